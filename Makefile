@@ -1,0 +1,35 @@
+# Convenience wrapper around CMake. Every target configures what it needs.
+JOBS ?= $(shell nproc)
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+
+.PHONY: all deps build test sanitize bench demo clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+$(BUILD)/Makefile: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DEVOPIC_SANITIZE=ON -DEVOPIC_BENCH=OFF >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	./scripts/run-bench $(BUILD)
+
+demo: build
+	./scripts/demo $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

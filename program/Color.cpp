@@ -1,0 +1,11 @@
+#include "program/Color.h"
+
+#include "program/numeric.h"
+
+Color* Color::copyValue() const {
+  Color* result = new Color(getNumberOfSlots());
+  for (unsigned i = 0; i < getNumberOfSlots(); ++i) {
+    result->setValueToValue(i + 1, evopic::truncToInt32(slot(i).current()));
+  }
+  return result;
+}

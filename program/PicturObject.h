@@ -1,0 +1,112 @@
+// PicturObject: an element of a picture program. A program is a tree of
+// elements: Point (a leaf that draws one coloured position), Conc (joins a left
+// and a right child) and the ListObject kinds Area and Function (one
+// sub-object, a list of list vectors, and one defined variable).
+//
+// Numberings. Elements are addressed by numbers counted from 1 (0 names
+// nothing; arithmetic on them is unsigned and wraps): value and variable
+// numbers (slots in tree order), list vector numbers, move points
+// (Area/Function elements in post-order), function and area numbers, conc
+// numbers (in-order), object numbers and object points (the child positions of
+// Conc elements, two per Conc). A Conc splits a number between its children by
+// the count of its left child.
+//
+// Invariants: a Conc has two children and a ListObject one sub-object, none
+// null, except inside an edit and in elements made by a default constructor or
+// by copyElement before their children are set. Every element has one parent or
+// is a root. A variable slot refers only to the defined variable of an
+// enclosing Area/Function (never to the element's own, from its own list
+// vectors).
+//
+// Ownership: an element's destructor releases only what the element itself
+// holds (a Point its vectors, an Area/Function its list vectors and its defined
+// variable), never its children. deleteObject() releases everything below an
+// element; a whole program is released by deleteObject() on the root and then
+// deleting the root. An element handed to insertObjectInObject,
+// overwriteObjectWithObject, insertObject, insertFunctionVector or
+// insertAreaVector belongs to the tree afterwards; cutElement hands the cut
+// element back to the caller; copy, copy(n) and copyElement return new
+// elements owned by the caller.
+#pragma once
+
+#include <istream>
+
+#include "program/GraphicObject.h"
+
+class Vector;
+class UnderFunction;
+class UnderArea;
+class PicturMatrix;
+
+class PicturObject : public GraphicObject {
+ public:
+  PicturObject() = default;
+  PicturObject(const PicturObject&) = default;
+
+  PicturObject* copy() const override = 0;
+
+  virtual unsigned getNumberOfListVectors() const = 0;
+  virtual unsigned getNumberOfMovePoints() const = 0;
+  virtual unsigned getNumberOfObjects() const = 0;
+  virtual unsigned getNumberOfConc() const = 0;
+  virtual unsigned getNumberOfPoints() const = 0;
+  virtual unsigned getNumberOfObjectPoints() const = 0;
+  virtual unsigned getNumberOfFunctions() const = 0;
+  virtual unsigned getNumberOfArea() const = 0;
+  // The cost of drawing the element. Counting may stop early once the running
+  // total is above limit; the result is then some total above limit.
+  // Sets the defined variables of Area/Function elements as it goes.
+  virtual unsigned getTimeNeed(unsigned limit) const = 0;
+  virtual PicturObject* getObjectFrom(unsigned objectNumber) const = 0;
+  virtual Vector* getListVectorFrom(unsigned listVectorNumber) const = 0;
+  // Conc: the left child for true, the right for false; ListObject: the
+  // sub-object; Point: null.
+  virtual PicturObject* getNext(bool first) const = 0;
+  virtual unsigned partObjectToPointPartObject(unsigned objectPoint) const = 0;
+  virtual unsigned pointPartObjectToPartObject(unsigned pointNumber) const = 0;
+  virtual unsigned movePointToObjectPoint(unsigned movePoint) const = 0;
+  virtual bool isDeletableElement() const = 0;
+  virtual bool isUsedVariableInElement(const double* variable) const = 0;
+  virtual double* getDefinedVariableFrom(unsigned movePoint) const = 0;
+  // Defined variables in scope at a move point, value number or variable
+  // number, innermost first.
+  virtual VariableList getAllDefinedVariableOver(unsigned movePoint) const = 0;
+  virtual VariableList getAllDefinedVariableOverValue(unsigned valueNumber) const = 0;
+  virtual VariableList getAllDefinedVariableOverVariable(unsigned variableNumber) const = 0;
+  // Joins the element at objectNumber and element under a new Conc in its
+  // place; element first (left) when elementFirst is true.
+  virtual bool insertObjectInObject(unsigned objectNumber, PicturObject* element,
+                                    bool elementFirst) = 0;
+  virtual bool overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) = 0;
+  virtual bool removeObject(unsigned objectPoint) = 0;
+  virtual bool removeElement(unsigned movePoint) = 0;
+  virtual bool removeListVector(unsigned listVectorNumber) = 0;
+  virtual PicturObject* cutElement(unsigned movePoint, bool force) = 0;
+  virtual void deleteObject() = 0;
+  virtual bool flipObjects(unsigned concNumber) = 0;
+  virtual bool moveElement(unsigned movePoint, int steps) = 0;
+  virtual bool moveElementTo(unsigned& movePoint, PicturObject* carried, int& steps) = 0;
+  virtual bool insertObject(PicturObject* element) = 0;
+  virtual bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) = 0;
+  virtual bool insertAreaVector(unsigned areaNumber, UnderArea* vector) = 0;
+  // A copy of the part at an object point, wrapped in copies of the
+  // Area/Function elements around it inside this element; null where the
+  // number names nothing.
+  virtual PicturObject* copy(unsigned objectPoint) const = 0;
+  virtual PicturObject* copyElement(unsigned objectNumber) const = 0;
+  virtual void makeMatrix(PicturMatrix* picture) const = 0;
+  virtual void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const = 0;
+  virtual void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const = 0;
+  virtual bool hasUnderAllObjects() const = 0;
+
+  // Reads an element's prefix and returns a new empty element of that kind
+  // (owned by the caller), or null when the prefix names no kind.
+  static PicturObject* restoreElementTyp(std::istream& in);
+};
+
+// Releases a whole program: everything below root, then root itself.
+inline void deleteProgram(PicturObject* root) {
+  if (!root) return;
+  root->deleteObject();
+  delete root;
+}

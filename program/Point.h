@@ -1,0 +1,90 @@
+// Point: the only leaf of a picture program and the only element that puts
+// colour into a picture. Drawing sets the cell at its position to its colour.
+// Value and variable numbers run through the position first, then the colour.
+//
+// Ownership: the point holds its two vectors by value; it has no children.
+#pragma once
+
+#include "program/Color.h"
+#include "program/PicturObject.h"
+#include "program/Position.h"
+
+class Point : public PicturObject {
+ public:
+  Point();
+  Point(const Position& position, const Color& color);
+  Point(const Point& other);
+  ~Point() override;
+
+  const Position& getPosition() const { return position; }
+  const Color& getColor() const { return color; }
+  Position& getPosition() { return position; }
+  Color& getColor() { return color; }
+
+  // GraphicObject
+  unsigned getNumberOfValue() const override;
+  unsigned getNumberOfVariable() const override;
+  int getValue(unsigned n) const override;
+  double* getVariable(unsigned n) const override;
+  unsigned getGreatness() const override;
+  bool setValueToValue(unsigned n, int value) override;
+  bool setValueToVariable(unsigned n, double* variable) override;
+  bool setVariableToVariable(unsigned n, double* variable) override;
+  unsigned setVariableToVariable(double* oldVariable, double* newVariable) override;
+  bool setVariableToValue(unsigned n, int value) override;
+  bool changeValueAbout(unsigned n, int difference) override;
+  bool isUsedVariable(const double* variable) const override;
+  Point* copy() const override;
+  void operator=(const GraphicObject* other) override;
+  bool equalValue(const GraphicObject* other) const override;
+  std::string_view classnameOf() const override { return "Point"; }
+  bool store(unsigned& counter, std::ostream& out) const override;
+  bool restore(std::istream& in, VariableList& variables) override;
+
+  // PicturObject
+  unsigned getNumberOfListVectors() const override;
+  unsigned getNumberOfMovePoints() const override;
+  unsigned getNumberOfObjects() const override;
+  unsigned getNumberOfConc() const override;
+  unsigned getNumberOfPoints() const override;
+  unsigned getNumberOfObjectPoints() const override;
+  unsigned getNumberOfFunctions() const override;
+  unsigned getNumberOfArea() const override;
+  unsigned getTimeNeed(unsigned limit) const override;
+  PicturObject* getObjectFrom(unsigned objectNumber) const override;
+  Vector* getListVectorFrom(unsigned listVectorNumber) const override;
+  PicturObject* getNext(bool first) const override;
+  unsigned partObjectToPointPartObject(unsigned objectPoint) const override;
+  unsigned pointPartObjectToPartObject(unsigned pointNumber) const override;
+  unsigned movePointToObjectPoint(unsigned movePoint) const override;
+  bool isDeletableElement() const override;
+  bool isUsedVariableInElement(const double* variable) const override;
+  double* getDefinedVariableFrom(unsigned movePoint) const override;
+  VariableList getAllDefinedVariableOver(unsigned movePoint) const override;
+  VariableList getAllDefinedVariableOverValue(unsigned valueNumber) const override;
+  VariableList getAllDefinedVariableOverVariable(unsigned variableNumber) const override;
+  bool insertObjectInObject(unsigned objectNumber, PicturObject* element,
+                            bool elementFirst) override;
+  bool overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) override;
+  bool removeObject(unsigned objectPoint) override;
+  bool removeElement(unsigned movePoint) override;
+  bool removeListVector(unsigned listVectorNumber) override;
+  PicturObject* cutElement(unsigned movePoint, bool force) override;
+  void deleteObject() override;
+  bool flipObjects(unsigned concNumber) override;
+  bool moveElement(unsigned movePoint, int steps) override;
+  bool moveElementTo(unsigned& movePoint, PicturObject* carried, int& steps) override;
+  bool insertObject(PicturObject* element) override;
+  bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
+  bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
+  PicturObject* copy(unsigned objectPoint) const override;
+  PicturObject* copyElement(unsigned objectNumber) const override;
+  void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
+  void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
+  bool hasUnderAllObjects() const override;
+
+ private:
+  Position position;
+  Color color;
+};

@@ -1,0 +1,31 @@
+// Conversions of real numbers to whole numbers.
+//
+// Every conversion of a double to an integer in the program goes through these
+// helpers: they truncate toward zero like a plain cast, but a value beyond the
+// target type's range gives that type's limit and NaN gives 0, so no input,
+// however large, makes a conversion undefined.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace evopic {
+
+template <typename Int>
+inline Int saturatingTrunc(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  // lo and hi + 1 are 0 or powers of two, exact in double, so both tests are
+  // exact (for 64 bits, double(hi) already rounds up to 2^63).
+  if (value <= static_cast<double>(lo)) return lo;
+  if (value >= static_cast<double>(hi) + 1.0) return hi;
+  return static_cast<Int>(value);
+}
+
+inline int32_t truncToInt32(double value) { return saturatingTrunc<int32_t>(value); }
+inline int64_t truncToInt64(double value) { return saturatingTrunc<int64_t>(value); }
+inline uint32_t truncToUint32(double value) { return saturatingTrunc<uint32_t>(value); }
+
+}  // namespace evopic

@@ -1,0 +1,124 @@
+// Environment: one evolution run. It owns its copy of the parameters, the
+// population (and through it every picture program), the target picture, the
+// random source and the running statistics that selection needs.
+//
+// Lifecycle: constructed (start line printed, target loaded, counters zero) ->
+// start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
+// until reachTerminalCondition() -> destroyed (end lines printed, population
+// freed). Single-threaded. Standard output carries the run's log.
+//
+// Every random decision goes through getRandom(), in the order the operators
+// and the population rules fix, so a run is determined by its seed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "app/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "program/PicturObject.h"
+#include "random/mersenne.h"
+#include "run/Individual.h"
+
+class Environment {
+ public:
+  // Seeds from the clock (seconds), loads "standart.bmp", time factor 10.
+  Environment();
+  // Seeds from the clock (seconds) and loads the parameters' target.
+  explicit Environment(const Parameter& parameters);
+  // For tests: the same as above with a given seed.
+  Environment(const Parameter& parameters, int32_t seed);
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // Lifecycle and main loop (Environment.cpp).
+  void start();
+  bool reachTerminalCondition() const;
+  // A uniform draw on [0, x], both ends reachable.
+  long double getRandom(long double x) const;
+  bool setParameter(const Parameter& parameters);
+  Parameter getParameter() const;
+
+  // Initial population and seeding file (seeding.cpp).
+  void init();
+  void load(const char* fileName, unsigned count);
+  bool insertObject(PicturObject* program);
+
+  // Fitness (fitness.cpp).
+  double getGoodness(PicturObject* program);
+
+  // Population (population.cpp).
+  bool insertIndividual(Individual* individual);
+  void eraseIndividual();
+  unsigned getNumberOfIndividuals() const;
+  Individual* selectIndividual();
+
+  // Breeding step (breeding.cpp).
+  void makeNewIndividual();
+
+  // Operators (operators_*.cpp).
+  void Operation0();
+  void Operation1();
+  void Operation2();
+  void Operation3();
+  void Operation4();
+  void Operation5();
+  void Operation6();
+  void Operation7();
+  void Operation8();
+  void Operation9();
+  void Operation10();
+  void Operation11();
+  void Operation12();
+  void Operation13();
+  void Operation14();
+  void Operation15();
+  void Operation16();
+  void Operation17();
+  void Operation18();
+  PicturObject* selectPartObject(PicturObject* program);
+
+  // Read access for the program entry, tools and tests.
+  const Parameter& parameters() const { return parameters_; }
+  const PicturMatrix& getTarget() const { return target; }
+  bool targetLoaded() const { return targetLoaded_; }
+  const std::vector<Individual*>& getPopulation() const { return population; }
+  long double getGoodnessSum() const { return goodnessSum; }
+  long double getInverseGoodnessSum() const { return inverseGoodnessSum; }
+  double getBestGoodness() const { return bestGoodness; }
+  unsigned getCreationCounter() const { return creationCounter; }
+  unsigned getTimeLimit() const { return timeLimit; }
+  const std::vector<double>& getEliteList() const { return eliteList; }
+
+  // Test seam: while fractions are queued, getRandom(x) returns x * f for the
+  // next queued f instead of drawing from the generator.
+  void scriptDraws(std::deque<long double> fractions) const { scripted_ = std::move(fractions); }
+
+ private:
+  void construct(int32_t seed, const char* targetFile, unsigned timeFactor, bool raisePopulation);
+  // The target's colour at a drawn position (background when the cell is
+  // empty or the position lies outside the target).
+  Color* targetColorAt(const uint32_t* position) const;
+
+  Parameter parameters_;
+  std::vector<Individual*> population;  // oldest first
+  long double goodnessSum = 0;
+  long double inverseGoodnessSum = 0;
+  double bestGoodness = 0;
+  PicturMatrix target;
+  unsigned creationCounter = 0;
+  mutable TRandomMersenne random;
+  unsigned timeLimit = 0;
+  std::vector<double> eliteList;  // ascending
+
+  bool targetLoaded_ = false;
+  // The canvas every evaluation draws on; cleared, never rebuilt.
+  std::unique_ptr<PicturMatrix> canvas;
+  mutable std::deque<long double> scripted_;
+};
+
+// Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).
+void printTime();

@@ -1,0 +1,18 @@
+// Individual: a picture program of the population with its goodness (computed
+// once, when it was created) and its identifier (the creation counter when it
+// was admitted). The individual owns its program.
+#pragma once
+
+#include "program/PicturObject.h"
+
+struct Individual {
+  PicturObject* program = nullptr;
+  double goodness = 0.0;
+  unsigned ident = 0;
+};
+
+// Releases an individual and its whole program.
+inline void destroyIndividual(Individual* individual) {
+  deleteProgram(individual->program);
+  delete individual;
+}
