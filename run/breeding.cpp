@@ -1,0 +1,3 @@
+// placeholder until the breeding step lands
+#include "run/Environment.h"
+void Environment::makeNewIndividual() {}
