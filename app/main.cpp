@@ -1,1 +1,59 @@
-int main() { return 0; }
+// The program entry: reads the parameter file named on the command line, builds
+// the run from it and runs it to its end.
+//
+// Exit status: 0 for a run that ended normally, 1 when the run could not start
+// (parameter file unreadable, fitness weights unusable, target picture
+// unreadable), 2 for a usage error.
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/parameter.h"
+#include "run/Environment.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: evopic PARAMETER_FILE";
+
+constexpr int kExitNormal = 0;
+constexpr int kExitCannotStart = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << kUsage << '\n';
+    return kExitUsage;
+  }
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage << '\n'
+              << "Breeds picture programs until one draws a picture close to the target\n"
+              << "picture named in the parameter file. Build a parameter file with\n"
+              << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
+                 "run.par).\n";
+    return kExitNormal;
+  }
+
+  Parameter parameters;
+  if (!parameters.load(argv[1])) return kExitCannotStart;
+
+  // A zero or negative weighted sum would give programs an infinite, negative
+  // or undefined goodness, which selection and erasure cannot work with.
+  std::string refusal = parameters.checkFitnessWeights();
+  if (!refusal.empty()) {
+    std::cerr << "evopic: " << argv[1] << ": " << refusal
+              << "; the weights must be finite, not negative, and not all zero\n";
+    return kExitCannotStart;
+  }
+
+  Environment run(parameters);
+  if (!run.targetLoaded()) {
+    std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
+              << "\" could not be read\n";
+    return kExitCannotStart;
+  }
+  run.start();
+  return kExitNormal;
+}

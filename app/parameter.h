@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Parameter {
  public:
@@ -36,8 +37,9 @@ class Parameter {
   // Reads the parameter file; prints "reading from file : PATH", or
   // "File could not be opened" and returns false.
   bool load(const char* path);
-  // Copies name into slot index up to a blank, its end or 50 bytes; false when
-  // index is above 49.
+  // Copies name into slot index up to a blank or its end; false when index is
+  // above 49. A name with neither within its first 50 bytes leaves the slot
+  // empty, so a slot always holds its NUL.
   bool setNamesParameter(unsigned index, const char* name);
 
   // Raw access by array and index (used by the parameter tool and tests).
@@ -56,6 +58,10 @@ class Parameter {
   void toBytes(uint8_t* out) const;
   // Fills the record from the first n bytes of a file image (n may be short).
   void fromBytes(const uint8_t* bytes, unsigned n);
+
+  // Why the fitness weights cannot score a program (one of them negative or
+  // not finite, or all three zero), or an empty string when they can.
+  std::string checkFitnessWeights() const;
 
   // Named entries.
   uint32_t populationSize() const { return intParameter[0]; }

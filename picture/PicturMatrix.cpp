@@ -1,1 +1,387 @@
-// placeholder
+#include "picture/PicturMatrix.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "program/numeric.h"
+
+namespace {
+
+// Visits every position inside lengths, d0 outermost to d3 innermost, each
+// ascending, together with its flat index (which therefore counts up from 0).
+template <typename Visit>
+void forEachPosition(const uint32_t* lengths, Visit&& visit) {
+  // A zero length means no positions at all; checking it first keeps a raster
+  // such as 2^31 x 0 from spinning through its empty rows.
+  for (int k = 0; k < 4; ++k) {
+    if (lengths[k] == 0) return;
+  }
+  uint64_t index = 0;
+  uint32_t p[4];
+  for (p[0] = 0; p[0] < lengths[0]; ++p[0]) {
+    for (p[1] = 0; p[1] < lengths[1]; ++p[1]) {
+      for (p[2] = 0; p[2] < lengths[2]; ++p[2]) {
+        for (p[3] = 0; p[3] < lengths[3]; ++p[3]) visit(p, index++);
+      }
+    }
+  }
+}
+
+uint64_t flatIndex(const uint32_t* lengths, const uint32_t* p) {
+  return ((uint64_t{p[0]} * lengths[1] + p[1]) * lengths[2] + p[2]) * lengths[3] + p[3];
+}
+
+Color* newBlack() { return new Color(3); }  // a new Color holds 0 in every slot
+
+}  // namespace
+
+void PicturMatrix::FreeDeleter::operator()(int32_t* block) const { std::free(block); }
+
+PicturMatrix::PicturMatrix()
+    : size{0, 0, 0, 0}, colorLimits(1, 0), numberOfComponents(0), numberOfDimensions(0) {
+  setBackground(new Color(1));
+  const uint32_t one[4] = {1, 1, 1, 1};
+  initCells(one);
+}
+
+PicturMatrix::PicturMatrix(const uint32_t* lengths, unsigned components, const unsigned* limits)
+    : size{0, 0, 0, 0},
+      colorLimits(limits, limits + components),
+      numberOfComponents(components),
+      numberOfDimensions(0) {
+  for (int k = 0; k < 4; ++k) numberOfDimensions += lengths[k] != 0;
+  stride_ = std::max(1u, components);
+  setBackground(newBlack());
+  initCells(lengths);
+}
+
+PicturMatrix::PicturMatrix(const PicturMatrix& other, bool withColors)
+    : size{0, 0, 0, 0},
+      colorLimits(other.colorLimits),
+      numberOfComponents(other.numberOfComponents),
+      numberOfDimensions(other.numberOfDimensions),
+      stride_(other.stride_) {
+  if (!withColors) {
+    setBackground(newBlack());
+    initCells(other.size);
+    return;
+  }
+  setBackground(other.background->copy());
+  stride_ = std::max<unsigned>(stride_, static_cast<unsigned>(backgroundValues_.size()));
+  initCells(other.size);
+  forgetDrawnCells();
+  for (uint64_t i = 0; i < cellCount_; ++i) {
+    if (other.isFilledAt(i)) {
+      const int32_t* cell = other.cellAt(i);
+      storeCell(i, cell + kCellHeader, static_cast<unsigned>(cell[1]));
+    } else {
+      storeCell(i, other.backgroundValues_.data(),
+                static_cast<unsigned>(other.backgroundValues_.size()));
+    }
+  }
+}
+
+PicturMatrix::PicturMatrix(const char* fileName) : PicturMatrix() { load(fileName); }
+
+PicturMatrix::~PicturMatrix() = default;
+
+bool PicturMatrix::allocateCells(const uint32_t* lengths, unsigned stride, CellBlock* block,
+                                 uint64_t* count) {
+  uint64_t cells = 1;
+  for (int k = 0; k < 4; ++k) {
+    if (__builtin_mul_overflow(cells, uint64_t{lengths[k]}, &cells)) return false;
+  }
+  if (cells == 0) {
+    block->reset();
+    *count = 0;
+    return true;
+  }
+  uint64_t words;
+  if (__builtin_mul_overflow(cells, uint64_t{kCellHeader} + stride, &words)) return false;
+  if (words > std::numeric_limits<size_t>::max() / sizeof(int32_t)) return false;
+  // calloc hands out fresh pages untouched, so a large, sparsely drawn canvas
+  // costs only the pages that are drawn into.
+  void* memory = std::calloc(static_cast<size_t>(words), sizeof(int32_t));
+  if (memory == nullptr) return false;
+  block->reset(static_cast<int32_t*>(memory));
+  *count = cells;
+  return true;
+}
+
+void PicturMatrix::initCells(const uint32_t* lengths) {
+  if (allocateCells(lengths, stride_, &cells_, &cellCount_)) {
+    std::copy(lengths, lengths + 4, size);
+  } else {
+    std::fill(size, size + 4, 0);
+    cells_.reset();
+    cellCount_ = 0;
+  }
+  drawn_.clear();
+  drawnComplete_ = true;
+  touch();
+}
+
+bool PicturMatrix::reshape(const uint32_t* newSize, unsigned minStride) {
+  const unsigned newStride = std::max(stride_, minStride);
+  if (std::equal(size, size + 4, newSize) && newStride == stride_) return true;
+  CellBlock block;
+  uint64_t count;
+  if (!allocateCells(newSize, newStride, &block, &count)) return false;
+
+  uint32_t kept[4];
+  for (int k = 0; k < 4; ++k) kept[k] = std::min(size[k], newSize[k]);
+  const size_t oldWords = cellWords();
+  const size_t newWords = kCellHeader + newStride;
+  forEachPosition(kept, [&](const uint32_t* p, uint64_t) {
+    const uint64_t from = indexOf(p);
+    if (!isFilledAt(from)) return;
+    std::memcpy(block.get() + flatIndex(newSize, p) * newWords, cellAt(from),
+                oldWords * sizeof(int32_t));
+  });
+  if (drawnComplete_) {
+    std::vector<uint64_t> moved;
+    moved.reserve(drawn_.size());
+    for (uint64_t index : drawn_) {
+      uint32_t p[4];
+      uint64_t rest = index;
+      for (int k = 3; k >= 0; --k) {
+        p[k] = static_cast<uint32_t>(rest % size[k]);
+        rest /= size[k];
+      }
+      bool inside = true;
+      for (int k = 0; k < 4; ++k) inside = inside && p[k] < newSize[k];
+      if (inside) moved.push_back(flatIndex(newSize, p));
+    }
+    drawn_ = std::move(moved);
+  }
+  std::copy(newSize, newSize + 4, size);
+  cells_ = std::move(block);
+  cellCount_ = count;
+  stride_ = newStride;
+  touch();
+  return true;
+}
+
+uint32_t* PicturMatrix::getSize() const {
+  uint32_t* lengths = new uint32_t[4];
+  std::copy(size, size + 4, lengths);
+  return lengths;
+}
+
+uint64_t PicturMatrix::getNumberOfCells() const { return cellCount_; }
+
+uint64_t PicturMatrix::indexOf(const uint32_t* position) const { return flatIndex(size, position); }
+
+bool PicturMatrix::contains(const uint32_t* position) const {
+  for (int k = 0; k < 4; ++k) {
+    if (position[k] >= size[k]) return false;
+  }
+  return true;
+}
+
+void PicturMatrix::setBackground(Color* color) {
+  background.reset(color);
+  backgroundValues_.resize(color->getNumberOfSlots());
+  for (unsigned i = 0; i < color->getNumberOfSlots(); ++i) {
+    backgroundValues_[i] = evopic::truncToInt32(color->slotValue(i));
+  }
+}
+
+int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
+  int32_t* cell = cellAt(index);
+  if (static_cast<uint32_t>(cell[0]) != stamp_) {
+    cell[0] = static_cast<int32_t>(stamp_);
+    if (drawnComplete_) {
+      if ((drawn_.size() + 1) * 2 > cellCount_) {
+        forgetDrawnCells();
+      } else {
+        drawn_.push_back(index);
+      }
+    }
+  }
+  cell[1] = static_cast<int32_t>(n);
+  std::fill(cell + kCellHeader + n, cell + kCellHeader + stride_, 0);
+  touch();
+  return cell + kCellHeader;
+}
+
+void PicturMatrix::forgetDrawnCells() {
+  drawnComplete_ = false;
+  drawn_.clear();
+  drawn_.shrink_to_fit();
+}
+
+bool PicturMatrix::storeCell(uint64_t index, const int32_t* values, unsigned n) {
+  if (n > stride_ && !reshape(size, n)) return false;
+  std::copy(values, values + n, fillCell(index, n));
+  return true;
+}
+
+bool PicturMatrix::setColorOnPosition(const uint32_t* position, const Color& color) {
+  if (!contains(position)) return false;
+  const unsigned n = color.getNumberOfSlots();
+  if (n > stride_ && !reshape(size, n)) return false;
+  // The cell keeps plain numbers: a slot that follows a loop variable is
+  // stored with the value it has now.
+  int32_t* values = fillCell(indexOf(position), n);
+  for (unsigned i = 0; i < n; ++i) values[i] = evopic::truncToInt32(color.slotValue(i));
+  return true;
+}
+
+bool PicturMatrix::isFilled(const uint32_t* position) const {
+  return contains(position) && isFilledAt(indexOf(position));
+}
+
+Color* PicturMatrix::getColorOrBackground(const uint32_t* position) const {
+  if (!isFilled(position)) return background->copy();
+  const int32_t* cell = cellAt(indexOf(position));
+  const unsigned n = static_cast<unsigned>(cell[1]);
+  Color* color = new Color(n);
+  for (unsigned i = 0; i < n; ++i) color->setValueToValue(i + 1, cell[kCellHeader + i]);
+  return color;
+}
+
+const int32_t* PicturMatrix::colorValuesAt(const uint32_t* position, unsigned* n) const {
+  if (isFilled(position)) {
+    *n = stride_;
+    return cellAt(indexOf(position)) + kCellHeader;
+  }
+  *n = static_cast<unsigned>(backgroundValues_.size());
+  return backgroundValues_.data();
+}
+
+void PicturMatrix::overlap(const PicturMatrix& other) {
+  forEachPosition(size, [&](const uint32_t* p, uint64_t index) {
+    if (isFilledAt(index) || !other.contains(p)) return;
+    if (other.isFilled(p)) {
+      const int32_t* cell = other.cellAt(other.indexOf(p));
+      storeCell(index, cell + kCellHeader, static_cast<unsigned>(cell[1]));
+    } else {
+      storeCell(index, other.backgroundValues_.data(),
+                static_cast<unsigned>(other.backgroundValues_.size()));
+    }
+  });
+}
+
+void PicturMatrix::resize(const uint32_t* newSize) {
+  // A raster that cannot be had leaves the picture as it was.
+  reshape(newSize, stride_);
+}
+
+void PicturMatrix::clear() {
+  if (++stamp_ == 0) {
+    // The stamp wrapped: old stamps could read as current again.
+    for (uint64_t i = 0; i < cellCount_; ++i) cellAt(i)[0] = 0;
+    stamp_ = 1;
+  }
+  drawn_.clear();
+  drawnComplete_ = true;
+  touch();
+}
+
+// ---------------------------------------------------------------------------
+// Distances
+
+uint64_t PicturMatrix::fullPenalty() const {
+  uint64_t penalty = 0;
+  for (unsigned limit : colorLimits) penalty += limit;
+  return penalty;
+}
+
+uint64_t PicturMatrix::cellCost(const int32_t* a, unsigned na, const int32_t* b,
+                                unsigned nb) const {
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  uint64_t cost = 0;
+  for (unsigned m = 0; m < numberOfComponents; ++m) {
+    const int64_t x = m < na ? a[m] : 0;
+    const int64_t y = m < nb ? b[m] : 0;
+    // The difference is taken as a 32-bit whole number (saturating), then its
+    // absolute value, which may be 2^31, is capped by the component's limit.
+    const int64_t d = std::clamp(x - y, kLow, kHigh);
+    cost += std::min<uint64_t>(static_cast<uint64_t>(d < 0 ? -d : d), colorLimits[m]);
+  }
+  return cost;
+}
+
+uint64_t PicturMatrix::costAt(const uint32_t* position, uint64_t index, const PicturMatrix& other,
+                              uint64_t penalty) const {
+  if (!isFilledAt(index) || !other.contains(position)) return penalty;
+  unsigned n;
+  const int32_t* theirs = other.colorValuesAt(position, &n);
+  return cellCost(cellAt(index) + kCellHeader, stride_, theirs, n);
+}
+
+uint64_t PicturMatrix::distanceToByWalk(const PicturMatrix& other) const {
+  const uint64_t penalty = fullPenalty();
+  uint64_t total = 0;
+  forEachPosition(
+      size, [&](const uint32_t* p, uint64_t index) { total += costAt(p, index, other, penalty); });
+  return total;
+}
+
+uint64_t PicturMatrix::distanceOfArea(const PicturMatrix& other, const uint32_t* from,
+                                      const uint32_t* to) const {
+  uint32_t first[4];
+  uint32_t extent[4];
+  for (int k = 0; k < 4; ++k) {
+    // The box is the caller's to keep inside the picture; a box reaching out
+    // of it is cut at the border rather than read out of bounds.
+    const uint32_t last = std::min<uint64_t>(to[k], uint64_t{size[k]} - 1);
+    if (size[k] == 0 || from[k] > last) return 0;
+    first[k] = from[k];
+    extent[k] = last - from[k] + 1;
+  }
+  const uint64_t penalty = fullPenalty();
+  uint64_t total = 0;
+  forEachPosition(extent, [&](const uint32_t* offset, uint64_t) {
+    uint32_t p[4];
+    for (int k = 0; k < 4; ++k) p[k] = first[k] + offset[k];
+    total += costAt(p, indexOf(p), other, penalty);
+  });
+  return total;
+}
+
+bool PicturMatrix::canUseDrawnCells(const PicturMatrix& other) const {
+  return other.drawnComplete_ && std::equal(size, size + 4, other.size);
+}
+
+uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned n) const {
+  std::vector<int32_t> key(numberOfComponents, 0);
+  std::copy(backgroundValues, backgroundValues + std::min(n, numberOfComponents), key.begin());
+  if (baseValid_ && key == baseKey_) return base_;
+  const uint64_t penalty = fullPenalty();
+  uint64_t total = 0;
+  for (uint64_t i = 0; i < cellCount_; ++i) {
+    total += isFilledAt(i)
+                 ? cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents)
+                 : penalty;
+  }
+  baseKey_ = std::move(key);
+  base_ = total;
+  baseValid_ = true;
+  return total;
+}
+
+uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
+  if (!canUseDrawnCells(other)) return distanceToByWalk(other);
+  // Every filled cell of other is listed in its drawn cells, so the rest of
+  // other reads as its background: start from this picture against an empty
+  // canvas of that background and correct the drawn cells. An empty cell of
+  // this picture costs the full penalty either way and needs no correction.
+  const int32_t* background = other.backgroundValues_.data();
+  const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
+  uint64_t added = distanceToEmpty(background, backgroundSlots);
+  uint64_t removed = 0;
+  for (uint64_t index : other.drawn_) {
+    if (!isFilledAt(index)) continue;
+    const int32_t* mine = cellAt(index) + kCellHeader;
+    added += cellCost(mine, stride_, other.cellAt(index) + kCellHeader, other.stride_);
+    removed += cellCost(mine, stride_, background, backgroundSlots);
+  }
+  // removed is part of added (each term was counted in the base), so the
+  // difference is the exact, non-negative total.
+  return added - removed;
+}

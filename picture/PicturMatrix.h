@@ -76,7 +76,7 @@ class PicturMatrix {
 
   // Picture files. load and store choose the format by the second character of
   // the extension ("m": bmp, "t": btx) and return false when it selects none or
-  // the file cannot be read.
+  // the file cannot be read (or written).
   bool load(const char* fileName);
   bool store(const char* fileName) const;
   bool load_btx(const char* fileName);
@@ -87,10 +87,93 @@ class PicturMatrix {
   void writeint(std::ostream* out, unsigned short n, int value) const;
 
  private:
-  // implementation details are free; see picture/PicturMatrix.cpp
+  // Tests set the stamp (to reach its wrap-around) and ask which distance
+  // path a pair of pictures takes.
+  friend class PicturMatrixTestPeer;
+
+  // Layout of one cell in the block, in int32 words: the stamp, the colour's
+  // slot count, then stride_ component values. Values past the slot count are
+  // kept at 0, so a short colour reads as 0 in its missing components.
+  static constexpr unsigned kCellHeader = 2;
+  struct FreeDeleter {
+    void operator()(int32_t* block) const;
+  };
+  using CellBlock = std::unique_ptr<int32_t[], FreeDeleter>;
+
+  unsigned cellWords() const { return kCellHeader + stride_; }
+  int32_t* cellAt(uint64_t index) const { return cells_.get() + index * cellWords(); }
+  bool isFilledAt(uint64_t index) const {
+    return static_cast<uint32_t>(cellAt(index)[0]) == stamp_;
+  }
+  // Flat index of an in-range position; d3 varies fastest.
+  uint64_t indexOf(const uint32_t* position) const;
+  bool contains(const uint32_t* position) const;
+
+  // A new zeroed block of cells for the given lengths; false when the block
+  // cannot be had (the cell count overflows or memory runs out).
+  static bool allocateCells(const uint32_t* lengths, unsigned stride, CellBlock* block,
+                            uint64_t* count);
+  // Sets the raster to lengths with every cell empty; an empty 0 x 0 x 0 x 0
+  // raster when the block cannot be had.
+  void initCells(const uint32_t* lengths);
+  // Reshapes the raster as resize() does and widens the cells to at least
+  // minStride values; false (nothing changed) when the block cannot be had.
+  bool reshape(const uint32_t* newSize, unsigned minStride);
+  // Marks the cell at index filled with an n-slot colour and returns its
+  // values for the caller to write. REQUIRES: n <= stride_.
+  int32_t* fillCell(uint64_t index, unsigned n);
+  // Fills the cell at index with n whole values; false when the cells could
+  // not be widened to n values.
+  bool storeCell(uint64_t index, const int32_t* values, unsigned n);
+  // The values of the colour at position (the background's when the cell is
+  // empty or position lies outside) and, in *n, how many may be read.
+  const int32_t* colorValuesAt(const uint32_t* position, unsigned* n) const;
+  void setBackground(Color* color);
+  // Stops listing drawn cells until the next clear(); for pictures that are
+  // about to be filled whole.
+  void forgetDrawnCells();
+  // The picture changed: the cached empty-canvas distance is stale.
+  void touch() { baseValid_ = false; }
+
+  // Distance terms, always with this matrix's components and limits.
+  uint64_t fullPenalty() const;
+  uint64_t cellCost(const int32_t* a, unsigned na, const int32_t* b, unsigned nb) const;
+  // Cost of one position of this matrix (index is its flat index) against
+  // other: the full penalty when this cell is empty or position lies outside
+  // other; an empty cell of other reads as other's background.
+  uint64_t costAt(const uint32_t* position, uint64_t index, const PicturMatrix& other,
+                  uint64_t penalty) const;
+  // This picture against an empty canvas of its own size with the given
+  // background values; cached for the last background asked for.
+  uint64_t distanceToEmpty(const int32_t* backgroundValues, unsigned n) const;
+  bool canUseDrawnCells(const PicturMatrix& other) const;
+
+  // Bytes from the read position to the end of the file; -1 when the stream
+  // cannot tell (a pipe, say).
+  static int64_t bytesLeft(std::istream& in);
+  bool readBitmap(std::istream& in);
+  bool readBtx(std::istream& in);
+
   uint32_t size[4];
-  std::vector<unsigned> colorLimits;
+  std::vector<unsigned> colorLimits;  // at least numberOfComponents entries
   unsigned numberOfComponents;
   unsigned numberOfDimensions;
   std::unique_ptr<Color> background;
+  std::vector<int32_t> backgroundValues_;  // background's slots, truncated
+
+  CellBlock cells_;
+  uint64_t cellCount_ = 0;
+  unsigned stride_ = 1;  // component values per cell, >= every stored slot count
+  uint32_t stamp_ = 1;   // never 0, so a zeroed cell is empty
+  // Cells filled since the last clear, each once, in order of first fill.
+  // Kept only while it lists every filled cell and stays below half the
+  // raster; past that a full walk costs about as much as the list would.
+  std::vector<uint64_t> drawn_;
+  bool drawnComplete_ = true;
+
+  // The distance to an empty canvas, cached by the const distanceTo (so two
+  // threads must not share a reference picture; the run has one thread).
+  mutable bool baseValid_ = false;
+  mutable std::vector<int32_t> baseKey_;
+  mutable uint64_t base_ = 0;
 };

@@ -80,6 +80,22 @@ class Conc : public PicturObject {
   bool hasUnderAllObjects() const override;
 
  private:
+  // Moving an Area/Function through the tree (moving.cpp). movePoint is the
+  // number of the element being moved; it and steps change in place.
+  bool placeCarried(unsigned movePoint, PicturObject* carried);
+  bool moveDeeper(unsigned& movePoint, PicturObject* carried, int& steps);
+  bool moveOutward(unsigned& movePoint, PicturObject* carried, int& steps);
+  bool lowerChildElement(PicturObject*& child, unsigned& movePoint, unsigned offset, int& steps);
+  bool carryDownThrough(unsigned& movePoint, PicturObject* carried, int& steps);
+  bool carryIntoChild(PicturObject*& child, unsigned& movePoint, PicturObject* carried,
+                      const double* variable, int& steps);
+  void carryHalfInto(PicturObject*& child, unsigned& movePoint, PicturObject* element,
+                     const double* variable, int& steps);
+  PicturObject* makeTwinForRight(PicturObject* carried, double* variable);
+  bool moveOutOfLeft(unsigned& movePoint, PicturObject* carried, int& steps);
+  bool moveOutOfRight(unsigned& movePoint, PicturObject* carried, int& steps);
+  bool moveCutElementAroundRight(unsigned& movePoint);
+
   PicturObject* left;
   PicturObject* right;
 };

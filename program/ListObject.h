@@ -96,8 +96,25 @@ class ListObject : public PicturObject {
  protected:
   // A new empty list vector of the element's kind, for restore.
   virtual Vector* newListVector() const = 0;
+  // equalValue of both kinds: same class, both lists empty or neither, equal
+  // sub-objects, and the list vectors equal as sets (order and repetition do
+  // not matter).
+  bool equalsListObject(const GraphicObject* other) const;
+  // operator= of both kinds: the own list becomes copies of the other
+  // element's list vectors when it is of the same class.
+  void assignListVectors(const GraphicObject* other);
 
   PicturObject* object;
   VectorList vectorList;
   mutable double definedVariable = 0.0;
+
+ private:
+  // Moving an Area/Function through the tree (moving.cpp). n is the move
+  // point number of the element being moved; n and steps change in place.
+  bool moveDeeper(unsigned& n, PicturObject* carried, int& steps);
+  bool moveOutward(unsigned& n, PicturObject* carried, int& steps);
+  bool lowerSubObject(unsigned& n, int& steps);
+  bool carryDownThrough(unsigned& n, PicturObject* carried, int& steps);
+  bool exchangeWithSubObject(unsigned& n, unsigned objectNumber, int& steps);
+  bool hoistAboveSubObject(unsigned& n);
 };

@@ -1,1 +1,40 @@
-// placeholder
+#include "program/PicturObject.h"
+
+#include "program/Area.h"
+#include "program/Conc.h"
+#include "program/Function.h"
+#include "program/Point.h"
+
+namespace {
+
+// Consumes n characters without looking at them; false at the end of the text.
+bool skip(std::istream& in, int n) {
+  char c;
+  for (int i = 0; i < n; ++i) {
+    if (!(in >> c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PicturObject* PicturObject::restoreElementTyp(std::istream& in) {
+  // Only the characters that tell the kinds apart are compared; the rest of a
+  // prefix ("conc(", "p(", "fun(", "for(") is consumed unseen.
+  char c;
+  if (!(in >> c)) return nullptr;
+  switch (c) {
+    case 'c':
+      return skip(in, 4) ? new Conc() : nullptr;
+    case 'p':
+      return skip(in, 1) ? new Point() : nullptr;
+    case 'f': {
+      char d;
+      if (!(in >> d) || (d != 'u' && d != 'o') || !skip(in, 2)) return nullptr;
+      if (d == 'u') return new Function();
+      return new Area();
+    }
+    default:
+      return nullptr;
+  }
+}

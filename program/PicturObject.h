@@ -104,6 +104,30 @@ class PicturObject : public GraphicObject {
   static PicturObject* restoreElementTyp(std::istream& in);
 };
 
+// Nesting bound for reading texts. Reading is recursive, so a text in which
+// more than kMaxTextDepth elements with children (conc, for, fun) enclose one
+// another is refused like a malformed text instead of exhausting the stack.
+// The same bound keeps the recursive walks over a program read from a text
+// (store, copy, equalValue, time need, deleteObject) inside the stack: at the
+// limit they need under 2 MB of an 8 MB stack, and under 5 MB in the
+// AddressSanitizer build.
+inline constexpr unsigned kMaxTextDepth = 10000;
+
+// Held by every restore that reads children, for as long as it reads them.
+// ok() is false once the element being read lies deeper than kMaxTextDepth.
+class TextDepthGuard {
+ public:
+  TextDepthGuard() { ++depth_; }
+  ~TextDepthGuard() { --depth_; }
+  TextDepthGuard(const TextDepthGuard&) = delete;
+  TextDepthGuard& operator=(const TextDepthGuard&) = delete;
+
+  bool ok() const { return depth_ <= kMaxTextDepth; }
+
+ private:
+  static inline thread_local unsigned depth_ = 0;
+};
+
 // Releases a whole program: everything below root, then root itself.
 inline void deleteProgram(PicturObject* root) {
   if (!root) return;

@@ -1,1 +1,115 @@
-// placeholder
+#include "run/Environment.h"
+
+#include <cstdint>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
+#include "program/numeric.h"
+
+namespace {
+
+// Seconds of the calendar clock, taken modulo 2^32 as the generator's seed.
+int32_t clockSeed() { return static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))); }
+
+}  // namespace
+
+Environment::Environment() { construct(clockSeed(), "standart.bmp", 10, false); }
+
+Environment::Environment(const Parameter& parameters) : parameters_(parameters) {
+  construct(clockSeed(), parameters_.targetPictureFile(), 30, true);
+}
+
+Environment::Environment(const Parameter& parameters, int32_t seed) : parameters_(parameters) {
+  construct(seed, parameters_.targetPictureFile(), 30, true);
+}
+
+void Environment::construct(int32_t seed, const char* targetFile, unsigned timeFactor,
+                            bool raisePopulation) {
+  random.RandomInit(seed);
+  std::cout << "start time : ";
+  printTime();
+  std::cout << std::endl;
+
+  targetLoaded_ = target.load(targetFile);
+
+  // The third length enters twice and the fourth not at all; for the run's
+  // flat pictures both are 1. The product wraps like any 32-bit count.
+  uint32_t* s = target.getSize();
+  timeLimit = s[0] * s[1] * s[2] * s[2] * timeFactor;
+  delete[] s;
+
+  canvas = std::make_unique<PicturMatrix>(target, false);
+
+  // The population must be able to hold more individuals than the elite
+  // protects, or erasure could find nothing to erase.
+  if (raisePopulation && parameters_.eliteCount() >= parameters_.populationSize()) {
+    uint32_t elite = evopic::truncToUint32(parameters_.eliteCount());
+    // An elite at the top of the 32-bit range would wrap to 0 when raised.
+    parameters_.setPopulationSize(elite == UINT32_MAX ? elite : elite + 1);
+  }
+}
+
+Environment::~Environment() {
+  std::cout << "end time :";
+  printTime();
+  std::cout << std::endl;
+  std::cout << "Best Individual : " << bestGoodness << std::endl;
+  for (Individual* individual : population) destroyIndividual(individual);
+  population.clear();
+}
+
+void Environment::start() {
+  init();
+  // A run without individuals can never breed one (every operator needs a
+  // parent), so it would loop forever unless its end held at once.
+  while (!population.empty() && !reachTerminalCondition()) {
+    makeNewIndividual();
+    eraseIndividual();
+  }
+}
+
+bool Environment::reachTerminalCondition() const {
+  return static_cast<double>(creationCounter) >= parameters_.maxIndividuals() ||
+         bestGoodness >= parameters_.targetGoodness();
+}
+
+long double scaleRandomBits(long double x, uint32_t bits) {
+  // Dividing by 2^32 - 1 rather than 2^32 lets the largest draw return x.
+  long double scaled = x * static_cast<long double>(bits) / 4294967295.0L;
+  return static_cast<double>(scaled);
+}
+
+long double Environment::getRandom(long double x) const {
+  if (!scripted_.empty()) {
+    long double fraction = scripted_.front();
+    scripted_.pop_front();
+    return static_cast<double>(x * fraction);
+  }
+  return scaleRandomBits(x, random.BRandom());
+}
+
+bool Environment::setParameter(const Parameter& parameters) {
+  parameters_ = parameters;
+  return true;
+}
+
+Parameter Environment::getParameter() const { return parameters_; }
+
+Color* Environment::targetColorAt(const uint32_t* position) const {
+  return target.getColorOrBackground(position);
+}
+
+std::string formatTime(const std::tm& t) {
+  std::ostringstream out;
+  out << t.tm_mday << '.' << t.tm_mon + 1 << '.' << t.tm_year + 1900 << "   " << t.tm_hour << ':'
+      << t.tm_min << ':' << t.tm_sec % 60;
+  return out.str();
+}
+
+void printTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return;
+  std::cout << formatTime(local);
+}

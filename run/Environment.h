@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/parameter.h"
@@ -21,6 +23,8 @@
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/Individual.h"
+
+class Point;
 
 class Environment {
  public:
@@ -118,7 +122,30 @@ class Environment {
   // The canvas every evaluation draws on; cleared, never rebuilt.
   std::unique_ptr<PicturMatrix> canvas;
   mutable std::deque<long double> scripted_;
+
+  // Seeds and new points (seeding.cpp). The draws come in the order the
+  // seeding and the insertion operators fix: colour components first, then
+  // coordinates.
+  Point* newRandomPoint() const;
+  Point* newTargetColouredPoint() const;
+  PicturObject* newWholePictureProgram() const;
+  // Joins element with a copy of host at a drawn object number, or under a
+  // new Conc at the top, and offers the result (operators_insert.cpp).
+  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
+  // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
+  static std::string textOf(const PicturObject& program);
+  // Population helpers (population.cpp).
+  bool isErasable(double goodness) const;
+  void updateEliteList(double goodness);
+  void writeBestFiles(const Individual& individual);
+  bool warnedBestPicture_ = false;
+  bool warnedBestProgram_ = false;
 };
 
 // Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).
 void printTime();
+// The text printTime writes for the broken-down time t.
+std::string formatTime(const std::tm& t);
+// x * bits / (2^32 - 1) in extended precision, rounded to double: the draw of
+// getRandom for the generator's 32 bits, so bits 2^32 - 1 gives x itself.
+long double scaleRandomBits(long double x, uint32_t bits);

@@ -1,9 +1,93 @@
-// placeholder until the insertion operators land
+// The insertion operators: a new point (random, or coloured like the target)
+// or a part of another program is joined into a copy of a parent. And the
+// goodness-weighted choice of the part that crossover grafts.
+#include <vector>
+
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "program/numeric.h"
 #include "run/Environment.h"
-void Environment::Operation0() {}
-void Environment::Operation1() {}
-void Environment::Operation2() {}
-void Environment::Operation3() {}
-void Environment::Operation17() {}
-void Environment::Operation18() {}
-PicturObject* Environment::selectPartObject(PicturObject*) { return nullptr; }
+
+void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
+                                bool elementFirst) {
+  PicturObject* copy = host.copy();
+  const unsigned r =
+      evopic::truncToUint32(static_cast<double>(getRandom(copy->getNumberOfObjects())));
+  PicturObject* program = copy;
+  // Object number 0, and numbers that name no element, are refused: the
+  // element is then joined with the whole copy.
+  if (!copy->insertObjectInObject(r, element, elementFirst)) {
+    program = elementFirst ? new Conc(element, copy) : new Conc(copy, element);
+  }
+  insertObject(program);
+}
+
+// Inserts a new random point into a copy of a parent, the point first.
+void Environment::Operation0() {
+  const Individual* parent = selectIndividual();
+  if (!parent) return;
+  graftIntoCopy(newRandomPoint(), *parent->program, true);
+}
+
+// Inserts a new random point into a copy of a parent, the point second.
+void Environment::Operation1() {
+  const Individual* parent = selectIndividual();
+  if (!parent) return;
+  graftIntoCopy(newRandomPoint(), *parent->program, false);
+}
+
+// Grafts a part of the first parent into a copy of the second, the part first.
+void Environment::Operation2() {
+  const Individual* donor = selectIndividual();
+  const Individual* host = selectIndividual();
+  if (!donor || !host) return;
+  PicturObject* part = selectPartObject(donor->program);
+  if (!part) return;
+  graftIntoCopy(part, *host->program, true);
+}
+
+// Grafts a part of the first parent into a copy of the second, the part second.
+void Environment::Operation3() {
+  const Individual* donor = selectIndividual();
+  const Individual* host = selectIndividual();
+  if (!donor || !host) return;
+  PicturObject* part = selectPartObject(donor->program);
+  if (!part) return;
+  graftIntoCopy(part, *host->program, false);
+}
+
+// Inserts a point coloured like the target at its position, the point first.
+void Environment::Operation17() {
+  const Individual* parent = selectIndividual();
+  if (!parent) return;
+  graftIntoCopy(newTargetColouredPoint(), *parent->program, true);
+}
+
+// Inserts a point coloured like the target at its position, the point second.
+void Environment::Operation18() {
+  const Individual* parent = selectIndividual();
+  if (!parent) return;
+  graftIntoCopy(newTargetColouredPoint(), *parent->program, false);
+}
+
+PicturObject* Environment::selectPartObject(PicturObject* program) {
+  // Candidate 0 is the whole program, candidate i the part at object point i;
+  // each weighs its goodness as a program of its own.
+  const unsigned n = program->getNumberOfObjectPoints();
+  std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
+  weights[0] = getGoodness(program);
+  long double total = weights[0];
+  for (unsigned i = 1; i <= n; ++i) {
+    if (PicturObject* part = program->copy(i)) {
+      weights[i] = getGoodness(part);
+      deleteProgram(part);
+    }
+    total += weights[i];
+  }
+  long double x = getRandom(total);
+  for (unsigned i = 0; i <= n; ++i) {
+    if (x <= weights[i]) return i == 0 ? program->copy() : program->copy(i);
+    x -= weights[i];
+  }
+  return nullptr;
+}

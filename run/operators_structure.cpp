@@ -1,6 +1,81 @@
-// placeholder until the structure operators land
+// The structural operators: they remove, move or swap parts of a copy of one
+// parent and add nothing new.
+//
+// Operation4 and Operation15 edit through a wrapper, a local Function without
+// list vectors around the copied root, so that the root itself can be replaced;
+// the new root is read back from the wrapper. Nothing refers to the wrapper's
+// variable, and the wrapper's destructor never deletes its sub-object.
+
+#include "program/Function.h"
+#include "program/numeric.h"
 #include "run/Environment.h"
-void Environment::Operation4() {}
-void Environment::Operation11() {}
-void Environment::Operation15() {}
-void Environment::Operation16() {}
+#include "run/scope.h"
+
+namespace {
+
+// A whole draw of n: 0 to n - 1 evenly, n itself only at the generator's maximum.
+unsigned wholeDraw(const Environment& run, double n) {
+  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
+}
+
+// The wrapper's sub-object, handed back to the caller.
+PicturObject* releaseRoot(Function& wrapper) {
+  PicturObject* root = wrapper.getNext(true);
+  wrapper.insertObject(nullptr);
+  return root;
+}
+
+}  // namespace
+
+// Removes the element at one object point; a Conc left with one child gives
+// way to that child, at the root too.
+void Environment::Operation4() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  Function wrapper(copy, {});
+  const unsigned r = wholeDraw(*this, copy->getNumberOfObjectPoints());
+  wrapper.removeObject(r);  // may delete the node copy points at
+  insertObject(releaseRoot(wrapper));
+}
+
+// Takes up to ten Area/Function elements whose variable is unused out of the
+// tree, keeping what they enclosed.
+void Environment::Operation11() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  for (int i = 0; i < 10; ++i) {
+    copy->removeElement(wholeDraw(*this, copy->getNumberOfMovePoints()));
+  }
+  insertObject(copy);
+}
+
+// Moves one Area/Function -10 to 19 levels (20 at the generator's maximum),
+// deeper for positive steps, outward for negative ones. A move that leaves a
+// variable slot outside the scope of its variable is void: the parent goes
+// in again unchanged.
+void Environment::Operation15() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  Function wrapper(copy, {});
+  const int steps = static_cast<int>(wholeDraw(*this, 30)) - 10;
+  const unsigned m = wholeDraw(*this, copy->getNumberOfMovePoints());
+  wrapper.moveElement(m, steps);
+  PicturObject* moved = releaseRoot(wrapper);
+  if (!evopic::isScopeSound(moved)) {
+    deleteProgram(moved);
+    moved = parent->program->copy();
+  }
+  insertObject(moved);
+}
+
+// Swaps the two children of one Conc.
+void Environment::Operation16() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  copy->flipObjects(wholeDraw(*this, copy->getNumberOfConc()));
+  insertObject(copy);
+}

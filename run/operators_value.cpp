@@ -1,6 +1,76 @@
-// placeholder until the value operators land
+// The value and variable operators: they change the numbers of a copy of one
+// parent and keep its shape.
+
+#include "program/numeric.h"
 #include "run/Environment.h"
-void Environment::Operation5() {}
-void Environment::Operation6() {}
-void Environment::Operation7() {}
-void Environment::Operation8() {}
+
+namespace {
+
+// A whole draw of n: 0 to n - 1 evenly, n itself only at the generator's maximum.
+unsigned wholeDraw(const Environment& run, double n) {
+  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
+}
+
+// The variable at position k of a scope list, or its first when k runs past
+// the end (k equals the length only at the generator's maximum).
+double* pickVariable(const VariableList& variables, unsigned k) {
+  return k < variables.size() ? variables[k] : variables.front();
+}
+
+}  // namespace
+
+// Shifts one constant by -20 to 19 (20 at the generator's maximum).
+void Environment::Operation5() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
+  const int d = static_cast<int>(wholeDraw(*this, 40)) - 20;
+  copy->changeValueAbout(v, d);
+  insertObject(copy);
+}
+
+// Points one variable slot at a variable in scope there; the last slot is
+// drawn half as often as the others.
+void Environment::Operation6() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  const unsigned v =
+      evopic::truncToUint32(static_cast<double>(getRandom(copy->getNumberOfVariable() + 0.5)));
+  const VariableList variables = copy->getAllDefinedVariableOverVariable(v);
+  if (variables.empty()) {
+    deleteProgram(copy);
+    return;
+  }
+  const unsigned k = wholeDraw(*this, variables.size());
+  copy->setVariableToVariable(v, pickVariable(variables, k));
+  insertObject(copy);
+}
+
+// Turns one constant into a reference to a variable in scope there.
+void Environment::Operation7() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
+  const VariableList variables = copy->getAllDefinedVariableOverValue(v);
+  if (variables.empty()) {
+    deleteProgram(copy);
+    return;
+  }
+  const unsigned k = wholeDraw(*this, variables.size());
+  copy->setValueToVariable(v, pickVariable(variables, k));
+  insertObject(copy);
+}
+
+// Turns one variable slot into a constant 0 to 49 (50 at the generator's maximum).
+void Environment::Operation8() {
+  Individual* parent = selectIndividual();
+  if (parent == nullptr) return;
+  PicturObject* copy = parent->program->copy();
+  const unsigned v = wholeDraw(*this, copy->getNumberOfVariable());
+  const int c = static_cast<int>(wholeDraw(*this, 50));
+  copy->setVariableToValue(v, c);
+  insertObject(copy);
+}

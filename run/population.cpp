@@ -1,6 +1,149 @@
-// placeholder until population management lands
+// The population: admission (duplicates refused, running sums, best files,
+// elite list), erasure in inverse proportion to goodness with the elite
+// spared, and selection in proportion to goodness.
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+
 #include "run/Environment.h"
-bool Environment::insertIndividual(Individual*) { return false; }
-void Environment::eraseIndividual() {}
-unsigned Environment::getNumberOfIndividuals() const { return static_cast<unsigned>(population.size()); }
-Individual* Environment::selectIndividual() { return nullptr; }
+
+namespace {
+
+// The first individual after whose weight the remainder r reaches 0 or less;
+// when rounding leaves r above 0 after the whole walk, the last individual.
+// REQUIRES: population is not empty.
+template <typename Weight>
+size_t walkTo(const std::vector<Individual*>& population, long double r, Weight weight) {
+  for (size_t i = 0; i < population.size(); ++i) {
+    r -= weight(*population[i]);
+    if (r <= 0) return i;
+  }
+  return population.size() - 1;
+}
+
+}  // namespace
+
+bool Environment::insertIndividual(Individual* individual) {
+  const double g = individual->goodness;
+  if (parameters_.traceInsert()) {
+    std::cout << "insertIndividual  " << individual->ident << " good: " << g
+              << " idv : " << textOf(*individual->program) << '\n';
+  }
+  if (parameters_.traceCounter()) std::cout << creationCounter << '\n';
+
+  for (const Individual* member : population) {
+    if (member->program->equalValue(individual->program)) return false;
+  }
+
+  population.push_back(individual);
+  goodnessSum += g;
+  inverseGoodnessSum += 1 / g;
+  if (g > bestGoodness) {
+    bestGoodness = g;
+    writeBestFiles(*individual);
+  }
+  updateEliteList(g);
+  return true;
+}
+
+void Environment::updateEliteList(double g) {
+  const double eliteCount = parameters_.eliteCount();
+  if (!(eliteCount >= 1)) return;
+  if (eliteList.size() > 1) {
+    if (g <= eliteList.front()) return;
+    // A full list gives up its smallest values to make room; the threshold
+    // (the first value) therefore never falls.
+    while (static_cast<double>(eliteList.size() - 1) > eliteCount && g > eliteList.front()) {
+      eliteList.erase(eliteList.begin());
+    }
+  }
+  eliteList.insert(std::upper_bound(eliteList.begin(), eliteList.end(), g), g);
+}
+
+void Environment::writeBestFiles(const Individual& individual) {
+  const PicturObject& program = *individual.program;
+  canvas->clear();
+  const char* pictureFile = parameters_.bestPictureFile();
+  if (program.getTimeNeed(timeLimit) <= timeLimit) {
+    program.makeMatrix(canvas.get());
+    if (*pictureFile == '\0') {
+      if (!warnedBestPicture_) {
+        std::cerr << "evopic: no best picture file is named; best pictures are not written\n";
+        warnedBestPicture_ = true;
+      }
+    } else if (!canvas->store(pictureFile) && !warnedBestPicture_) {
+      std::cerr << "evopic: cannot write the best picture file " << pictureFile << '\n';
+      warnedBestPicture_ = true;
+    }
+  }
+
+  const char* programFile = parameters_.bestProgramFile();
+  if (*programFile == '\0') {
+    if (!warnedBestProgram_) {
+      std::cerr << "evopic: no best program file is named; best programs are not written\n";
+      warnedBestProgram_ = true;
+    }
+    return;
+  }
+  // The scores are taken in this order on purpose: writing the text sets the
+  // defined variables, and the time need sets them again.
+  const std::string text = textOf(program);
+  const uint64_t distance = target.distanceTo(*canvas);
+  const unsigned timeNeed = program.getTimeNeed(timeLimit);
+  const unsigned greatness = program.getGreatness();
+  std::ofstream out(programFile, parameters_.appendBestProgram() ? std::ios::app : std::ios::trunc);
+  if (out) {
+    out << text << ";goodness : " << individual.goodness << " distance to original : " << distance
+        << " time need : " << timeNeed << " greatness : " << greatness
+        << " idv : " << individual.ident << '\n';
+    out.close();
+  }
+  if (!out && !warnedBestProgram_) {
+    std::cerr << "evopic: cannot write the best program file " << programFile << '\n';
+    warnedBestProgram_ = true;
+  }
+}
+
+bool Environment::isErasable(double goodness) const {
+  return parameters_.eliteCount() == 0 || eliteList.empty() || goodness <= eliteList.front();
+}
+
+void Environment::eraseIndividual() {
+  const unsigned populationSize = parameters_.populationSize();
+  if (parameters_.traceErase()) {
+    std::cout << "erase individual  best good : " << bestGoodness
+              << " noi: " << getNumberOfIndividuals() << " >? " << populationSize << '\n';
+  }
+  while (population.size() > populationSize) {
+    // When the elite protects everyone, drawing again could never end.
+    if (std::none_of(population.begin(), population.end(),
+                     [this](const Individual* i) { return isErasable(i->goodness); })) {
+      return;
+    }
+    const size_t k = walkTo(population, getRandom(inverseGoodnessSum),
+                            [](const Individual& i) { return 1 / i.goodness; });
+    Individual* candidate = population[k];
+    if (!isErasable(candidate->goodness)) continue;
+
+    goodnessSum -= candidate->goodness;
+    inverseGoodnessSum -= 1 / candidate->goodness;
+    if (parameters_.traceErase()) {
+      std::cout << " idv : " << textOf(*candidate->program) << '\n'
+                << " idv ident : " << candidate->ident << '\n';
+    }
+    population.erase(population.begin() + static_cast<std::ptrdiff_t>(k));
+    destroyIndividual(candidate);
+  }
+}
+
+unsigned Environment::getNumberOfIndividuals() const {
+  return static_cast<unsigned>(population.size());
+}
+
+Individual* Environment::selectIndividual() {
+  if (population.empty()) return nullptr;
+  const size_t k =
+      walkTo(population, getRandom(goodnessSum), [](const Individual& i) { return i.goodness; });
+  return population[k];
+}

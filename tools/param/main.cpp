@@ -1,1 +1,108 @@
-int main() { return 0; }
+// evopic-param: writes evopic's binary parameter files from TOML and shows
+// them as TOML again.
+//   evopic-param build PARAMS.toml OUT.par
+//   evopic-param show FILE.par
+//   evopic-param template
+// Exit status: 0 done, 1 input refused or a file could not be read or
+// written, 2 usage error.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/parameter.h"
+#include "app/parameter_table.h"
+#include "tools/param/param_toml.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+int refuse(const std::string& message) {
+  std::cerr << "evopic-param: " << message << '\n';
+  return kExitRefused;
+}
+
+int build(const std::string& tomlPath, const std::string& outPath) {
+  Parameter p;
+  std::string error;
+  if (!parameterFromTomlFile(tomlPath, p, error)) return refuse(error + "; nothing written");
+
+  uint8_t bytes[Parameter::kFileSize];
+  p.toBytes(bytes);
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  if (out) out.close();
+  if (!out) {
+    std::remove(outPath.c_str());
+    return refuse("cannot write " + outPath);
+  }
+  // The file is valid, but the run would refuse it at start.
+  std::string weights = p.checkFitnessWeights();
+  if (!weights.empty()) {
+    std::cerr << "evopic-param: warning: " << tomlPath << ": " << weights
+              << "; evopic will refuse to start with " << outPath << '\n';
+  }
+  return kExitDone;
+}
+
+int show(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse("cannot read " + path);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != Parameter::kFileSize) {
+    return refuse(path + " is " + std::to_string(bytes.size()) +
+                  " bytes long; a parameter file is " + std::to_string(Parameter::kFileSize) +
+                  " bytes");
+  }
+  Parameter p;
+  p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), Parameter::kFileSize);
+  std::vector<std::string> unnamed = unnamedEntriesInUse(p);
+  if (!unnamed.empty()) {
+    std::cerr << "evopic-param: note: " << path
+              << " also sets entries that evopic never reads; they are not shown:";
+    for (const std::string& entry : unnamed) std::cerr << ' ' << entry;
+    std::cerr << '\n';
+  }
+  std::cout << "# " << path << '\n' << parameterToToml(p, false);
+  return kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes evopic parameter files from TOML and shows them as TOML."};
+  app.name("evopic-param");
+  app.require_subcommand(1);
+
+  std::string tomlPath, outPath, showPath;
+  CLI::App* buildCommand =
+      app.add_subcommand("build", "Write the binary parameter file OUT from the TOML file PARAMS");
+  buildCommand->add_option("PARAMS", tomlPath, "TOML parameters")->required();
+  buildCommand->add_option("OUT", outPath, "binary parameter file to write")->required();
+  CLI::App* showCommand = app.add_subcommand("show", "Print a binary parameter file as TOML");
+  showCommand->add_option("FILE", showPath, "binary parameter file")->required();
+  CLI::App* templateCommand =
+      app.add_subcommand("template", "Print a commented TOML file with every parameter");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  if (*buildCommand) return build(tomlPath, outPath);
+  if (*showCommand) return show(showPath);
+  if (*templateCommand) {
+    std::cout << parameterTemplate();
+    return kExitDone;
+  }
+  return kExitUsage;
+}

@@ -1,0 +1,259 @@
+// Fitness evaluations per second for programs of 1 to 10000 points on targets
+// of 32 x 32 to 512 x 512 pixels, and breeding steps per second on the example
+// run (examples/rose.bmp with the settings of examples/demo.toml).
+//
+// An evaluation should cost in proportion to the program, not to the picture:
+// the summary after the table prints, from the same run, the time ratio of the
+// largest to the smallest target for each program size (goal: close to 1).
+// Programs whose time need is above the target's limit (30 per pixel) are
+// refused without drawing; their rows carry drawn = 0.
+//
+// Usage: fitness_bench [google benchmark flags]
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+
+#include "app/parameter.h"
+#include "program/Color.h"
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "program/Position.h"
+#include "run/Environment.h"
+
+namespace {
+
+const int kSides[] = {32, 64, 128, 256, 512};
+const int kPoints[] = {1, 10, 100, 1000, 10000};
+
+// The run's log goes to standard output; a benchmark keeps it out of the table.
+class QuietLog {
+ public:
+  QuietLog() : saved_(std::cout.rdbuf(nullptr)) {}
+  ~QuietLog() { std::cout.rdbuf(saved_); }
+
+ private:
+  std::streambuf* saved_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/evopic-bench-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A square 24-bit bmp of random colours.
+void writeRandomBmp(const std::string& path, int side, std::mt19937& gen) {
+  const int rowBytes = (3 * side + 3) / 4 * 4;
+  std::string bytes = "BM";
+  const auto put = [&bytes](uint32_t value, int n) {
+    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
+  };
+  put(54 + rowBytes * side, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(side, 4);
+  put(side, 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(rowBytes * side, 4);
+  for (int i = 0; i < 4; ++i) put(0, 4);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int row = 0; row < side; ++row) {
+    for (int i = 0; i < rowBytes; ++i)
+      bytes.push_back(static_cast<char>(i < 3 * side ? byte(gen) : 0));
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A balanced tree of n random points inside a side x side picture.
+PicturObject* randomProgram(int n, int side, std::mt19937& gen) {
+  std::uniform_int_distribution<int> coordinate(0, side - 1), component(0, 255);
+  if (n == 1) {
+    Position position;
+    position.setValueToValue(1, coordinate(gen));
+    position.setValueToValue(2, coordinate(gen));
+    Color color;
+    for (unsigned k = 1; k <= 3; ++k) color.setValueToValue(k, component(gen));
+    return new Point(position, color);
+  }
+  PicturObject* left = randomProgram(n / 2, side, gen);
+  return new Conc(left, randomProgram(n - n / 2, side, gen));
+}
+
+Parameter fitnessParameters(const std::string& target) {
+  Parameter p;
+  p.setPopulationSize(10);
+  p.setDouble(11, 1.0);
+  p.setDouble(12, 1.0);
+  p.setDouble(13, 0.1);
+  p.setNamesParameter(0, target.c_str());
+  return p;
+}
+
+void BM_Goodness(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(state.range(1));
+  TempDir dir;
+  std::mt19937 gen(1);
+  writeRandomBmp(dir.file("target.bmp"), side, gen);
+  std::unique_ptr<Environment> run;
+  {
+    QuietLog quiet;
+    run = std::make_unique<Environment>(fitnessParameters(dir.file("target.bmp")), 1);
+  }
+  PicturObject* program = randomProgram(points, side, gen);
+  for (auto _ : state) benchmark::DoNotOptimize(run->getGoodness(program));
+  state.counters["evals/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["drawn"] = program->getTimeNeed(run->getTimeLimit()) <= run->getTimeLimit();
+  deleteProgram(program);
+  QuietLog quiet;
+  run.reset();
+}
+
+void fitnessArguments(benchmark::internal::Benchmark* b) {
+  for (int points : kPoints) {
+    for (int side : kSides) b->Args({points, side});
+  }
+}
+BENCHMARK(BM_Goodness)->Apply(fitnessArguments)->Unit(benchmark::kMicrosecond);
+
+// The project root, from this file's place in it.
+std::string sourceRoot() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+// The settings of examples/demo.toml, with the best files in dir.
+Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
+  Parameter p;
+  p.setPopulationSize(100);
+  p.setInt(1, 40);  // randomPointSeeds
+  p.setInt(2, 60);  // targetPointSeeds
+  p.setDouble(0, maxIndividuals);
+  p.setDouble(1, 1e9);
+  p.setDouble(11, 1.0);
+  p.setDouble(12, 1.0);
+  p.setDouble(13, 0.1);
+  p.setSelection(0, 5);
+  const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
+                                                  0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
+                                                  0.02, 0.03, 0.04, 0.155, 0.155};
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
+  p.setNamesParameter(0, dir.file("rose.bmp").c_str());
+  p.setNamesParameter(1, dir.file("best.bmp").c_str());
+  p.setNamesParameter(2, dir.file("best.txt").c_str());
+  p.setBool(6, true);
+  return p;
+}
+
+// The example run from its first population up to the given number of
+// admitted individuals, with a fixed seed; one iteration is the whole run.
+void BM_ExampleRun(benchmark::State& state) {
+  TempDir dir;
+  std::filesystem::copy_file(sourceRoot() + "/examples/rose.bmp", dir.file("rose.bmp"));
+  uint64_t steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Environment> run;
+    {
+      QuietLog quiet;
+      run = std::make_unique<Environment>(
+          exampleParameters(dir, static_cast<double>(state.range(0))), 3);
+      run->init();
+    }
+    state.ResumeTiming();
+    {
+      QuietLog quiet;
+      while (!run->reachTerminalCondition()) {
+        run->makeNewIndividual();
+        run->eraseIndividual();
+        ++steps;
+      }
+    }
+    state.PauseTiming();
+    {
+      QuietLog quiet;
+      run.reset();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+  state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExampleRun)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Keeps the CPU time per iteration of every run for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        const auto drawn = run.counters.find("drawn");
+        if (drawn != run.counters.end() && drawn->second.value == 0) {
+          refused_.insert(run.benchmark_name());
+        }
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  bool drawn(const std::string& name) const {
+    return times_.count(name) != 0 && refused_.count(name) == 0;
+  }
+  // 0 when either run is missing (filtered out).
+  double ratio(const std::string& a, const std::string& b) const {
+    const auto x = times_.find(a), y = times_.find(b);
+    return x == times_.end() || y == times_.end() || y->second == 0 ? 0 : x->second / y->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::set<std::string> refused_;
+};
+
+std::string goodnessName(int points, int side) {
+  return "BM_Goodness/" + std::to_string(points) + "/" + std::to_string(side);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSummary (ratios of CPU time per evaluation, measured in this run)\n");
+  // Against the smallest target on which the program is drawn at all.
+  for (int points : kPoints) {
+    for (int side : kSides) {
+      if (!reporter.drawn(goodnessName(points, side))) continue;
+      const double r = reporter.ratio(goodnessName(points, 512), goodnessName(points, side));
+      if (r > 0) {
+        std::printf("  %5d points: 512 x 512 / %d x %d = %.2f\n", points, side, side, r);
+      }
+      break;
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

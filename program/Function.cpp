@@ -1,0 +1,75 @@
+#include "program/Function.h"
+
+#include <cmath>
+#include <cstdint>
+
+Function* Function::copy() const { return new Function(*this); }
+
+void Function::operator=(const GraphicObject* other) { assignListVectors(other); }
+
+bool Function::equalValue(const GraphicObject* other) const { return equalsListObject(other); }
+
+bool Function::store(unsigned& counter, std::ostream& out) const {
+  out << "fun(";
+  return ListObject::store(counter, out);
+}
+
+unsigned Function::getNumberOfFunctions() const {
+  return (object ? object->getNumberOfFunctions() : 0) + 1;
+}
+
+unsigned Function::getNumberOfArea() const { return object ? object->getNumberOfArea() : 0; }
+
+double Function::computeValue() const {
+  double x = 0.0;
+  for (const Vector* v : vectorList) {
+    // Slots missing from a vector read back from a shorter text read as 0.
+    const double c = v->slotValue(0);
+    const double b = v->slotValue(1);
+    const double e = v->slotValue(2);
+    // The power goes through exp and log, not a power function, so a term
+    // that is whole in exact arithmetic may land just below or above it
+    // (1 * 5^1 is 4.999999999999999); drawn coordinates depend on that.
+    if (b > 0) x += c * std::exp(std::log(b) * e);
+  }
+  return x;
+}
+
+unsigned Function::getTimeNeed(unsigned limit) const {
+  uint64_t own = 1;
+  for (const Vector* v : vectorList) own += v->getTimeNeed();
+  // The sub-object's cost may depend on the variable (an inner Area whose
+  // bounds refer to it), so it is set first.
+  definedVariable = computeValue();
+  const uint64_t total = own + (object ? object->getTimeNeed(limit) : 0);
+  // Saturates instead of wrapping, so a huge cost never looks cheap.
+  return total > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(total);
+}
+
+bool Function::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
+  if (functionNumber == object->getNumberOfFunctions() + 1) return insertVector(vector);
+  return object->insertFunctionVector(functionNumber, vector);
+}
+
+bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
+  return object->insertAreaVector(areaNumber, vector);
+}
+
+PicturObject* Function::copyElement(unsigned objectNumber) const {
+  if (object && objectNumber <= object->getNumberOfObjects()) {
+    return object->copyElement(objectNumber);
+  }
+  Function* alone = new Function();
+  for (const Vector* v : vectorList) alone->insertVector(v->copy());
+  return alone;
+}
+
+void Function::makeMatrix(PicturMatrix* picture) const {
+  definedVariable = computeValue();
+  if (object) object->makeMatrix(picture);
+}
+
+void Function::makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const {
+  definedVariable = computeValue();
+  if (object) object->makeMatrixOfObject(picture, objectPoint);
+}

@@ -1,0 +1,429 @@
+#include "program/ListObject.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "program/Conc.h"
+
+namespace {
+
+// Numbers after "x" in a body beyond this make the text malformed; it is the
+// same bound the vectors apply to their entries, so every number an element
+// can be given can also be found by a variable entry.
+constexpr int64_t kLargestElementNumber = 4294967295LL;
+
+// The own list vector that holds the slot with number n counted over the list
+// (value slots or variable slots, by count), and the slot's number inside it.
+// Null when the list holds fewer slots.
+template <typename Count>
+Vector* findInList(const ListObject::VectorList& list, unsigned n, Count count, unsigned& local) {
+  for (Vector* v : list) {
+    const unsigned k = (v->*count)();
+    if (k >= n) {
+      local = n;
+      return v;
+    }
+    n -= k;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ListObject::ListObject() : object(nullptr) {}
+
+ListObject::ListObject(PicturObject* subObject, const VectorList& vectors)
+    : object(subObject), vectorList(vectors) {}
+
+ListObject::ListObject(const ListObject& other)
+    : PicturObject(other), object(other.object ? other.object->copy() : nullptr) {
+  vectorList.reserve(other.vectorList.size());
+  for (const Vector* v : other.vectorList) vectorList.push_back(v->copy());
+  // The copied sub-tree still refers to the source's variable; it must refer
+  // to this copy's own, so that the copy shares nothing with its source.
+  if (object) object->setVariableToVariable(&other.definedVariable, &definedVariable);
+}
+
+ListObject::~ListObject() {
+  for (Vector* v : vectorList) delete v;
+}
+
+bool ListObject::insertVector(Vector* vector) {
+  vectorList.push_back(vector);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Slots: the sub-object's first, then the own list vectors' in list order.
+
+unsigned ListObject::getNumberOfValue() const {
+  unsigned count = object ? object->getNumberOfValue() : 0;
+  for (const Vector* v : vectorList) count += v->getNumberOfValue();
+  return count;
+}
+
+unsigned ListObject::getNumberOfVariable() const {
+  unsigned count = object ? object->getNumberOfVariable() : 0;
+  for (const Vector* v : vectorList) count += v->getNumberOfVariable();
+  return count;
+}
+
+int ListObject::getValue(unsigned n) const {
+  const unsigned inner = object->getNumberOfValue();
+  if (n <= inner) return object->getValue(n);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfValue, local);
+  return v ? v->getValue(local) : 0;
+}
+
+double* ListObject::getVariable(unsigned n) const {
+  const unsigned inner = object->getNumberOfVariable();
+  if (n <= inner) return object->getVariable(n);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfVariable, local);
+  return v ? v->getVariable(local) : nullptr;
+}
+
+unsigned ListObject::getGreatness() const {
+  unsigned greatness = (object ? object->getGreatness() : 0) + 1;
+  for (const Vector* v : vectorList) greatness += v->getGreatness();
+  return greatness;
+}
+
+bool ListObject::setValueToValue(unsigned n, int value) {
+  const unsigned inner = object->getNumberOfValue();
+  if (n <= inner) return object->setValueToValue(n, value);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfValue, local);
+  return v && v->setValueToValue(local, value);
+}
+
+bool ListObject::setValueToVariable(unsigned n, double* variable) {
+  const unsigned inner = object->getNumberOfValue();
+  if (n <= inner) return object->setValueToVariable(n, variable);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfValue, local);
+  return v && v->setValueToVariable(local, variable);
+}
+
+bool ListObject::setVariableToVariable(unsigned n, double* variable) {
+  const unsigned inner = object->getNumberOfVariable();
+  if (n <= inner) return object->setVariableToVariable(n, variable);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfVariable, local);
+  return v && v->setVariableToVariable(local, variable);
+}
+
+unsigned ListObject::setVariableToVariable(double* oldVariable, double* newVariable) {
+  unsigned changed = object ? object->setVariableToVariable(oldVariable, newVariable) : 0;
+  for (Vector* v : vectorList) changed += v->setVariableToVariable(oldVariable, newVariable);
+  return changed;
+}
+
+bool ListObject::setVariableToValue(unsigned n, int value) {
+  const unsigned inner = object->getNumberOfVariable();
+  if (n <= inner) return object->setVariableToValue(n, value);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfVariable, local);
+  return v && v->setVariableToValue(local, value);
+}
+
+bool ListObject::changeValueAbout(unsigned n, int difference) {
+  const unsigned inner = object->getNumberOfValue();
+  if (n <= inner) return object->changeValueAbout(n, difference);
+  unsigned local;
+  Vector* v = findInList(vectorList, n - inner, &Vector::getNumberOfValue, local);
+  return v && v->changeValueAbout(local, difference);
+}
+
+bool ListObject::isUsedVariable(const double* variable) const {
+  return (object && object->isUsedVariable(variable)) || isUsedVariableInElement(variable);
+}
+
+// ---------------------------------------------------------------------------
+// Text form: "x" number "," list element ")"; the prefix is the kind's.
+
+bool ListObject::store(unsigned& counter, std::ostream& out) const {
+  // The element's number is also its variable's value while the text is
+  // written, so that variable entries inside it write this number.
+  ++counter;
+  definedVariable = counter;
+  out << 'x' << counter << ',';
+  if (vectorList.empty()) {
+    out << "_,";
+  } else {
+    out << '{';
+    for (size_t i = 0; i < vectorList.size(); ++i) {
+      if (i > 0) out << ',';
+      vectorList[i]->store(counter, out);
+    }
+    out << "},";
+  }
+  if (object) object->store(counter, out);
+  out << ')';
+  return true;
+}
+
+bool ListObject::restore(std::istream& in, VariableList& variables) {
+  TextDepthGuard depth;
+  if (!depth.ok()) return false;
+  char c;
+  // The "x" is consumed unseen; the number runs up to the next ",".
+  if (!(in >> c) || !(in >> c)) return false;
+  int64_t number = 0;
+  while (c != ',') {
+    number = number * 10 + charToInt(c);
+    if (number > kLargestElementNumber || number < -kLargestElementNumber) return false;
+    if (!(in >> c)) return false;
+  }
+  definedVariable = static_cast<double>(number);
+
+  // Entries find only variables in scope: those of the enclosing elements.
+  // The element's own variable is offered to its sub-object alone, and is
+  // withdrawn once the sub-object is read, so neither the own list vectors
+  // nor elements read later can refer to it. A slot referring to a variable
+  // outside its scope would be left dangling by copies and edits.
+  if (!(in >> c)) return false;
+  if (c != '_' && c != '}') {
+    do {
+      Vector* v = newListVector();
+      insertVector(v);
+      if (!v->restore(in, variables)) return false;
+      if (!(in >> c)) return false;
+    } while (c != '}');
+  }
+  if (!(in >> c)) return false;  // ","
+  PicturObject* sub = restoreElementTyp(in);
+  if (!sub) return false;
+  object = sub;
+  variables.push_back(&definedVariable);
+  const bool subRead = sub->restore(in, variables);
+  variables.pop_back();
+  return subRead && static_cast<bool>(in >> c);  // ")"
+}
+
+// ---------------------------------------------------------------------------
+// Counts.
+
+unsigned ListObject::getNumberOfListVectors() const {
+  return (object ? object->getNumberOfListVectors() : 0) + static_cast<unsigned>(vectorList.size());
+}
+
+unsigned ListObject::getNumberOfMovePoints() const {
+  return object ? object->getNumberOfMovePoints() + 1 : 0;
+}
+
+unsigned ListObject::getNumberOfObjects() const {
+  return (object ? object->getNumberOfObjects() : 0) + 1;
+}
+
+unsigned ListObject::getNumberOfConc() const { return object ? object->getNumberOfConc() : 0; }
+
+unsigned ListObject::getNumberOfPoints() const { return getNumberOfConc() + 1; }
+
+unsigned ListObject::getNumberOfObjectPoints() const { return getNumberOfConc() * 2; }
+
+// ---------------------------------------------------------------------------
+// Numberings through the element.
+
+PicturObject* ListObject::getObjectFrom(unsigned objectNumber) const {
+  if (objectNumber == object->getNumberOfObjects()) return object;
+  return object->getObjectFrom(objectNumber);
+}
+
+Vector* ListObject::getListVectorFrom(unsigned listVectorNumber) const {
+  const unsigned inner = object->getNumberOfListVectors();
+  if (listVectorNumber <= inner) return object->getListVectorFrom(listVectorNumber);
+  const unsigned index = listVectorNumber - inner - 1;
+  return index < vectorList.size() ? vectorList[index] : nullptr;
+}
+
+PicturObject* ListObject::getNext(bool /*first*/) const { return object; }
+
+unsigned ListObject::partObjectToPointPartObject(unsigned objectPoint) const {
+  return object->partObjectToPointPartObject(objectPoint);
+}
+
+unsigned ListObject::pointPartObjectToPartObject(unsigned pointNumber) const {
+  return object->pointPartObjectToPartObject(pointNumber);
+}
+
+unsigned ListObject::movePointToObjectPoint(unsigned movePoint) const {
+  if (movePoint == object->getNumberOfMovePoints() + 1) return object->getNumberOfObjects() + 1;
+  return object->movePointToObjectPoint(movePoint);
+}
+
+// ---------------------------------------------------------------------------
+// Scope of defined variables.
+
+bool ListObject::isDeletableElement() const {
+  return !object || !object->isUsedVariable(&definedVariable);
+}
+
+bool ListObject::isUsedVariableInElement(const double* variable) const {
+  for (const Vector* v : vectorList) {
+    if (v->isUsedVariable(variable)) return true;
+  }
+  return false;
+}
+
+double* ListObject::getDefinedVariableFrom(unsigned movePoint) const {
+  if (movePoint == getNumberOfMovePoints()) return &definedVariable;
+  return object ? object->getDefinedVariableFrom(movePoint) : nullptr;
+}
+
+// The scope lists: a place strictly inside the sub-object's count sees the
+// sub-object's variables and then this element's; the element's own list
+// vectors, and the number equal to the count, see none.
+
+VariableList ListObject::getAllDefinedVariableOver(unsigned movePoint) const {
+  if (movePoint >= object->getNumberOfMovePoints()) return {};
+  VariableList scope = object->getAllDefinedVariableOver(movePoint);
+  scope.push_back(&definedVariable);
+  return scope;
+}
+
+VariableList ListObject::getAllDefinedVariableOverValue(unsigned valueNumber) const {
+  if (valueNumber >= object->getNumberOfValue()) return {};
+  VariableList scope = object->getAllDefinedVariableOverValue(valueNumber);
+  scope.push_back(&definedVariable);
+  return scope;
+}
+
+VariableList ListObject::getAllDefinedVariableOverVariable(unsigned variableNumber) const {
+  if (variableNumber >= object->getNumberOfVariable()) return {};
+  VariableList scope = object->getAllDefinedVariableOverVariable(variableNumber);
+  scope.push_back(&definedVariable);
+  return scope;
+}
+
+// ---------------------------------------------------------------------------
+// Structural edits.
+
+bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* element,
+                                      bool elementFirst) {
+  if (objectNumber != object->getNumberOfObjects()) {
+    return object->insertObjectInObject(objectNumber, element, elementFirst);
+  }
+  object = elementFirst ? new Conc(element, object) : new Conc(object, element);
+  return true;
+}
+
+bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) {
+  if (objectNumber != object->getNumberOfObjects()) {
+    return object->overwriteObjectWithObject(objectNumber, element);
+  }
+  object = element;
+  return true;
+}
+
+bool ListObject::removeObject(unsigned objectPoint) {
+  if (!object->removeObject(objectPoint)) return false;
+  if (object->hasUnderAllObjects()) return true;
+  // The sub-object is a Conc that has just lost a child; its remaining child
+  // (now at its left) takes its place and the emptied node goes.
+  PicturObject* emptied = object;
+  object = emptied->getObjectFrom(emptied->getNumberOfObjects() - 1);
+  delete emptied;
+  return true;
+}
+
+bool ListObject::removeElement(unsigned movePoint) {
+  PicturObject* cut = cutElement(movePoint, false);
+  if (!cut) return false;
+  delete cut;  // the node alone: its former sub-object already took its place
+  return true;
+}
+
+bool ListObject::removeListVector(unsigned listVectorNumber) {
+  const unsigned inner = object->getNumberOfListVectors();
+  if (listVectorNumber <= inner) return object->removeListVector(listVectorNumber);
+  const unsigned index = listVectorNumber - inner - 1;
+  if (index >= vectorList.size()) return false;
+  delete vectorList[index];
+  vectorList.erase(vectorList.begin() + index);
+  return true;
+}
+
+PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
+  // 0 names nothing; without this test a sub-object with no move points would
+  // be taken for the element to cut.
+  if (movePoint == 0) return nullptr;
+  const unsigned inner = object->getNumberOfMovePoints();
+  if (movePoint > inner) return nullptr;
+  // force acts only on the direct sub-object; deeper down an element is cut
+  // only when nothing below it uses its variable.
+  if (movePoint < inner || object->classnameOf() == "Conc") {
+    return object->cutElement(movePoint, false);
+  }
+  PicturObject* cut = object;
+  if (!force && !cut->isDeletableElement()) return nullptr;
+  object = cut->getNext(true);
+  return cut;
+}
+
+void ListObject::deleteObject() {
+  if (!object) return;
+  object->deleteObject();
+  delete object;
+  object = nullptr;
+}
+
+bool ListObject::flipObjects(unsigned concNumber) { return object->flipObjects(concNumber); }
+
+bool ListObject::insertObject(PicturObject* element) {
+  object = element;
+  return true;
+}
+
+PicturObject* ListObject::copy(unsigned objectPoint) const {
+  if (objectPoint >= object->getNumberOfObjectPoints()) return copy();
+  PicturObject* part = object->copy(objectPoint);
+  if (!part) return nullptr;
+  // The part keeps this element around it so that its variable stays defined.
+  PicturObject* around = copyElement(getNumberOfObjects());
+  part->setVariableToVariable(&definedVariable, around->getDefinedVariableFrom(0));
+  around->insertObject(part);
+  return around;
+}
+
+void ListObject::makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const {
+  makeMatrixOfObject(picture, pointPartObjectToPartObject(pointNumber));
+}
+
+bool ListObject::hasUnderAllObjects() const { return object != nullptr; }
+
+// ---------------------------------------------------------------------------
+// Shared by Area and Function.
+
+namespace {
+
+// Every vector of from has an equal one (asked from from's side) in to.
+bool allFound(const ListObject::VectorList& from, const ListObject::VectorList& to) {
+  return std::all_of(from.begin(), from.end(), [&to](const Vector* f) {
+    return std::any_of(to.begin(), to.end(), [f](const Vector* t) { return f->equalValue(t); });
+  });
+}
+
+}  // namespace
+
+bool ListObject::equalsListObject(const GraphicObject* other) const {
+  if (other->classnameOf() != classnameOf()) return false;
+  const ListObject* o = static_cast<const ListObject*>(other);
+  if (vectorList.empty() != o->vectorList.empty()) return false;
+  if (!object || !o->object) {
+    if (object != o->object) return false;
+  } else if (!o->object->equalValue(object)) {
+    return false;
+  }
+  return allFound(o->vectorList, vectorList) && allFound(vectorList, o->vectorList);
+}
+
+void ListObject::assignListVectors(const GraphicObject* other) {
+  if (other == this || other->classnameOf() != classnameOf()) return;
+  for (Vector* v : vectorList) delete v;
+  vectorList.clear();
+  for (const Vector* v : static_cast<const ListObject*>(other)->vectorList) {
+    vectorList.push_back(v->copy());
+  }
+}

@@ -1,0 +1,187 @@
+#include "program/Point.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "picture/PicturMatrix.h"
+#include "program/numeric.h"
+
+Point::Point() = default;
+
+Point::Point(const Position& position, const Color& color) : position(position), color(color) {}
+
+Point::Point(const Point& other)
+    : PicturObject(other), position(other.position), color(other.color) {}
+
+Point::~Point() = default;
+
+// Slots ------------------------------------------------------------------
+
+unsigned Point::getNumberOfValue() const {
+  return position.getNumberOfValue() + color.getNumberOfValue();
+}
+
+unsigned Point::getNumberOfVariable() const {
+  return position.getNumberOfVariable() + color.getNumberOfVariable();
+}
+
+int Point::getValue(unsigned n) const {
+  const unsigned p = position.getNumberOfValue();
+  return n <= p ? position.getValue(n) : color.getValue(n - p);
+}
+
+double* Point::getVariable(unsigned n) const {
+  const unsigned p = position.getNumberOfVariable();
+  return n <= p ? position.getVariable(n) : color.getVariable(n - p);
+}
+
+unsigned Point::getGreatness() const { return position.getGreatness() + color.getGreatness() + 1; }
+
+bool Point::setValueToValue(unsigned n, int value) {
+  const unsigned p = position.getNumberOfValue();
+  return n <= p ? position.setValueToValue(n, value) : color.setValueToValue(n - p, value);
+}
+
+bool Point::setValueToVariable(unsigned n, double* variable) {
+  const unsigned p = position.getNumberOfValue();
+  return n <= p ? position.setValueToVariable(n, variable)
+                : color.setValueToVariable(n - p, variable);
+}
+
+bool Point::setVariableToVariable(unsigned n, double* variable) {
+  const unsigned p = position.getNumberOfVariable();
+  return n <= p ? position.setVariableToVariable(n, variable)
+                : color.setVariableToVariable(n - p, variable);
+}
+
+unsigned Point::setVariableToVariable(double* oldVariable, double* newVariable) {
+  return position.setVariableToVariable(oldVariable, newVariable) +
+         color.setVariableToVariable(oldVariable, newVariable);
+}
+
+bool Point::setVariableToValue(unsigned n, int value) {
+  const unsigned p = position.getNumberOfVariable();
+  return n <= p ? position.setVariableToValue(n, value) : color.setVariableToValue(n - p, value);
+}
+
+bool Point::changeValueAbout(unsigned n, int difference) {
+  const unsigned p = position.getNumberOfValue();
+  return n <= p ? position.changeValueAbout(n, difference)
+                : color.changeValueAbout(n - p, difference);
+}
+
+bool Point::isUsedVariable(const double* variable) const {
+  return position.isUsedVariable(variable) || color.isUsedVariable(variable);
+}
+
+Point* Point::copy() const { return new Point(*this); }
+
+void Point::operator=(const GraphicObject* other) {
+  if (other->classnameOf() != "Point") return;
+  const Point* source = static_cast<const Point*>(other);
+  position.Vector::operator=(&source->position);
+  color.Vector::operator=(&source->color);
+}
+
+bool Point::equalValue(const GraphicObject* other) const {
+  if (other->classnameOf() != "Point") return false;
+  // The comparison runs over the other point's slots: a vector compares only
+  // as many slots as it has itself.
+  const Point* o = static_cast<const Point*>(other);
+  return o->position.equalValue(&position) && o->color.equalValue(&color);
+}
+
+// Text form ---------------------------------------------------------------
+
+bool Point::store(unsigned& counter, std::ostream& out) const {
+  out << "p(";
+  position.store(counter, out);
+  out << ',';
+  color.store(counter, out);
+  out << ')';
+  return true;
+}
+
+bool Point::restore(std::istream& in, VariableList& variables) {
+  // Both vectors are read even when the first one fails.
+  char c;
+  bool ok = position.restore(in, variables);
+  ok = static_cast<bool>(in >> c) && ok;
+  ok = color.restore(in, variables) && ok;
+  ok = static_cast<bool>(in >> c) && ok;
+  return ok;
+}
+
+// Structure: a point is a leaf --------------------------------------------
+
+unsigned Point::getNumberOfListVectors() const { return 0; }
+unsigned Point::getNumberOfMovePoints() const { return 0; }
+unsigned Point::getNumberOfObjects() const { return 1; }
+unsigned Point::getNumberOfConc() const { return 0; }
+unsigned Point::getNumberOfPoints() const { return 1; }
+unsigned Point::getNumberOfObjectPoints() const { return 0; }
+unsigned Point::getNumberOfFunctions() const { return 0; }
+unsigned Point::getNumberOfArea() const { return 0; }
+
+unsigned Point::getTimeNeed(unsigned /*limit*/) const {
+  return position.getTimeNeed() + color.getTimeNeed() + 1;
+}
+
+PicturObject* Point::getObjectFrom(unsigned) const { return nullptr; }
+Vector* Point::getListVectorFrom(unsigned) const { return nullptr; }
+PicturObject* Point::getNext(bool) const { return nullptr; }
+unsigned Point::partObjectToPointPartObject(unsigned) const { return 1; }
+unsigned Point::pointPartObjectToPartObject(unsigned pointNumber) const { return pointNumber - 2; }
+unsigned Point::movePointToObjectPoint(unsigned) const { return 0; }
+bool Point::isDeletableElement() const { return false; }
+
+bool Point::isUsedVariableInElement(const double* variable) const {
+  return isUsedVariable(variable);
+}
+
+double* Point::getDefinedVariableFrom(unsigned) const { return nullptr; }
+VariableList Point::getAllDefinedVariableOver(unsigned) const { return {}; }
+VariableList Point::getAllDefinedVariableOverValue(unsigned) const { return {}; }
+VariableList Point::getAllDefinedVariableOverVariable(unsigned) const { return {}; }
+bool Point::insertObjectInObject(unsigned, PicturObject*, bool) { return false; }
+bool Point::overwriteObjectWithObject(unsigned, PicturObject*) { return false; }
+bool Point::removeObject(unsigned) { return false; }
+bool Point::removeElement(unsigned) { return false; }
+bool Point::removeListVector(unsigned) { return false; }
+PicturObject* Point::cutElement(unsigned, bool) { return nullptr; }
+void Point::deleteObject() {}
+bool Point::flipObjects(unsigned) { return false; }
+
+bool Point::moveElement(unsigned movePoint, int steps) {
+  unsigned m = movePoint;
+  int s = steps;
+  return moveElementTo(m, nullptr, s);
+}
+
+bool Point::moveElementTo(unsigned&, PicturObject*, int&) { return false; }
+bool Point::insertObject(PicturObject*) { return false; }
+bool Point::insertFunctionVector(unsigned, UnderFunction*) { return false; }
+bool Point::insertAreaVector(unsigned, UnderArea*) { return false; }
+PicturObject* Point::copy(unsigned) const { return nullptr; }
+PicturObject* Point::copyElement(unsigned) const { return new Point(*this); }
+
+// Drawing -----------------------------------------------------------------
+
+void Point::makeMatrix(PicturMatrix* picture) const {
+  // Each coordinate is the slot's value truncated to 64 bits and cut to its
+  // low 32 bits, so -1 lands far outside the picture and draws nothing.
+  uint32_t coordinates[4] = {0, 0, 0, 0};
+  const unsigned used = std::min(position.getNumberOfSlots(), 4u);
+  for (unsigned k = 0; k < used; ++k) {
+    coordinates[k] = static_cast<uint32_t>(evopic::truncToInt64(position.slot(k).current()));
+  }
+  picture->setColorOnPosition(coordinates, color);
+}
+
+void Point::makeMatrixOfObject(PicturMatrix* picture, unsigned) const { makeMatrix(picture); }
+
+void Point::makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const {
+  makeMatrixOfObject(picture, pointPartObjectToPartObject(pointNumber));
+}
+
+bool Point::hasUnderAllObjects() const { return true; }

@@ -1,0 +1,321 @@
+#include "app/parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/parameter_table.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string writeFile(const std::string& name, const Bytes& bytes) {
+  std::string path = ::testing::TempDir() + "parameter_test_" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+void putName(Bytes& bytes, unsigned slot, const std::string& field) {
+  std::memcpy(bytes.data() + 1400 + 50 * slot, field.data(), field.size());
+}
+
+// Loads bytes from a file and returns the record and what load printed.
+bool loadBytes(const std::string& name, const Bytes& bytes, Parameter& p, std::string* log) {
+  std::string path = writeFile(name, bytes);
+  ::testing::internal::CaptureStdout();
+  bool ok = p.load(path.c_str());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  if (log != nullptr) *log = out;
+  return ok;
+}
+
+TEST(ParameterFile, LayoutOffsetsAndByteOrder) {
+  Parameter p;
+  p.setPopulationSize(0x01020304);
+  p.setInt(49, 0xA1B2C3D4);
+  p.setDouble(11, 1.5);      // 0x3FF8000000000000
+  p.setSelection(99, -2.0);  // 0xC000000000000000
+  p.setNamesParameter(49, "best.bmp");
+  p.setBool(0, true);
+  p.setBool(49, true);
+
+  uint8_t out[Parameter::kFileSize];
+  p.toBytes(out);
+  const struct {
+    unsigned offset;
+    Bytes bytes;
+  } expected[] = {
+      {0, {0x04, 0x03, 0x02, 0x01}},
+      {196, {0xD4, 0xC3, 0xB2, 0xA1}},
+      {200 + 8 * 11, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {600 + 8 * 99, {0, 0, 0, 0, 0, 0, 0, 0xC0}},
+      {1400 + 50 * 49, {'b', 'e', 's', 't', '.', 'b', 'm', 'p', 0}},
+      {3900, {1, 0}},
+      {3949, {1}},
+  };
+  for (const auto& e : expected) {
+    Bytes got(out + e.offset, out + e.offset + e.bytes.size());
+    EXPECT_EQ(got, e.bytes) << "at offset " << e.offset;
+  }
+
+  Parameter back;
+  back.fromBytes(out, Parameter::kFileSize);
+  uint8_t again[Parameter::kFileSize];
+  back.toBytes(again);
+  EXPECT_EQ(0, std::memcmp(out, again, Parameter::kFileSize));
+  EXPECT_EQ(back.populationSize(), 16909060u);
+  EXPECT_EQ(back.distanceWeight(), 1.5);
+  EXPECT_STREQ(back.getName(49), "best.bmp");
+  EXPECT_TRUE(back.traceInsert());
+}
+
+TEST(ParameterFile, LoadReportsTheFileAndReadsLittleEndian) {
+  Bytes bytes(Parameter::kFileSize, 0);
+  bytes[0] = 0x04, bytes[1] = 0x03, bytes[2] = 0x02, bytes[3] = 0x01;
+  std::string path = writeFile("order.par", bytes);
+  Parameter p;
+  std::string log;
+  ASSERT_TRUE(loadBytes("order.par", bytes, p, &log));
+  EXPECT_EQ(p.populationSize(), 16909060u);
+  EXPECT_EQ(log, "reading from file : " + path + "\n");
+}
+
+TEST(ParameterFile, MissingFileIsReported) {
+  Parameter p;
+  p.setPopulationSize(7);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(p.load((::testing::TempDir() + "no/such/file.par").c_str()));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "File could not be opened\n");
+  EXPECT_EQ(p.populationSize(), 7u);
+}
+
+// The name a field of the file yields, in the loaded record and in every copy.
+TEST(ParameterFile, NameFields) {
+  const struct {
+    std::string field;
+    std::string name;
+  } cases[] = {
+      {std::string("best.bmp\0", 9) + std::string(41, '\x7f'), "best.bmp"},
+      {std::string("my file.bmp\0", 12), "my"},
+      {std::string(50, 'x'), ""},                          // no NUL, no blank
+      {std::string(49, 'x') + " ", std::string(49, 'x')},  // the blank ends it
+      {std::string("\0abc", 4), ""},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes(Parameter::kFileSize, 0);
+    putName(bytes, 2, c.field);
+    Parameter loaded;
+    ASSERT_TRUE(loadBytes("names.par", bytes, loaded, nullptr));
+    Parameter copied(loaded);
+    Parameter assigned;
+    assigned = loaded;
+    for (const Parameter* p : {&loaded, &copied, &assigned}) {
+      EXPECT_EQ(std::string(p->bestProgramFile()), c.name) << "field " << c.field;
+    }
+  }
+}
+
+// A short file fills what it reaches; entries cut by its end keep their
+// defaults. Bytes past the layout are ignored.
+TEST(ParameterFile, ShortAndLongFiles) {
+  const struct {
+    unsigned length;
+    bool lastInt, firstDouble, firstName, lastName, lastBool;
+  } cases[] = {
+      {200, true, false, false, false, false},
+      {204, true, false, false, false, false},  // half a double
+      {1425, true, true, false, false, false},  // half a name
+      {1450, true, true, true, false, false},
+      {3949, true, true, true, true, false},
+      {4100, true, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes(c.length, 0x11);
+    if (c.length >= 1406) putName(bytes, 0, std::string("t.bmp\0", 6));
+    if (c.length >= 3900) putName(bytes, 49, std::string("l.bmp\0", 6));
+    Parameter p;
+    ASSERT_TRUE(loadBytes("short.par", bytes, p, nullptr));
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(p.getInt(49), c.lastInt ? 0x11111111u : 0u);
+    EXPECT_EQ(p.maxIndividuals() != 0, c.firstDouble);
+    EXPECT_EQ(std::string(p.targetPictureFile()), c.firstName ? "t.bmp" : "");
+    EXPECT_EQ(std::string(p.getName(49)), c.lastName ? "l.bmp" : "");
+    EXPECT_EQ(p.getBool(49), c.lastBool);
+    EXPECT_EQ(p.getBoolByte(0), c.length > 3900 ? 0x11 : 0);
+  }
+}
+
+TEST(ParameterNames, SetNamesParameter) {
+  const struct {
+    unsigned index;
+    std::string name;
+    bool result;
+    std::string stored;
+  } cases[] = {
+      {0, "best.bmp", true, "best.bmp"},
+      {1, "my file.bmp", true, "my"},
+      {2, " lead", true, ""},
+      {3, std::string(49, 'a'), true, std::string(49, 'a')},
+      {4, std::string(50, 'a'), true, ""},
+      {5, std::string(80, 'a'), true, ""},
+      {49, "last", true, "last"},
+      {50, "none", false, ""},
+  };
+  for (const auto& c : cases) {
+    Parameter p;
+    EXPECT_EQ(p.setNamesParameter(c.index, c.name.c_str()), c.result) << c.index;
+    if (c.index < Parameter::kNames) {
+      EXPECT_EQ(std::string(p.getName(c.index)), c.stored);
+    }
+  }
+}
+
+TEST(ParameterNames, CopiesOwnTheirBuffers) {
+  Parameter original;
+  original.setNamesParameter(0, "a.bmp");
+  original.setInt(3, 9);
+  original.setSelection(10, 0.25);
+  original.setBool(6, true);
+  Parameter copied(original);
+  Parameter assigned;
+  assigned = original;
+  original.setNamesParameter(0, "changed.bmp");
+  for (const Parameter* p : {&copied, &assigned}) {
+    EXPECT_STREQ(p->targetPictureFile(), "a.bmp");
+    EXPECT_NE(p->targetPictureFile(), original.targetPictureFile());
+    EXPECT_EQ(p->wholePictureSeeds(), 9u);
+    EXPECT_EQ(p->operationWeight(0), 0.25);
+    EXPECT_TRUE(p->appendBestProgram());
+  }
+  assigned = assigned;
+  EXPECT_STREQ(assigned.targetPictureFile(), "a.bmp");
+}
+
+TEST(ParameterWeights, CheckFitnessWeights) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double distance, greatness, timeNeed;
+    std::string problem;
+  } cases[] = {
+      {1, 0, 0, ""},
+      {0, 0, 0.5, ""},
+      {0, 0, 0, "all zero"},
+      {-1, 1, 1, "distanceWeight is negative"},
+      {1, nan, 1, "greatnessWeight is not a finite number"},
+      {1, 1, inf, "timeNeedWeight is not a finite number"},
+      {1, 1, -0.0, ""},
+  };
+  for (const auto& c : cases) {
+    Parameter p;
+    p.setDouble(11, c.distance);
+    p.setDouble(12, c.greatness);
+    p.setDouble(13, c.timeNeed);
+    std::string problem = p.checkFitnessWeights();
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.distance << " " << c.greatness << " " << c.timeNeed;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+}
+
+// The table the parameter tool works from must address the same entries as
+// the named accessors the run reads.
+TEST(ParameterTable, EntriesMatchTheNamedAccessors) {
+  using Real = std::function<double(const Parameter&)>;
+  using Count = std::function<uint32_t(const Parameter&)>;
+  using Name = std::function<const char*(const Parameter&)>;
+  using Switch = std::function<bool(const Parameter&)>;
+  const std::vector<std::pair<const char*, Count>> counts = {
+      {"populationSize", &Parameter::populationSize},
+      {"randomPointSeeds", &Parameter::randomPointSeeds},
+      {"targetPointSeeds", &Parameter::targetPointSeeds},
+      {"wholePictureSeeds", &Parameter::wholePictureSeeds},
+      {"storedProgramSeeds", &Parameter::storedProgramSeeds}};
+  const std::vector<std::pair<const char*, Real>> reals = {
+      {"maxIndividuals", &Parameter::maxIndividuals},
+      {"targetGoodness", &Parameter::targetGoodness},
+      {"distanceWeight", &Parameter::distanceWeight},
+      {"greatnessWeight", &Parameter::greatnessWeight},
+      {"timeNeedWeight", &Parameter::timeNeedWeight},
+      {"eliteCount", &Parameter::eliteCount}};
+  const std::vector<std::pair<const char*, Name>> names = {
+      {"targetPictureFile", &Parameter::targetPictureFile},
+      {"bestPictureFile", &Parameter::bestPictureFile},
+      {"bestProgramFile", &Parameter::bestProgramFile},
+      {"seedProgramFile", &Parameter::seedProgramFile}};
+  const std::vector<std::pair<const char*, Switch>> switches = {
+      {"traceInsert", &Parameter::traceInsert},
+      {"traceOperation", &Parameter::traceOperation},
+      {"traceErase", &Parameter::traceErase},
+      {"traceDistance", &Parameter::traceDistance},
+      {"traceCounter", &Parameter::traceCounter},
+      {"traceGoodness", &Parameter::traceGoodness},
+      {"appendBestProgram", &Parameter::appendBestProgram}};
+
+  std::set<std::string> seen;
+  for (const ParameterEntry& e : parameterEntries()) {
+    EXPECT_TRUE(seen.insert(e.name).second) << "duplicate " << e.name;
+    EXPECT_EQ(findParameterEntry(e.name), &e);
+  }
+  EXPECT_EQ(seen.size(), counts.size() + reals.size() + names.size() + switches.size() + 1);
+  EXPECT_EQ(findParameterEntry("nonsense"), nullptr);
+
+  for (const auto& [name, get] : counts) {
+    Parameter p;
+    setEntryCount(p, *findParameterEntry(name), 77);
+    EXPECT_EQ(get(p), 77u) << name;
+    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
+  }
+  for (const auto& [name, get] : reals) {
+    Parameter p;
+    setEntryReal(p, *findParameterEntry(name), 0, 2.5);
+    EXPECT_EQ(get(p), 2.5) << name;
+    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
+  }
+  for (const auto& [name, get] : names) {
+    Parameter p;
+    setEntryName(p, *findParameterEntry(name), "x.btx");
+    EXPECT_STREQ(get(p), "x.btx") << name;
+    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
+  }
+  for (const auto& [name, get] : switches) {
+    Parameter p;
+    setEntrySwitch(p, *findParameterEntry(name), true);
+    EXPECT_TRUE(get(p)) << name;
+    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
+  }
+  const ParameterEntry& weights = *findParameterEntry("operationWeight");
+  ASSERT_EQ(weights.length, Parameter::kOperations);
+  Parameter p;
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) setEntryReal(p, weights, k, k + 0.5);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) EXPECT_EQ(p.operationWeight(k), k + 0.5);
+  EXPECT_TRUE(unnamedEntriesInUse(p).empty());
+}
+
+TEST(ParameterTable, UnnamedEntriesInUse) {
+  Parameter p;
+  p.setInt(5, 1);
+  p.setDouble(2, -0.0);
+  p.setSelection(9, 1.0);
+  p.setSelection(29, std::nan(""));
+  p.setNamesParameter(4, "x");
+  p.setBool(7, true);
+  EXPECT_EQ(unnamedEntriesInUse(p),
+            (std::vector<std::string>{"intParameter[5]", "doubleParameter[2]",
+                                      "selectionParameter[9]", "selectionParameter[29]",
+                                      "namesParameter[4]", "boolParameter[7]"}));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The program entry, run as a user runs it: arguments, parameter file, target
+// picture, exit status and the start and end lines of the log.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/parameter.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+CommandResult evopic(const ScratchDir& dir, const std::string& args) {
+  return testsupport::runIn(dir, EVOPIC_BINARY, args);
+}
+
+// A run that ends right after its (empty) first population.
+Parameter quietRun(const char* target) {
+  Parameter p;
+  p.setPopulationSize(5);
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setNamesParameter(0, target);
+  p.setNamesParameter(1, "best.bmp");
+  p.setNamesParameter(2, "best.txt");
+  return p;
+}
+
+void writePar(const ScratchDir& dir, const std::string& name, const Parameter& p) {
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write(name, bytes);
+}
+
+TEST(Entry, UsageAndHelp) {
+  ScratchDir dir("entry_usage");
+  CommandResult none = evopic(dir, "");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("usage: evopic PARAMETER_FILE"), std::string::npos) << none.err;
+
+  CommandResult help = evopic(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: evopic PARAMETER_FILE"), std::string::npos) << help.out;
+}
+
+TEST(Entry, MissingParameterFile) {
+  ScratchDir dir("entry_missing");
+  CommandResult r = evopic(dir, "nowhere.par");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "File could not be opened\n");
+}
+
+TEST(Entry, RunThatEndsAtOnce) {
+  ScratchDir dir("entry_run");
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 2, 3,
+                              std::vector<evopic_run_test::Pixel>(6, {10, 20, 30}));
+  writePar(dir, "run.par", quietRun("target.bmp"));
+  CommandResult r = evopic(dir, "run.par");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The target loader writes the name without a line end, so the end line
+  // follows it directly.
+  std::string start = testsupport::textAfter(r.out, "start time : ");
+  std::string end = testsupport::textAfter(r.out, "end time :");
+  EXPECT_TRUE(testsupport::isClockText(start)) << start;
+  EXPECT_TRUE(testsupport::isClockText(end)) << end;
+  EXPECT_EQ(r.out, "reading from file : run.par\nstart time : " + start +
+                       "\ntarget.bmpend time :" + end + "\nBest Individual : 0\n");
+}
+
+TEST(Entry, MissingTargetPicture) {
+  ScratchDir dir("entry_target");
+  writePar(dir, "run.par", quietRun("absent.bmp"));
+  CommandResult r = evopic(dir, "run.par");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"absent.bmp\" could not be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("end time :"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Best Individual : 0\n"), std::string::npos) << r.out;
+}
+
+// Fitness weights that cannot give a positive finite goodness stop the
+// program before the run is built.
+TEST(Entry, UnusableWeightsAreRefused) {
+  const struct {
+    double distance, greatness, timeNeed;
+    std::string message;
+  } cases[] = {
+      {0, 0, 0, "all zero"},
+      {1, -0.5, 0, "greatnessWeight is negative"},
+      {INFINITY, 0, 0, "distanceWeight is not a finite number"},
+      {1, 1, NAN, "timeNeedWeight is not a finite number"},
+  };
+  ScratchDir dir("entry_weights");
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
+  for (const auto& c : cases) {
+    Parameter p = quietRun("target.bmp");
+    p.setDouble(11, c.distance);
+    p.setDouble(12, c.greatness);
+    p.setDouble(13, c.timeNeed);
+    writePar(dir, "run.par", p);
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "reading from file : run.par\n") << c.message;
+  }
+}
+
+}  // namespace

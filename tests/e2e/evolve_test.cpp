@@ -1,0 +1,127 @@
+// A whole evolution run of the built program on a small target with the
+// insertion and crossover operators: the best goodness rises, and the best
+// program and best picture files are well formed and agree with each other.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "program/PicturObject.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic_run_test::Pixel;
+using testsupport::ScratchDir;
+
+struct BestLine {
+  std::string text;
+  double goodness;
+  uint64_t distance, timeNeed, greatness, ident;
+};
+
+// Splits the best-program file into its lines; fails the test on a line that
+// does not have the expected shape.
+std::vector<BestLine> parseBestLines(const std::string& content) {
+  static const std::regex line(
+      R"(([^;\n]+);goodness : (\S+) distance to original : (\d+) time need : (\d+))"
+      R"( greatness : (\d+) idv : (\d+))");
+  std::vector<BestLine> lines;
+  std::istringstream in(content);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(text, m, line)) << text;
+    if (m.empty()) continue;
+    lines.push_back({m[1], std::stod(m[2]), std::stoull(m[3]), std::stoull(m[4]), std::stoull(m[5]),
+                     std::stoull(m[6])});
+  }
+  return lines;
+}
+
+// Reads a program text back and writes it again.
+std::string roundTrip(const std::string& text) {
+  std::istringstream in(text);
+  PicturObject* program = PicturObject::restoreElementTyp(in);
+  if (!program) return "<no element>";
+  VariableList variables;
+  std::string again = "<unreadable>";
+  if (program->restore(in, variables)) {
+    std::ostringstream out;
+    unsigned counter = 0;
+    program->store(counter, out);
+    again = out.str();
+  }
+  deleteProgram(program);
+  return again;
+}
+
+TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
+  ScratchDir dir("evolve");
+  std::vector<Pixel> pixels;
+  for (uint8_t row = 0; row < 6; ++row) {
+    for (uint8_t column = 0; column < 8; ++column) {
+      pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row), 200});
+    }
+  }
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+
+  Parameter p;
+  p.setPopulationSize(20);
+  p.setInt(1, 5);        // randomPointSeeds
+  p.setInt(2, 5);        // targetPointSeeds
+  p.setDouble(0, 400);   // maxIndividuals
+  p.setDouble(1, 1e9);   // targetGoodness
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setDouble(12, 1.0);  // greatnessWeight
+  p.setDouble(13, 0.1);  // timeNeedWeight
+  p.setSelection(0, 2);  // eliteCount
+  for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setSelection(10 + k, 1.0 / 6);
+  p.setNamesParameter(0, "target.bmp");
+  p.setNamesParameter(1, "best.bmp");
+  p.setNamesParameter(2, "best.txt");
+  p.setBool(6, true);  // appendBestProgram
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write("run.par", bytes);
+
+  const testsupport::CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::vector<BestLine> lines = parseBestLines(dir.read("best.txt"));
+  ASSERT_GE(lines.size(), 2u) << "the best goodness never rose";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_GT(lines[i].goodness, lines[i - 1].goodness);
+    EXPECT_GT(lines[i].ident, lines[i - 1].ident);
+  }
+  for (const BestLine& line : lines) {
+    EXPECT_EQ(roundTrip(line.text), line.text);
+    // The goodness is written with six significant digits.
+    const double recomputed =
+        1000000.0 / (line.distance + line.greatness + 0.1 * static_cast<double>(line.timeNeed));
+    EXPECT_NEAR(line.goodness, recomputed, recomputed * 1e-5) << line.text;
+  }
+  std::ostringstream best;
+  best << lines.back().goodness;
+  EXPECT_EQ(testsupport::textAfter(r.out, "Best Individual : "), best.str());
+
+  // The best picture is the rendering of the last best program.
+  testing::internal::CaptureStdout();
+  PicturMatrix target((dir.file("target.bmp")).c_str());
+  PicturMatrix picture((dir.file("best.bmp")).c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(picture.getLength(0), 6u);
+  ASSERT_EQ(picture.getLength(1), 8u);
+  EXPECT_EQ(target.distanceTo(picture), lines.back().distance);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The run's lifecycle: construction, start and end lines, the terminal
+// condition, the uniform draw and the clock format.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <string>
+
+#include "run/Environment.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic_run_test::RunDir;
+using evopic_run_test::SeededRun;
+using evopic_run_test::writeBmp24;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+TEST(RunDraw, ScaleReachesBothEnds) {
+  const struct {
+    long double x;
+    uint32_t bits;
+    long double expected;
+  } cases[] = {
+      {1, 0xFFFFFFFFu, 1},  // a divisor of 2^32 would fall short of x
+      {0.1L, 0xFFFFFFFFu, static_cast<double>(0.1L)},
+      {1e300, 0xFFFFFFFFu, 1e300},
+      {-5, 0xFFFFFFFFu, -5},
+      {7, 0, 0},
+      {0, 0xFFFFFFFFu, 0},
+      {1, 0x80000000u, static_cast<double>(2147483648.0L / 4294967295.0L)},
+      {3, 1, static_cast<double>(3.0L / 4294967295.0L)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scaleRandomBits(c.x, c.bits), c.expected)
+        << static_cast<double>(c.x) << " " << c.bits;
+  }
+}
+
+TEST(RunDraw, GetRandomDrawsFromTheRunsGenerator) {
+  SeededRun a(nullptr, 1);
+  // The generator seeded with 1 first gives 2258625865.
+  EXPECT_EQ(a.run().getRandom(1), scaleRandomBits(1, 2258625865u));
+  for (int i = 0; i < 2000; ++i) {
+    long double up = a.run().getRandom(3);
+    EXPECT_TRUE(up >= 0 && up <= 3) << static_cast<double>(up);
+    long double down = a.run().getRandom(-2);
+    EXPECT_TRUE(down >= -2 && down <= 0) << static_cast<double>(down);
+    EXPECT_EQ(a.run().getRandom(0), 0);
+  }
+}
+
+// Scripted fractions stand in for draws without using up the generator's.
+TEST(RunDraw, ScriptedDrawsBypassTheGenerator) {
+  SeededRun scripted(nullptr, 5);
+  SeededRun plain(nullptr, 5);
+  scripted.run().scriptDraws({0, 1, 0.5L});
+  EXPECT_EQ(scripted.run().getRandom(8), 0);
+  EXPECT_EQ(scripted.run().getRandom(8), 8);
+  EXPECT_EQ(scripted.run().getRandom(-8), -4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(scripted.run().getRandom(10), plain.run().getRandom(10));
+}
+
+TEST(RunLifecycle, PopulationSizeIsRaisedAboveTheElite) {
+  const struct {
+    double elite;
+    uint32_t population;
+    uint32_t expected;
+  } cases[] = {
+      {5, 3, 6},   {2.7, 2, 3},
+      {0, 0, 1},   {3, 3, 4},
+      {2.9, 3, 3}, {kNaN, 2, 2},
+      {-1, 0, 0},  {1e12, 7, 4294967295u},  // the raise saturates instead of wrapping to 0
+  };
+  for (const auto& c : cases) {
+    SeededRun run([&c](Parameter& p) {
+      p.setSelection(0, c.elite);
+      p.setPopulationSize(c.population);
+    });
+    EXPECT_EQ(run.run().parameters().populationSize(), c.expected)
+        << c.elite << " / " << c.population;
+  }
+}
+
+TEST(RunLifecycle, SetParameterRecomputesNothing) {
+  SeededRun run;
+  Parameter p = run.run().getParameter();
+  p.setSelection(0, 10);
+  p.setPopulationSize(2);
+  p.setNamesParameter(2, "other.txt");
+  EXPECT_TRUE(run.run().setParameter(p));
+  EXPECT_EQ(run.run().parameters().populationSize(), 2u);
+  EXPECT_STREQ(run.run().getParameter().bestProgramFile(), "other.txt");
+  EXPECT_NE(run.run().getParameter().bestProgramFile(), p.bestProgramFile());
+}
+
+TEST(RunLifecycle, TerminalCondition) {
+  const struct {
+    double maxIndividuals, targetGoodness;
+    bool over;
+  } cases[] = {
+      {0, 1, true},        {1, 1, false},      {1, 0, true},        {1, -1, true},
+      {kNaN, 1, false},    {1, kNaN, false},   {kNaN, kNaN, false}, {kNaN, 0, true},
+      {-kInf, kNaN, true}, {1e-300, 1, false}, {kInf, kInf, false},
+  };
+  for (const auto& c : cases) {
+    SeededRun run([&c](Parameter& p) {
+      p.setDouble(0, c.maxIndividuals);
+      p.setDouble(1, c.targetGoodness);
+    });
+    EXPECT_EQ(run.run().reachTerminalCondition(), c.over)
+        << c.maxIndividuals << " " << c.targetGoodness;
+  }
+}
+
+TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
+  RunDir dir;
+  writeBmp24(dir.file("wide.bmp"), 100, 80, std::vector<evopic_run_test::Pixel>(8000));
+  const struct {
+    std::string target;
+    bool loaded;
+    unsigned timeLimit;
+  } cases[] = {
+      {dir.file("wide.bmp"), true, 240000},
+      {dir.file("picture.png"), false, 30},  // no format: the default 1 x 1 target
+  };
+  for (const auto& c : cases) {
+    Parameter p;
+    p.setNamesParameter(0, c.target.c_str());
+    testing::internal::CaptureStdout();
+    {
+      Environment run(p, 3);
+      EXPECT_EQ(run.targetLoaded(), c.loaded) << c.target;
+      EXPECT_EQ(run.getTimeLimit(), c.timeLimit) << c.target;
+    }
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+// The parameterless run loads standart.bmp with a time factor of 10 and keeps
+// the all-zero parameters as they are.
+TEST(RunLifecycle, DefaultRunLoadsStandartBmp) {
+  RunDir dir;
+  writeBmp24(dir.file("standart.bmp"), 3, 2, std::vector<evopic_run_test::Pixel>(6));
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.file("").c_str()), 0);
+  testing::internal::CaptureStdout();
+  {
+    Environment run;
+    EXPECT_TRUE(run.targetLoaded());
+    EXPECT_EQ(run.getTimeLimit(), 60u);
+    EXPECT_EQ(run.parameters().populationSize(), 0u);
+  }
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(chdir(previous), 0);
+  EXPECT_NE(log.find("standart.bmp"), std::string::npos) << log;
+}
+
+TEST(RunLifecycle, StartAndEndLines) {
+  RunDir dir;
+  writeBmp24(dir.file("t.bmp"), 1, 1, {{1, 2, 3}});
+  Parameter p;
+  p.setNamesParameter(0, dir.file("t.bmp").c_str());
+  testing::internal::CaptureStdout();
+  { Environment run(p, 3); }
+  std::string log = testing::internal::GetCapturedStdout();
+  std::string start = testsupport::textAfter(log, "start time : ");
+  std::string end = testsupport::textAfter(log, "end time :");
+  EXPECT_TRUE(testsupport::isClockText(start)) << start;
+  EXPECT_TRUE(testsupport::isClockText(end)) << end;
+  EXPECT_EQ(log, "start time : " + start + "\n" + dir.file("t.bmp") + "end time :" + end +
+                     "\nBest Individual : 0\n");
+}
+
+// A run without individuals cannot breed; start returns instead of looping.
+TEST(RunLifecycle, StartReturnsWhenThePopulationIsEmpty) {
+  SeededRun run([](Parameter& p) {
+    p.setDouble(0, 1e9);  // maxIndividuals
+    p.setDouble(1, 1e9);  // targetGoodness
+  });
+  run.run().start();
+  EXPECT_TRUE(run.run().getPopulation().empty());
+  EXPECT_EQ(run.run().getCreationCounter(), 0u);
+}
+
+TEST(RunClock, FormatTime) {
+  const struct {
+    int day, month, year, hour, minute, second;
+    std::string text;
+  } cases[] = {
+      {3, 3, 2004, 9, 5, 7, "3.3.2004   9:5:7"},
+      {31, 12, 2003, 23, 59, 5, "31.12.2003   23:59:5"},
+      {1, 1, 2000, 0, 0, 60, "1.1.2000   0:0:0"},  // a leap second
+  };
+  for (const auto& c : cases) {
+    std::tm t{};
+    t.tm_mday = c.day;
+    t.tm_mon = c.month - 1;
+    t.tm_year = c.year - 1900;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    EXPECT_EQ(formatTime(t), c.text);
+  }
+}
+
+}  // namespace

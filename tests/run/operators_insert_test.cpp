@@ -1,0 +1,204 @@
+// The insertion and crossover operators and the choice of a part object, on
+// small programs with scripted draws.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_fixtures.h"
+
+using evopic_run_test::point;
+using evopic_run_test::SeededRun;
+using evopic_run_test::textOf;
+using evopic_run_test::whole;
+
+namespace {
+
+using Operator = void (Environment::*)();
+constexpr long double kSentinel = 0.314159L;
+
+const std::string P1 = "p((0,0),(1,1,1))";
+const std::string P2 = "p((1,0),(2,2,2))";
+const std::string P3 = "p((1,1),(3,3,3))";
+PicturObject* makeP1() { return point({0, 0}, {1, 1, 1}); }
+PicturObject* makeP2() { return point({1, 0}, {2, 2, 2}); }
+PicturObject* makeP3() { return point({1, 1}, {3, 3, 3}); }
+std::string conc(const std::string& left, const std::string& right) {
+  return "conc(" + left + "," + right + ")";
+}
+
+// Runs op on the scripted draws; returns the text of the program it admitted
+// ("" when none) and checks that it used exactly those draws and left every
+// parent as it was.
+std::string offspring(Environment& run, Operator op, std::deque<long double> draws) {
+  std::vector<std::string> parents;
+  for (const Individual* i : run.getPopulation()) parents.push_back(textOf(*i->program));
+  draws.push_back(kSentinel);
+  run.scriptDraws(draws);
+  (run.*op)();
+  EXPECT_EQ(static_cast<double>(run.getRandom(1)), static_cast<double>(kSentinel));
+  const auto& population = run.getPopulation();
+  for (size_t i = 0; i < parents.size(); ++i)
+    EXPECT_EQ(textOf(*population[i]->program), parents[i]);
+  return population.size() > parents.size() ? textOf(*population.back()->program) : "";
+}
+
+TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
+  struct Case {
+    const char* what;
+    Operator op;
+    bool concParent;  // conc(P1, P2) instead of P1
+    std::deque<long double> draws;
+    std::string expected;
+  };
+  const std::string drawn = "p((1,1),(128,64,0))";
+  const std::string parent = conc(P1, P2);
+  const Case cases[] = {
+      // The parent, three colour components, two coordinates, then r.
+      {"0 on a point",
+       &Environment::Operation0,
+       false,
+       {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0},
+       conc(drawn, P1)},
+      {"1 on a point",
+       &Environment::Operation1,
+       false,
+       {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0},
+       conc(P1, drawn)},
+      {"0 at object 1",
+       &Environment::Operation0,
+       true,
+       {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(1, 3)},
+       conc(conc(drawn, P1), P2)},
+      {"1 at object 1",
+       &Environment::Operation1,
+       true,
+       {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(1, 3)},
+       conc(conc(P1, drawn), P2)},
+      {"0 at object 2, which names nothing",
+       &Environment::Operation0,
+       true,
+       {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(2, 3)},
+       conc(drawn, parent)},
+      // The parent, two coordinates, then r; the colour is the target's.
+      {"17 on a point",
+       &Environment::Operation17,
+       false,
+       {0.5, 0, 0.5, 0},
+       conc("p((0,1),(0,0,200))", P1)},
+      {"18 outside the target",
+       &Environment::Operation18,
+       false,
+       {0.5, 1, 0, 0},
+       conc(P1, "p((2,0),(0,0,0))")},
+      {"18 at object 1",
+       &Environment::Operation18,
+       true,
+       {0.5, 0.5, 0.5, whole(1, 3)},
+       conc(conc(P1, "p((1,1),(90,90,90))"), P2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench;
+    bench.run().insertObject(c.concParent ? new Conc(makeP1(), makeP2()) : makeP1());
+    EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
+  }
+}
+
+TEST(InsertionOperators, DoNothingWithoutAParent) {
+  for (Operator op :
+       {&Environment::Operation0, &Environment::Operation1, &Environment::Operation2,
+        &Environment::Operation3, &Environment::Operation17, &Environment::Operation18}) {
+    SeededRun bench;
+    EXPECT_EQ(offspring(bench.run(), op, {}), "");
+    EXPECT_EQ(bench.run().getCreationCounter(), 0u);
+  }
+}
+
+// Weighed by greatness alone (goodness 1000000 / greatness): A = conc(P1, P2)
+// scores 1000000 / 13 and comes first, B = P3 scores 1000000 / 6. A draw of 0
+// selects A, a draw of 1 selects B. The parts of A are A, P1 and P2.
+TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
+  struct Case {
+    const char* what;
+    Operator op;
+    std::deque<long double> draws;  // donor, host, part, r
+    std::string expected;
+  };
+  const std::string A = conc(P1, P2);
+  const Case cases[] = {
+      {"the whole donor, part first", &Environment::Operation2, {0, 1, 0, 0}, conc(A, P3)},
+      {"the whole donor, part second", &Environment::Operation3, {0, 1, 0, 0}, conc(P3, A)},
+      {"the last part", &Environment::Operation2, {0, 1, 0.99, 0}, conc(P2, P3)},
+      {"into a copy of itself",
+       &Environment::Operation2,
+       {0, 0, 0.99, whole(1, 3)},
+       conc(conc(P2, P1), P2)},
+      {"into a copy of itself, second",
+       &Environment::Operation3,
+       {0, 0, 0.99, whole(1, 3)},
+       conc(conc(P1, P2), P2)},
+      {"no part taken: nothing else drawn", &Environment::Operation2, {0, 1, 1.5}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench([](Parameter& p) {
+      p.setDouble(11, 0);
+      p.setDouble(12, 1);
+    });
+    bench.run().insertObject(new Conc(makeP1(), makeP2()));
+    bench.run().insertObject(makeP3());
+    EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
+  }
+}
+
+// conc(L, R) with greatness 6, 2 and 3 and the greatness weight 1000000 / 6
+// scores (1, 3, 2): the whole, object point 1 (L), object point 2 (R).
+TEST(SelectPartObject, ChoosesInProportionToGoodness) {
+  struct Case {
+    long double x;  // of the total 6
+    std::string expected;
+  };
+  const std::string L = "p((),(7))";
+  const std::string R = "p((5),(7))";
+  const std::string whole = conc(L, R);
+  const Case cases[] = {{0.5, whole}, {1, whole}, {2.7, L}, {4.5, R}, {6, R}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    SeededRun bench([](Parameter& p) {
+      p.setDouble(11, 0);
+      p.setDouble(12, 1000000.0 / 6);
+      p.setBool(5, true);  // traceGoodness
+    });
+    std::unique_ptr<PicturObject> program(new Conc(point({}, {7}), point({5}, {7})));
+    ASSERT_EQ(textOf(*program), whole);
+    bench.run().scriptDraws({c.x / 6});
+    testing::internal::CaptureStdout();
+    PicturObject* part = bench.run().selectPartObject(program.get());
+    // Every candidate is scored once, the parts as programs of their own.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "goodness of : " + whole + "\ngoodness of : " + L + "\ngoodness of : " + R + "\n");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(textOf(*part), c.expected);
+    deleteProgram(part);
+    program->deleteObject();
+  }
+}
+
+TEST(SelectPartObject, AProgramWithoutConcIsItsOnlyCandidate) {
+  SeededRun bench;
+  std::unique_ptr<PicturObject> program(makeP3());
+  for (long double draw : {0.0L, 0.5L, 1.0L}) {
+    bench.run().scriptDraws({draw});
+    PicturObject* part = bench.run().selectPartObject(program.get());
+    ASSERT_NE(part, nullptr);
+    EXPECT_NE(part, program.get());
+    EXPECT_EQ(textOf(*part), P3);
+    deleteProgram(part);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Properties of the value, variable, function, area and structural operators
+// over thousands of random programs: parents stay unchanged, and every program
+// admitted keeps every variable slot inside the scope of its variable.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run/scope.h"
+#include "tests/support/operator_bench.h"
+
+namespace {
+
+using Operator = void (Environment::*)();
+
+struct NamedOperator {
+  const char* name;
+  Operator op;
+};
+
+const NamedOperator kOperators[] = {
+    {"Operation4", &Environment::Operation4},   {"Operation5", &Environment::Operation5},
+    {"Operation6", &Environment::Operation6},   {"Operation7", &Environment::Operation7},
+    {"Operation8", &Environment::Operation8},   {"Operation9", &Environment::Operation9},
+    {"Operation10", &Environment::Operation10}, {"Operation11", &Environment::Operation11},
+    {"Operation12", &Environment::Operation12}, {"Operation13", &Environment::Operation13},
+    {"Operation14", &Environment::Operation14}, {"Operation15", &Environment::Operation15},
+    {"Operation16", &Environment::Operation16},
+};
+
+// Random programs whose variable slots all lie in scope: points, joins and
+// Area/Function elements with short ranges and small terms; slots refer to the
+// variables of enclosing elements now and then.
+class ProgramMaker {
+ public:
+  explicit ProgramMaker(unsigned seed) : rng_(seed) {}
+
+  PicturObject* make(int depth) {
+    VariableList scope;
+    return make(depth, scope);
+  }
+  int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+ private:
+  bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+
+  void fill(Vector& vector, const VariableList& scope, int hi, double link) {
+    for (unsigned n = vector.getNumberOfValue(); n >= 1; --n) {
+      if (!scope.empty() && chance(link)) {
+        vector.setValueToVariable(n, scope[uniform(0, static_cast<int>(scope.size()) - 1)]);
+      } else {
+        vector.setValueToValue(n, uniform(0, hi));
+      }
+    }
+  }
+
+  PicturObject* make(int depth, VariableList& scope) {
+    const int kind = depth == 0 ? 0 : uniform(0, 5);
+    if (kind <= 1) {
+      Position where(2);
+      Color what(3);
+      fill(where, scope, 15, 0.35);
+      fill(what, scope, 255, 0.2);
+      return new Point(where, what);
+    }
+    if (kind <= 3) {
+      PicturObject* left = make(depth - 1, scope);
+      return new Conc(left, make(depth - 1, scope));
+    }
+    ListObject* element = kind == 4 ? static_cast<ListObject*>(new Area()) : new Function();
+    for (int i = uniform(0, 2); i > 0; --i) {
+      Vector* vector = kind == 4 ? static_cast<Vector*>(new UnderArea()) : new UnderFunction();
+      fill(*vector, scope, kind == 4 ? 6 : 3, 0.2);
+      element->insertVector(vector);
+    }
+    scope.push_back(element->definedVariablePointer());
+    element->insertObject(make(depth - 1, scope));
+    scope.pop_back();
+    return element;
+  }
+
+  std::mt19937 rng_;
+};
+
+// A quiet run on a 16 x 16 target with a small population, fed a fresh random
+// program before every step.
+class PropertyRun {
+ public:
+  explicit PropertyRun(unsigned seed) : maker_(seed) {
+    std::vector<evopic_run_test::Pixel> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i), 90};
+    }
+    evopic_run_test::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
+    Parameter p = evopic_test::operatorParameters(dir_.file("target.bmp"), false);
+    p.setPopulationSize(20);
+    testing::internal::CaptureStdout();
+    run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed));
+    std::cout.flush();
+    testing::internal::GetCapturedStdout();
+  }
+  ~PropertyRun() {
+    testing::internal::CaptureStdout();
+    run_.reset();
+    std::cout.flush();
+    testing::internal::GetCapturedStdout();
+  }
+
+  // One step: a fresh program joins, op breeds, the population is cut back.
+  // Fails the test when a parent changed or an admitted program is unsound.
+  void step(Operator op) {
+    testing::internal::CaptureStderr();
+    run_->insertObject(maker_.make(maker_.uniform(1, 5)));
+    std::vector<std::string> before;
+    for (const Individual* individual : run_->getPopulation()) {
+      before.push_back(evopic_run_test::textOf(*individual->program));
+    }
+    const unsigned created = run_->getCreationCounter();
+    (run_.get()->*op)();
+    const auto& population = run_->getPopulation();
+    for (size_t i = 0; i < before.size(); ++i) {
+      ASSERT_EQ(evopic_run_test::textOf(*population[i]->program), before[i]) << "a parent changed";
+    }
+    if (run_->getCreationCounter() != created) {
+      ASSERT_TRUE(evopic::isScopeSound(population.back()->program))
+          << evopic_run_test::textOf(*population.back()->program);
+      ++admitted_;
+    }
+    run_->eraseIndividual();
+    testing::internal::GetCapturedStderr();
+  }
+
+  unsigned admitted() const { return admitted_; }
+
+ private:
+  evopic_run_test::RunDir dir_;
+  ProgramMaker maker_;
+  std::unique_ptr<Environment> run_;
+  unsigned admitted_ = 0;
+};
+
+TEST(OperatorProperties, EachOperatorKeepsParentsAndScope) {
+  for (const NamedOperator& named : kOperators) {
+    SCOPED_TRACE(named.name);
+    PropertyRun run(17);
+    for (int i = 0; i < 1000; ++i) {
+      run.step(named.op);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(run.admitted(), 0u);
+  }
+}
+
+// Operators applied one after another build deeper nests of areas and
+// functions, which the moves then rearrange.
+TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
+  PropertyRun run(23);
+  std::mt19937 pick(5);
+  for (int i = 0; i < 3000; ++i) {
+    run.step(kOperators[pick() % std::size(kOperators)].op);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(run.admitted(), 1000u);
+}
+
+TEST(OperatorProperties, EveryOperatorNeedsAParent) {
+  for (const NamedOperator& named : kOperators) {
+    SCOPED_TRACE(named.name);
+    testing::internal::CaptureStdout();
+    {
+      Environment run(evopic_test::operatorParameters("", false), 3);
+      run.scriptDraws({0.25L});
+      (run.*named.op)();
+      EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn
+      EXPECT_TRUE(run.getPopulation().empty());
+      EXPECT_EQ(run.getCreationCounter(), 0u);
+    }
+    std::cout.flush();
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+}  // namespace

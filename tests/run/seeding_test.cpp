@@ -1,0 +1,190 @@
+// The initial population: drawn points, target-coloured points, whole-picture
+// programs and the seeding file.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_fixtures.h"
+
+using evopic_run_test::SeededRun;
+using evopic_run_test::textOf;
+using evopic_run_test::whole;
+
+namespace {
+
+constexpr long double kSentinel = 0.314159L;
+
+std::vector<std::string> texts(const Environment& run) {
+  std::vector<std::string> result;
+  for (const Individual* i : run.getPopulation()) result.push_back(textOf(*i->program));
+  return result;
+}
+
+// The four cells of the 2 x 2 target as points.
+const std::string p00 = "p((0,0),(255,255,255))";
+const std::string p01 = "p((0,1),(0,0,200))";
+const std::string p10 = "p((1,0),(0,0,0))";
+const std::string p11 = "p((1,1),(90,90,90))";
+std::string conc(const std::string& left, const std::string& right) {
+  return "conc(" + left + "," + right + ")";
+}
+
+TEST(Init, DrawsPointsInTheFixedOrder) {
+  struct Case {
+    const char* what;
+    unsigned parameterIndex;  // randomPointSeeds or targetPointSeeds
+    std::deque<long double> draws;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"random: colour, then position", 1, {0.5, 0.25, 0, 0.5, 0.75}, "p((1,1),(128,64,0))"},
+      {"random at the generator's maximum", 1, {1, 1, 1, 1, 1}, "p((2,2),(256,256,256))"},
+      {"coloured from the target", 2, {0, 0.5}, "p((0,1),(0,0,200))"},
+      {"coloured from the grey cell", 2, {0.5, 0.5}, "p((1,1),(90,90,90))"},
+      {"outside the target: background", 2, {1, 0}, "p((2,0),(0,0,0))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench([&c](Parameter& p) { p.setInt(c.parameterIndex, 1); });
+    std::deque<long double> draws = c.draws;
+    draws.push_back(kSentinel);
+    bench.run().scriptDraws(draws);
+    bench.run().init();
+    EXPECT_EQ(texts(bench.run()), std::vector<std::string>{c.expected});
+    EXPECT_EQ(static_cast<double>(bench.run().getRandom(1)), static_cast<double>(kSentinel));
+  }
+}
+
+// Per cell: the object number n, then the side flag (false only for a draw of
+// exactly 0). A Point, and number 0, refuse the insertion, which falls back to
+// Conc(program, new point).
+TEST(Init, WholePictureProgramRedrawsTheTargetCellByCell) {
+  struct Case {
+    std::deque<long double> draws;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0}, conc(conc(conc(conc(p00, p00), p01), p10), p11)},
+      {{0, 0.75, whole(1, 3), 0.75, 0, 0.75, 0, 0},
+       conc(conc(conc(conc(p01, p00), p00), p10), p11)},
+      {{0, 0.75, whole(1, 3), 0, whole(3, 5), 0.75, 0, 0},
+       conc(conc(conc(p10, conc(p00, p01)), p00), p11)},
+  };
+  for (const Case& c : cases) {
+    SeededRun bench([](Parameter& p) { p.setInt(3, 1); });  // wholePictureSeeds
+    std::deque<long double> draws = c.draws;
+    draws.push_back(kSentinel);
+    bench.run().scriptDraws(draws);
+    bench.run().init();
+    ASSERT_EQ(texts(bench.run()), std::vector<std::string>{c.expected});
+    EXPECT_EQ(static_cast<double>(bench.run().getRandom(1)), static_cast<double>(kSentinel));
+    // Distance 0 with only the distance weighed: the documented maximum.
+    EXPECT_EQ(bench.run().getPopulation()[0]->goodness, 1e15);
+  }
+}
+
+TEST(Init, WholePictureProgramWithRealDraws) {
+  SeededRun bench([](Parameter& p) { p.setInt(3, 1); });
+  bench.run().init();
+  ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+  const PicturObject& program = *bench.run().getPopulation()[0]->program;
+  EXPECT_EQ(program.getNumberOfPoints(), 5u);
+  EXPECT_EQ(program.getNumberOfObjects(), 9u);
+  EXPECT_EQ(bench.run().getPopulation()[0]->goodness, 1e15);
+}
+
+TEST(Init, IdenticalSeedsAreRefusedAndIdentifiersStayConsecutive) {
+  SeededRun bench([](Parameter& p) { p.setInt(1, 3); });  // randomPointSeeds
+  const long double a = 0.1, b = 0.6;
+  bench.run().scriptDraws({a, a, a, a, a, a, a, a, a, a, b, b, b, b, b});
+  bench.run().init();
+  EXPECT_EQ(bench.run().getCreationCounter(), 2u);
+  ASSERT_EQ(bench.run().getNumberOfIndividuals(), 2u);
+  EXPECT_EQ(bench.run().getPopulation()[0]->ident, 1u);
+  EXPECT_EQ(bench.run().getPopulation()[1]->ident, 2u);
+}
+
+TEST(Init, SeedsInOrderStoredRandomSampledWhole) {
+  SeededRun bench;
+  const std::string seeds = bench.dir().file("seeds.txt");
+  std::ofstream(seeds) << "p((9,9),(1,2,3))\n";
+  bench.adjust([&seeds](Parameter& p) {
+    for (unsigned i = 1; i <= 4; ++i) p.setInt(i, 1);
+    p.setNamesParameter(3, seeds.c_str());
+  });
+  bench.run().init();
+  const auto& population = bench.run().getPopulation();
+  ASSERT_EQ(population.size(), 4u);
+  EXPECT_EQ(textOf(*population[0]->program), "p((9,9),(1,2,3))");
+  EXPECT_EQ(population[1]->program->classnameOf(), "Point");
+  EXPECT_EQ(population[2]->program->classnameOf(), "Point");
+  EXPECT_EQ(population[3]->program->getNumberOfPoints(), 5u);
+  for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(population[i]->ident, i + 1);
+}
+
+TEST(Load, CutsProgramsOutOfTheSeedingFile) {
+  struct Case {
+    const char* what;
+    std::string content;
+    unsigned count;
+    std::vector<std::string> expected;
+  };
+  const std::string a = "p((1,2),(3,4,5))";
+  const std::string b = "p((0,1),(5,5,5))";
+  const Case cases[] = {
+      {"one program, more asked for", a + "\n", 5, {a}},
+      {"closing parenthesis is the last byte", a, 1, {a}},
+      {"count stops early", a + b, 1, {a}},
+      {"blanks anywhere", "  p( ( 1 , 2 ) ,\n ( 3,4,5 ) )", 1, {a}},
+      {"text between programs", "#1 " + a + " ;goodness : 2\n\n" + b, 2, {a, b}},
+      {"a c in a score line starts a false program", a + ";distance 7\n" + b, 5, {a}},
+      {"a cut-off last program is dropped", a + b.substr(0, 9), 5, {a}},
+      {"even when only its last parenthesis is missing", a + "conc(" + a + "," + b, 5, {a}},
+      {"a malformed text still counts", "conc(q(1)," + a + ")" + b, 1, {}},
+      {"the next program is read after it", "conc(q(1)," + a + ")" + b, 2, {b}},
+      {"a prefix that names no kind", "fx" + a + b, 2, {b}},
+      {"duplicates are refused", a + a + b, 3, {a, b}},
+      {"areas and their variables",
+       "for(x1,{(0,1)},p((x1,0),(9,9,9)))",
+       1,
+       {"for(x1,{(0,1)},p((x1,0),(9,9,9)))"}},
+      {"no program at all", "12 ;; 34\n", 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench;
+    const std::string file = bench.dir().file("seeds.txt");
+    std::ofstream(file, std::ios::binary) << c.content;
+    bench.run().load(file.c_str(), c.count);
+    EXPECT_EQ(texts(bench.run()), c.expected);
+  }
+}
+
+TEST(Load, DropsAnOversizedTextAndReadsOn) {
+  SeededRun bench;
+  const std::string file = bench.dir().file("seeds.txt");
+  std::ofstream(file, std::ios::binary)
+      << "p(" << std::string(size_t{17} << 20, ' ') << "(1,2),(3,4,5))p((6,7),(8,9,10))";
+  bench.run().load(file.c_str(), 2);
+  EXPECT_EQ(texts(bench.run()), std::vector<std::string>{"p((6,7),(8,9,10))"});
+}
+
+TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
+  SeededRun bench([](Parameter& p) {
+    p.setInt(4, 3);  // storedProgramSeeds
+    p.setInt(1, 1);  // randomPointSeeds
+    p.setNamesParameter(3, "/nonexistent-evopic/seeds.txt");
+  });
+  testing::internal::CaptureStderr();
+  bench.run().init();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "evopic: cannot open the seeding file /nonexistent-evopic/seeds.txt; going on "
+            "without stored programs\n");
+  EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+}
+
+}  // namespace

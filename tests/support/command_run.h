@@ -1,0 +1,95 @@
+// Test helpers that run one of the built programs as a separate process in a
+// scratch directory and collect its exit status and both output streams, and
+// that read the clock lines of the run's log. Header-only; each ScratchDir
+// owns its directory and removes it when done.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (tag + "_XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    path_ = mkdtemp(buffer.data());
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(file(name), std::ios::binary | std::ios::trunc) << content;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+ private:
+  std::string path_;
+};
+
+struct CommandResult {
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs "program args" through the shell inside dir. args is shell text: quote
+// what needs quoting.
+inline CommandResult runIn(const ScratchDir& dir, const std::string& program,
+                           const std::string& args) {
+  std::string command =
+      "cd '" + dir.path() + "' && '" + program + "' " + args + " >.stdout 2>.stderr </dev/null";
+  int raw = std::system(command.c_str());
+  CommandResult result;
+  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.out = dir.read(".stdout");
+  result.err = dir.read(".stderr");
+  return result;
+}
+
+// The rest of the line after the first label in log, or "" when it is absent.
+inline std::string textAfter(const std::string& log, const std::string& label) {
+  size_t at = log.find(label);
+  if (at == std::string::npos) return "";
+  at += label.size();
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+// Whether text is a clock reading as the log writes it, D.M.YYYY   h:m:s
+// without padding, with every field in its range.
+inline bool isClockText(const std::string& text) {
+  unsigned day, month, year, hour, minute, second;
+  if (std::sscanf(text.c_str(), "%u.%u.%u %u:%u:%u", &day, &month, &year, &hour, &minute,
+                  &second) != 6) {
+    return false;
+  }
+  std::string canonical = std::to_string(day) + "." + std::to_string(month) + "." +
+                          std::to_string(year) + "   " + std::to_string(hour) + ":" +
+                          std::to_string(minute) + ":" + std::to_string(second);
+  return text == canonical && day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1000 &&
+         year <= 9999 && hour < 24 && minute < 60 && second < 60;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,111 @@
+// Test fixtures for the genetic operators: a run holding one parent, so that
+// selection always picks it and an operator's draws can be scripted one by
+// one, and a readable shape of a program for comparing structures.
+//
+// OperatorBench owns its Environment (and through it every program handed to
+// it, the parent included).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/parameter.h"
+#include "program/Area.h"
+#include "program/Function.h"
+#include "run/Environment.h"
+#include "tests/support/run_fixtures.h"
+
+namespace evopic_test {
+
+using evopic_run_test::point;
+using evopic_run_test::whole;
+
+// Parameters for operator tests: all three fitness weights 1, so every
+// goodness is positive and finite; the default 1 x 1 target unless a file is
+// named; traceInsert on, so that every program offered to the population is
+// logged.
+inline Parameter operatorParameters(const std::string& target = "", bool traceInsert = true) {
+  Parameter p;
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setDouble(12, 1.0);  // greatnessWeight
+  p.setDouble(13, 1.0);  // timeNeedWeight
+  p.setNamesParameter(0, target.c_str());
+  p.setBool(0, traceInsert);
+  return p;
+}
+
+// The kinds of a program's elements, e.g. "Conc(Function(Point),Point)".
+inline std::string shapeOf(const PicturObject* element) {
+  if (element == nullptr) return "-";
+  const std::string kind(element->classnameOf());
+  if (kind == "Point") return kind;
+  if (kind == "Conc") {
+    return kind + "(" + shapeOf(element->getNext(true)) + "," + shapeOf(element->getNext(false)) +
+           ")";
+  }
+  return kind + "(" + shapeOf(element->getNext(true)) + ")";
+}
+
+// A run whose population holds one parent.
+class OperatorBench {
+ public:
+  // The run's own log (start and end lines, traces, notes on standard error)
+  // is kept out of the test output.
+  explicit OperatorBench(PicturObject* parent, int32_t seed = 7) {
+    quiet([&] {
+      run_ = std::make_unique<Environment>(operatorParameters(), seed);
+      run_->insertObject(parent);
+    });
+  }
+  ~OperatorBench() {
+    quiet([&] { run_.reset(); });
+  }
+  OperatorBench(const OperatorBench&) = delete;
+  OperatorBench& operator=(const OperatorBench&) = delete;
+
+  Environment& run() { return *run_; }
+  const PicturObject* parent() const { return run_->getPopulation().front()->program; }
+  // The program admitted after the parent, or null when none was admitted.
+  const PicturObject* offspring() const {
+    const auto& population = run_->getPopulation();
+    return population.size() > 1 ? population.back()->program : nullptr;
+  }
+
+  // Runs an operator on scripted draws (the selection draw first) and returns
+  // how many programs it offered to the population. Fails the test unless the
+  // operator used exactly the scripted draws.
+  unsigned apply(void (Environment::*op)(), std::deque<long double> draws) {
+    constexpr long double kSentinel = 0.314159L;
+    draws.push_back(kSentinel);
+    run_->scriptDraws(draws);
+    const std::string log = quiet([&] { (run_.get()->*op)(); });
+    EXPECT_NEAR(static_cast<double>(run_->getRandom(1)), static_cast<double>(kSentinel), 1e-12)
+        << "the operator did not use exactly the scripted draws";
+    unsigned offered = 0;
+    for (size_t at = log.find("insertIndividual"); at != std::string::npos;
+         at = log.find("insertIndividual", at + 1)) {
+      ++offered;
+    }
+    return offered;
+  }
+
+ private:
+  // Runs action with both standard streams captured; returns standard output.
+  template <typename Action>
+  static std::string quiet(Action action) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    action();
+    std::cout.flush();
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::unique_ptr<Environment> run_;
+};
+
+}  // namespace evopic_test

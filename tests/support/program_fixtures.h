@@ -1,0 +1,167 @@
+// Builders for picture programs made of points and joins only: points with
+// given constants, the small sample trees below, and a seeded generator of
+// random trees. Every builder returns new elements owned by the caller; Tree
+// owns a whole program and releases it with deleteProgram.
+//
+// Sample trees (the points have distinct constants, so their texts tell them
+// apart): C1 = Conc(P1, P2), T = Conc(C1, P3), V = Conc(P3, C1).
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "picture/PicturMatrix.h"
+#include "program/Conc.h"
+#include "program/Point.h"
+
+namespace trees {
+
+struct TreeDeleter {
+  void operator()(PicturObject* root) const { deleteProgram(root); }
+};
+using Tree = std::unique_ptr<PicturObject, TreeDeleter>;
+
+// A point with one position slot per coordinate and one colour slot per
+// component, all value slots.
+inline Point* makePoint(std::initializer_list<int> coordinates,
+                        std::initializer_list<int> components) {
+  Position position(static_cast<unsigned>(coordinates.size()));
+  Color color(static_cast<unsigned>(components.size()));
+  unsigned n = 1;
+  for (int v : coordinates) position.setValueToValue(n++, v);
+  n = 1;
+  for (int v : components) color.setValueToValue(n++, v);
+  return new Point(position, color);
+}
+
+// The sample points P1..P4 and their texts.
+inline Point* samplePoint(int i) {
+  switch (i) {
+    case 1:
+      return makePoint({1, 2}, {10, 20, 30});
+    case 2:
+      return makePoint({3, 4}, {40, 50, 60});
+    case 3:
+      return makePoint({5, 6}, {70, 80, 90});
+    default:
+      return makePoint({7, 8}, {11, 12, 13});
+  }
+}
+
+inline const std::string kP1 = "p((1,2),(10,20,30))";
+inline const std::string kP2 = "p((3,4),(40,50,60))";
+inline const std::string kP3 = "p((5,6),(70,80,90))";
+inline const std::string kP4 = "p((7,8),(11,12,13))";
+
+inline std::string concText(const std::string& left, const std::string& right) {
+  return "conc(" + left + "," + right + ")";
+}
+
+// A sample tree with its parts named; the pointers stay valid as long as the
+// tree is not edited.
+struct SampleTree {
+  Point* p1;
+  Point* p2;
+  Point* p3;
+  Conc* c1;
+  Tree root;
+};
+
+// T = Conc(C1, P3) when c1First, else V = Conc(P3, C1).
+inline SampleTree buildSample(bool c1First) {
+  SampleTree t;
+  t.p1 = samplePoint(1);
+  t.p2 = samplePoint(2);
+  t.p3 = samplePoint(3);
+  t.c1 = new Conc(t.p1, t.p2);
+  t.root.reset(c1First ? new Conc(t.c1, t.p3) : new Conc(t.p3, t.c1));
+  return t;
+}
+inline SampleTree buildT() { return buildSample(true); }
+inline SampleTree buildV() { return buildSample(false); }
+
+// The text of a whole program.
+inline std::string textOf(const PicturObject* root) {
+  std::ostringstream out;
+  unsigned counter = 0;
+  root->store(counter, out);
+  return out.str();
+}
+
+// Like textOf, but a Conc may lack children: a missing child is written "-".
+inline std::string describe(const PicturObject* element) {
+  if (!element) return "-";
+  if (element->classnameOf() != "Conc") return textOf(element);
+  return "conc(" + describe(element->getNext(true)) + "," + describe(element->getNext(false)) + ")";
+}
+
+// Reads a whole program; null when the text is refused (what was read is
+// released).
+inline Tree readTree(const std::string& text) {
+  std::istringstream in(text);
+  Tree root(PicturObject::restoreElementTyp(in));
+  if (!root) return nullptr;
+  VariableList variables;
+  if (!root->restore(in, variables)) return nullptr;
+  return root;
+}
+
+// A random point: mostly 2 coordinates and 3 components, sometimes fewer, and
+// with wideVectors sometimes up to 6 of either (more than a point read from a
+// text can hold, and past the vectors' inline slots); constants in [lo, hi].
+inline Point* randomPoint(std::mt19937& rng, int lo = -20, int hi = 300, bool wideVectors = true) {
+  std::uniform_int_distribution<int> value(lo, hi);
+  const bool unusual = rng() % 8 == 0;
+  const unsigned coordinates =
+      unusual ? std::uniform_int_distribution<unsigned>(1, wideVectors ? 6 : 2)(rng) : 2;
+  const unsigned components =
+      unusual ? std::uniform_int_distribution<unsigned>(1, wideVectors ? 6 : 3)(rng) : 3;
+  Position position(coordinates);
+  Color color(components);
+  for (unsigned n = 1; n <= coordinates; ++n) position.setValueToValue(n, value(rng));
+  for (unsigned n = 1; n <= components; ++n) color.setValueToValue(n, value(rng));
+  return new Point(position, color);
+}
+
+// A random tree of joins over the given number of points (at least 1), of
+// any shape.
+inline PicturObject* randomTree(std::mt19937& rng, unsigned points, int lo = -20, int hi = 300,
+                                bool wideVectors = true) {
+  if (points <= 1) return randomPoint(rng, lo, hi, wideVectors);
+  const unsigned leftPoints = std::uniform_int_distribution<unsigned>(1, points - 1)(rng);
+  PicturObject* left = randomTree(rng, leftPoints, lo, hi, wideVectors);
+  PicturObject* right = randomTree(rng, points - leftPoints, lo, hi, wideVectors);
+  return new Conc(left, right);
+}
+
+// An empty picture of the given lengths with three colour components.
+inline std::unique_ptr<PicturMatrix> makeCanvas(uint32_t d0, uint32_t d1, uint32_t d2 = 1,
+                                                uint32_t d3 = 1) {
+  const uint32_t size[4] = {d0, d1, d2, d3};
+  const unsigned limits[3] = {256, 256, 256};
+  return std::make_unique<PicturMatrix>(size, 3, limits);
+}
+
+// The filled cells of a small picture, in cell order, as
+// "d0,d1,d2,d3=(components) ...".
+inline std::string drawnCells(const PicturMatrix& picture) {
+  std::ostringstream out;
+  uint32_t at[4];
+  for (at[0] = 0; at[0] < picture.getLength(0); ++at[0])
+    for (at[1] = 0; at[1] < picture.getLength(1); ++at[1])
+      for (at[2] = 0; at[2] < picture.getLength(2); ++at[2])
+        for (at[3] = 0; at[3] < picture.getLength(3); ++at[3]) {
+          if (!picture.isFilled(at)) continue;
+          std::unique_ptr<Color> color(picture.getColorOrBackground(at));
+          unsigned counter = 0;
+          if (out.tellp() > 0) out << ' ';
+          out << at[0] << ',' << at[1] << ',' << at[2] << ',' << at[3] << '=';
+          color->store(counter, out);
+        }
+  return out.str();
+}
+
+}  // namespace trees

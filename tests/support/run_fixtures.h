@@ -1,0 +1,175 @@
+// Fixtures for tests of the evolution run: a temporary directory, a tiny
+// 24-bit bmp target written into it, parameter builders and a seeded run.
+//
+// RunDir removes its directory and everything in it when destroyed. SeededRun
+// owns its RunDir and its Environment (and through it every program handed
+// to it). Program builders return new elements owned by the caller.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/parameter.h"
+#include "program/Color.h"
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "program/Position.h"
+#include "run/Environment.h"
+
+namespace evopic_run_test {
+
+// The three bytes of a 24-bit pixel, as colour components 1 to 3.
+struct Pixel {
+  uint8_t c1, c2, c3;
+};
+
+// Writes an uncompressed, bottom-up 24-bit bmp; pixels[row * width + column],
+// row 0 the top row of the picture.
+inline void writeBmp24(const std::string& path, uint32_t height, uint32_t width,
+                       const std::vector<Pixel>& pixels) {
+  const uint32_t rowBytes = (3 * width + 3) / 4 * 4;
+  std::string bytes = "BM";
+  const auto put = [&bytes](uint32_t value, int n) {
+    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
+  };
+  put(54 + rowBytes * height, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(width, 4);
+  put(height, 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(rowBytes * height, 4);
+  for (int i = 0; i < 4; ++i) put(0, 4);
+  for (uint32_t row = height; row-- > 0;) {
+    for (uint32_t column = 0; column < width; ++column) {
+      const Pixel& p = pixels[row * width + column];
+      bytes += {static_cast<char>(p.c1), static_cast<char>(p.c2), static_cast<char>(p.c3)};
+    }
+    bytes.append(rowBytes - 3 * width, '\0');
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh directory under /tmp with a short path (names in the parameter
+// record hold at most 49 characters).
+class RunDir {
+ public:
+  RunDir() {
+    char pattern[] = "/tmp/evopic-run-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~RunDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  RunDir(const RunDir&) = delete;
+  RunDir& operator=(const RunDir&) = delete;
+
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Parameters of a quiet run on target: the distance weight only, no seeds,
+// best files in the same directory, every trace off.
+inline Parameter runParameters(const RunDir& dir, const std::string& target = "target.bmp") {
+  Parameter p;
+  p.setPopulationSize(10);
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setNamesParameter(0, dir.file(target).c_str());
+  p.setNamesParameter(1, dir.file("best.bmp").c_str());
+  p.setNamesParameter(2, dir.file("best.txt").c_str());
+  return p;
+}
+
+// The 2 x 2 target used by most run tests: rows from the top are
+// (white, red-ish) and (black, grey).
+inline std::vector<Pixel> smallTargetPixels() {
+  return {{255, 255, 255}, {0, 0, 200}, {0, 0, 0}, {90, 90, 90}};
+}
+
+// A run on the 2 x 2 target with a fixed seed. Construction writes the run's
+// start lines to standard output; tests that capture output start after it.
+class SeededRun {
+ public:
+  using Adjust = std::function<void(Parameter&)>;
+
+  explicit SeededRun(Adjust adjust = nullptr, int32_t seed = 11) {
+    writeBmp24(dir_.file("target.bmp"), 2, 2, smallTargetPixels());
+    Parameter p = runParameters(dir_);
+    if (adjust) adjust(p);
+    testing::internal::CaptureStdout();
+    run_ = std::make_unique<Environment>(p, seed);
+    testing::internal::GetCapturedStdout();
+  }
+
+  // The run's end lines are not part of any test's output.
+  ~SeededRun() {
+    testing::internal::CaptureStdout();
+    run_.reset();
+    testing::internal::GetCapturedStdout();
+  }
+  SeededRun(const SeededRun&) = delete;
+  SeededRun& operator=(const SeededRun&) = delete;
+
+  Environment& run() { return *run_; }
+  const RunDir& dir() const { return dir_; }
+  // Replaces the run's parameters, keeping what the run derived at start.
+  void adjust(const Adjust& change) {
+    Parameter p = run_->getParameter();
+    change(p);
+    run_->setParameter(p);
+  }
+
+ private:
+  RunDir dir_;
+  std::unique_ptr<Environment> run_;
+};
+
+// A point with the given position and colour constants.
+inline Point* point(std::initializer_list<int> position, std::initializer_list<int> colour) {
+  Position where(static_cast<unsigned>(position.size()));
+  Color what(static_cast<unsigned>(colour.size()));
+  unsigned n = 1;
+  for (int v : position) where.setValueToValue(n++, v);
+  n = 1;
+  for (int v : colour) what.setValueToValue(n++, v);
+  return new Point(where, what);
+}
+
+inline std::string textOf(const PicturObject& program) {
+  std::ostringstream out;
+  unsigned counter = 0;
+  program.store(counter, out);
+  return out.str();
+}
+
+// A new individual that the test hands to insertIndividual.
+inline Individual* individual(PicturObject* program, double goodness, unsigned ident) {
+  return new Individual{program, goodness, ident};
+}
+
+// The fraction that makes a scripted whole draw of n give k.
+inline long double whole(unsigned k, unsigned n) { return (k + 0.5L) / n; }
+
+}  // namespace evopic_run_test

@@ -1,0 +1,185 @@
+// The parameter tool, run as its users run it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/parameter.h"
+#include "tests/support/command_run.h"
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+CommandResult tool(const ScratchDir& dir, const std::string& args) {
+  return testsupport::runIn(dir, EVOPIC_PARAM_TOOL, args);
+}
+
+Parameter readPar(const ScratchDir& dir, const std::string& name) {
+  std::string bytes = dir.read(name);
+  Parameter p;
+  p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+  return p;
+}
+
+// "0, 0, ..." with n zeros.
+std::string zeros(unsigned n) {
+  std::string list = "0";
+  for (unsigned k = 1; k < n; ++k) list += ", 0";
+  return list;
+}
+
+// Values that only survive when every digit is printed and read back exactly.
+const char* const kAwkward = R"(
+maxIndividuals = 5000
+targetGoodness = 0.1
+distanceWeight = 5e-324
+greatnessWeight = -0.0
+timeNeedWeight = 1.7976931348623157e308
+eliteCount = 2.5
+operationWeight = [inf, -inf, 1e-310, 0.30000000000000004, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                   13, 14, -1.5e-7]
+populationSize = 4294967295
+targetPictureFile = "é\"q\\b.bmp"
+bestPictureFile = "x.btx"
+appendBestProgram = true
+traceErase = true
+)";
+
+TEST(ParamTool, BuildShowBuildGivesTheSameFile) {
+  ScratchDir dir("param_roundtrip");
+  CommandResult tmpl = tool(dir, "template");
+  ASSERT_EQ(tmpl.status, 0);
+  dir.write("template.toml", tmpl.out);
+  EXPECT_EQ(tool(dir, "build template.toml t.par").err, "") << "the template needs no warning";
+  dir.write("awkward.toml", kAwkward);
+  dir.write("empty.toml", "");
+  for (const char* input : {"template.toml", "awkward.toml", "empty.toml"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(tool(dir, std::string("build ") + input + " a.par").status, 0);
+    EXPECT_EQ(dir.read("a.par").size(), Parameter::kFileSize);
+    CommandResult shown = tool(dir, "show a.par");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    dir.write("shown.toml", shown.out);
+    ASSERT_EQ(tool(dir, "build shown.toml b.par").status, 0);
+    EXPECT_TRUE(dir.read("a.par") == dir.read("b.par"));
+  }
+}
+
+TEST(ParamTool, BuildWritesTheValuesExactly) {
+  ScratchDir dir("param_values");
+  dir.write("awkward.toml", kAwkward);
+  ASSERT_EQ(tool(dir, "build awkward.toml a.par").status, 0);
+  Parameter p = readPar(dir, "a.par");
+  EXPECT_EQ(p.maxIndividuals(), 5000.0);
+  EXPECT_EQ(p.targetGoodness(), 0.1);
+  EXPECT_EQ(p.distanceWeight(), 5e-324);
+  EXPECT_TRUE(std::signbit(p.greatnessWeight()));
+  EXPECT_EQ(p.timeNeedWeight(), 1.7976931348623157e308);
+  EXPECT_EQ(p.eliteCount(), 2.5);
+  EXPECT_EQ(p.operationWeight(0), INFINITY);
+  EXPECT_EQ(p.operationWeight(2), 1e-310);
+  EXPECT_EQ(p.operationWeight(3), 0.30000000000000004);
+  EXPECT_EQ(p.operationWeight(18), -1.5e-7);
+  EXPECT_EQ(p.populationSize(), 4294967295u);
+  EXPECT_STREQ(p.targetPictureFile(), "é\"q\\b.bmp");
+  EXPECT_STREQ(p.bestPictureFile(), "x.btx");
+  EXPECT_STREQ(p.seedProgramFile(), "");
+  EXPECT_TRUE(p.appendBestProgram());
+  EXPECT_TRUE(p.traceErase());
+  EXPECT_FALSE(p.traceInsert());
+}
+
+TEST(ParamTool, BuildRefusesBadInput) {
+  const struct {
+    std::string toml;
+    std::string message;
+  } cases[] = {
+      {"populationSize = 1\nnoSuchKey = 3", "bad.toml:2: noSuchKey: unknown key"},
+      {"[operators]\nx = 1", "bad.toml:1: operators: unknown key"},
+      {"populationSize = -1", "bad.toml:1: populationSize: must not be negative"},
+      {"populationSize = 4294967296", "populationSize: must be at most 4294967295"},
+      {"randomPointSeeds = 2.0", "randomPointSeeds: must be a whole number"},
+      {"maxIndividuals = \"many\"", "maxIndividuals: must be a number"},
+      {"traceInsert = 1", "traceInsert: must be true or false"},
+      {"operationWeight = 0.5", "operationWeight: must be an array of 19 numbers"},
+      {"operationWeight = [" + zeros(18) + "]",
+       "operationWeight: must be an array of 19 numbers, not 18"},
+      {"operationWeight = [" + zeros(20) + "]", "not 20"},
+      {"operationWeight = [" + zeros(18) + ", true]", "entry 18 must be a number"},
+      {"targetPictureFile = 3", "targetPictureFile: must be a string"},
+      {"bestPictureFile = \"my file.bmp\"", "bestPictureFile: must not contain a blank"},
+      {"bestProgramFile = \"" + std::string(50, 'a') + "\"", "is longer than 49 bytes"},
+      {"seedProgramFile = \"a\\u0000b\"", "seedProgramFile: must not contain a NUL"},
+      {"populationSize = 1\npopulationSize = 2", "bad.toml:2:"},
+      {"populationSize = ", "bad.toml:1:"},
+  };
+  ScratchDir dir("param_refusals");
+  for (const auto& c : cases) {
+    dir.write("bad.toml", c.toml);
+    CommandResult r = tool(dir, "build bad.toml out.par");
+    EXPECT_EQ(r.status, 1) << c.toml;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.toml << "\n" << r.err;
+    EXPECT_FALSE(dir.exists("out.par")) << c.toml;
+  }
+}
+
+TEST(ParamTool, BuildWarnsAboutWeightsTheRunRefuses) {
+  ScratchDir dir("param_weights");
+  dir.write("zero.toml", "populationSize = 3");
+  CommandResult r = tool(dir, "build zero.toml out.par");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(dir.exists("out.par"));
+  EXPECT_NE(r.err.find("all zero"), std::string::npos) << r.err;
+}
+
+TEST(ParamTool, ShowRefusesFilesOfTheWrongSize) {
+  ScratchDir dir("param_show");
+  dir.write("short.par", std::string(Parameter::kFileSize - 1, '\0'));
+  dir.write("long.par", std::string(Parameter::kFileSize + 1, '\0'));
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"short.par", "short.par is 3949 bytes long; a parameter file is 3950 bytes"},
+      {"long.par", "long.par is 3951 bytes long"},
+      {"missing.par", "cannot read missing.par"},
+  };
+  for (const auto& c : cases) {
+    CommandResult r = tool(dir, "show " + c.file);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// Entries outside the named table are not lost silently.
+TEST(ParamTool, ShowNotesEntriesItCannotShow) {
+  ScratchDir dir("param_unnamed");
+  Parameter p;
+  p.setInt(7, 1);
+  p.setBool(20, true);
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write("odd.par", bytes);
+  CommandResult r = tool(dir, "show odd.par");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("intParameter[7] boolParameter[20]"), std::string::npos) << r.err;
+}
+
+TEST(ParamTool, UsageErrors) {
+  ScratchDir dir("param_usage");
+  for (const char* args : {"", "build only-one.toml", "frobnicate", "show"}) {
+    CommandResult r = tool(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err, "") << args;
+  }
+  CommandResult help = tool(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("template"), std::string::npos);
+}
+
+}  // namespace
