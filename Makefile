@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps build test sanitize bench demo clean
+.PHONY: all deps build test sanitize bench demo fuzz soak clean
 
 all: build
 
@@ -25,6 +25,16 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# libFuzzer programs (clang++), FUZZ_SECONDS each; see docs/robustness.md.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
+
+# The example under the sanitizers for SOAK_SECONDS, sampling its memory.
+SOAK_SECONDS ?= 600
+soak: deps
+	SOAK_SECONDS=$(SOAK_SECONDS) JOBS=$(JOBS) ./scripts/soak $(SANITIZE_BUILD)
+
 bench: build
 	./scripts/run-bench $(BUILD)
 
@@ -32,4 +42,4 @@ demo: build
 	./scripts/demo $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -5,12 +5,15 @@
 // (parameter file unreadable, fitness weights unusable, target picture
 // unreadable), 2 for a usage error.
 
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "app/parameter.h"
 #include "run/Environment.h"
+#include "run/progress.h"
 
 namespace {
 
@@ -53,6 +56,13 @@ int main(int argc, char** argv) {
     std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
               << "\" could not be read\n";
     return kExitCannotStart;
+  }
+  if (RunProgress::stderrIsTerminal()) {
+    // The log's target name ends without a line end; on a shared screen the
+    // seed line must not run on from it.
+    std::cout << std::flush;
+    if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
+    std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
   }
   run.start();
   return kExitNormal;

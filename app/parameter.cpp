@@ -170,3 +170,17 @@ std::string Parameter::checkFitnessWeights() const {
   if (!anyPositive) return "distanceWeight, greatnessWeight and timeNeedWeight are all zero";
   return "";
 }
+
+bool Parameter::canChooseOperator() const {
+  // Slot k covers the draws from S to S + w, S the sum of the weights before
+  // it; a draw picks it only if that slot has width and meets [0, 1]. A NaN
+  // makes every later remainder NaN, so no later slot can be picked.
+  double before = 0;
+  for (unsigned k = 0; k < kOperations; ++k) {
+    const double weight = operationWeight(k);
+    if (std::isnan(weight) || std::isnan(before)) return false;
+    if (weight > 0 && before < 1 && before + weight > 0) return true;
+    before += weight;
+  }
+  return false;
+}

@@ -62,6 +62,11 @@ class Parameter {
   // Why the fitness weights cannot score a program (one of them negative or
   // not finite, or all three zero), or an empty string when they can.
   std::string checkFitnessWeights() const;
+  // Whether a breeding step's draw on [0, 1] can land in some operator's slot
+  // of the cumulated operationWeight values. When it cannot (every weight 0,
+  // negative or NaN, or NaN before the first usable one), no breeding step can
+  // ever make a program.
+  bool canChooseOperator() const;
 
   // Named entries.
   uint32_t populationSize() const { return intParameter[0]; }

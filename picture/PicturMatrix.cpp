@@ -349,9 +349,16 @@ bool PicturMatrix::canUseDrawnCells(const PicturMatrix& other) const {
 }
 
 uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned n) const {
+  // Every evaluation asks this with the same background: answer from the
+  // cache without building the key.
+  const auto valueOf = [&](unsigned m) { return m < n ? backgroundValues[m] : 0; };
+  if (baseValid_ && baseKey_.size() == numberOfComponents) {
+    unsigned m = 0;
+    while (m < numberOfComponents && baseKey_[m] == valueOf(m)) ++m;
+    if (m == numberOfComponents) return base_;
+  }
   std::vector<int32_t> key(numberOfComponents, 0);
   std::copy(backgroundValues, backgroundValues + std::min(n, numberOfComponents), key.begin());
-  if (baseValid_ && key == baseKey_) return base_;
   const uint64_t penalty = fullPenalty();
   uint64_t total = 0;
   for (uint64_t i = 0; i < cellCount_; ++i) {

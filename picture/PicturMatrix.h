@@ -83,6 +83,10 @@ class PicturMatrix {
   bool save_btx(const char* fileName) const;
   bool loadBitmap(const char* fileName);
   bool saveBitmap(const char* fileName) const;
+  // The readers behind loadBitmap and load_btx, for a file already open (or
+  // held in memory) as a binary stream.
+  bool loadBitmap(std::istream& in) { return readBitmap(in); }
+  bool load_btx(std::istream& in) { return readBtx(in); }
   unsigned readint(std::istream* in, unsigned short n) const;
   void writeint(std::ostream* out, unsigned short n, int value) const;
 

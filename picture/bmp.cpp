@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/atomic_file.h"
 
 namespace {
 
@@ -157,8 +159,8 @@ bool PicturMatrix::readBitmap(std::istream& in) {
 }
 
 bool PicturMatrix::saveBitmap(const char* fileName) const {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  // Built in memory and put in place whole, so the file is never half written.
+  std::ostringstream out(std::ios::out | std::ios::binary);
   const bool trueColor = numberOfComponents >= 3 && colorLimits[0] == 256 &&
                          colorLimits[1] == 256 && colorLimits[2] == 256;
   const uint64_t rowBytes = trueColor ? paddedRowBytes(size[1]) : 0;
@@ -199,6 +201,5 @@ bool PicturMatrix::saveBitmap(const char* fileName) const {
       out.write(row.data(), static_cast<std::streamsize>(rowBytes));
     }
   }
-  out.flush();
-  return static_cast<bool>(out);
+  return out && evopic::replaceFile(fileName, out.str());
 }

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "picture/PicturMatrix.h"
+#include "picture/atomic_file.h"
 
 namespace {
 
@@ -133,8 +135,8 @@ bool PicturMatrix::readBtx(std::istream& in) {
 }
 
 bool PicturMatrix::save_btx(const char* fileName) const {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  // Built in memory and put in place whole, so the file is never half written.
+  std::ostringstream out(std::ios::out | std::ios::binary);
   out << size[0] << ';' << size[1] << ";\n";
   std::string row;
   for (uint32_t r = 0; r < size[0]; ++r) {
@@ -148,6 +150,5 @@ bool PicturMatrix::save_btx(const char* fileName) const {
     row += '\n';
     out << row;
   }
-  out.flush();
-  return static_cast<bool>(out);
+  return out && evopic::replaceFile(fileName, out.str());
 }

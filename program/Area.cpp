@@ -80,6 +80,10 @@ PicturObject* Area::copyElement(unsigned objectNumber) const {
   if (object && objectNumber <= object->getNumberOfObjects()) {
     return object->copyElement(objectNumber);
   }
+  return copyAlone();
+}
+
+Area* Area::copyAlone() const {
   Area* alone = new Area();
   for (const Vector* v : vectorList) alone->insertVector(v->copy());
   return alone;

@@ -24,6 +24,7 @@ class Area : public ListObject {
   bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
   PicturObject* copyElement(unsigned objectNumber) const override;
+  Area* copyAlone() const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 

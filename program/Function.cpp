@@ -59,6 +59,10 @@ PicturObject* Function::copyElement(unsigned objectNumber) const {
   if (object && objectNumber <= object->getNumberOfObjects()) {
     return object->copyElement(objectNumber);
   }
+  return copyAlone();
+}
+
+Function* Function::copyAlone() const {
   Function* alone = new Function();
   for (const Vector* v : vectorList) alone->insertVector(v->copy());
   return alone;

@@ -39,6 +39,10 @@ class ListObject : public PicturObject {
   bool insertVector(Vector* vector);
   // The element's own defined variable.
   double* definedVariablePointer() const { return &definedVariable; }
+  // A new element of the same kind with copies of the list vectors and no
+  // sub-object (what copyElement gives for the element's own number, without
+  // counting the sub-object).
+  virtual ListObject* copyAlone() const = 0;
 
   // GraphicObject
   unsigned getNumberOfValue() const override;

@@ -42,6 +42,8 @@ class PicturObject : public GraphicObject {
  public:
   PicturObject() = default;
   PicturObject(const PicturObject&) = default;
+  // Assignment takes another element through a pointer (see GraphicObject).
+  using GraphicObject::operator=;
 
   PicturObject* copy() const override = 0;
 

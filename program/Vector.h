@@ -48,6 +48,7 @@ class Vector : public GraphicObject {
   bool changeValueAbout(unsigned n, int difference) override;
   bool isUsedVariable(const double* variable) const override;
   Vector* copy() const override = 0;
+  using GraphicObject::operator=;
   void operator=(const GraphicObject* other) override;
   bool equalValue(const GraphicObject* other) const override;
   bool store(unsigned& counter, std::ostream& out) const override;

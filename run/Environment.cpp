@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "program/numeric.h"
+#include "run/progress.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ Environment::Environment(const Parameter& parameters, int32_t seed) : parameters
 
 void Environment::construct(int32_t seed, const char* targetFile, unsigned timeFactor,
                             bool raisePopulation) {
+  seed_ = static_cast<uint32_t>(seed);
   random.RandomInit(seed);
   std::cout << "start time : ";
   printTime();
@@ -61,11 +63,15 @@ Environment::~Environment() {
 
 void Environment::start() {
   init();
+  RunProgress progress(RunProgress::wanted(parameters_), parameters_.maxIndividuals());
   // A run without individuals can never breed one (every operator needs a
-  // parent), so it would loop forever unless its end held at once.
-  while (!population.empty() && !reachTerminalCondition()) {
+  // parent), and one whose operator weights leave no operator to draw never
+  // makes a program: either would loop forever unless its end held at once.
+  const bool canBreed = parameters_.canChooseOperator();
+  while (canBreed && !population.empty() && !reachTerminalCondition()) {
     makeNewIndividual();
     eraseIndividual();
+    progress.step(creationCounter, bestGoodness, population.size());
   }
 }
 

@@ -95,6 +95,9 @@ class Environment {
   double getBestGoodness() const { return bestGoodness; }
   unsigned getCreationCounter() const { return creationCounter; }
   unsigned getTimeLimit() const { return timeLimit; }
+  // The seed of the random source: the start time in seconds for a run
+  // seeded from the clock.
+  uint32_t getSeed() const { return seed_; }
   const std::vector<double>& getEliteList() const { return eliteList; }
 
   // Test seam: while fractions are queued, getRandom(x) returns x * f for the
@@ -119,6 +122,7 @@ class Environment {
   std::vector<double> eliteList;  // ascending
 
   bool targetLoaded_ = false;
+  uint32_t seed_ = 0;
   // The canvas every evaluation draws on; cleared, never rebuilt.
   std::unique_ptr<PicturMatrix> canvas;
   mutable std::deque<long double> scripted_;

@@ -1,12 +1,14 @@
 // The insertion operators: a new point (random, or coloured like the target)
 // or a part of another program is joined into a copy of a parent. And the
 // goodness-weighted choice of the part that crossover grafts.
+#include <optional>
 #include <vector>
 
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/numeric.h"
 #include "run/Environment.h"
+#include "run/part_copy.h"
 
 void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
                                 bool elementFirst) {
@@ -70,15 +72,27 @@ void Environment::Operation18() {
   graftIntoCopy(newTargetColouredPoint(), *parent->program, false);
 }
 
+namespace {
+
+// Programs with more object points than this take their parts through a
+// table of counts (the same parts, without counting subtrees again).
+constexpr unsigned kTabulatedParts = 64;
+
+}  // namespace
+
 PicturObject* Environment::selectPartObject(PicturObject* program) {
   // Candidate 0 is the whole program, candidate i the part at object point i;
   // each weighs its goodness as a program of its own.
   const unsigned n = program->getNumberOfObjectPoints();
+  // A small program is cheaper to count again than to tabulate.
+  const std::optional<PartCopier> parts =
+      n > kTabulatedParts ? std::make_optional<PartCopier>(*program) : std::nullopt;
+  const auto copyPart = [&](unsigned i) { return parts ? parts->copy(i) : program->copy(i); };
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = getGoodness(program);
   long double total = weights[0];
   for (unsigned i = 1; i <= n; ++i) {
-    if (PicturObject* part = program->copy(i)) {
+    if (PicturObject* part = copyPart(i)) {
       weights[i] = getGoodness(part);
       deleteProgram(part);
     }
@@ -86,7 +100,7 @@ PicturObject* Environment::selectPartObject(PicturObject* program) {
   }
   long double x = getRandom(total);
   for (unsigned i = 0; i <= n; ++i) {
-    if (x <= weights[i]) return i == 0 ? program->copy() : program->copy(i);
+    if (x <= weights[i]) return i == 0 ? program->copy() : copyPart(i);
     x -= weights[i];
   }
   return nullptr;

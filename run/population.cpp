@@ -3,9 +3,10 @@
 // spared, and selection in proportion to goodness.
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "picture/atomic_file.h"
 #include "run/Environment.h"
 
 namespace {
@@ -92,14 +93,16 @@ void Environment::writeBestFiles(const Individual& individual) {
   const uint64_t distance = target.distanceTo(*canvas);
   const unsigned timeNeed = program.getTimeNeed(timeLimit);
   const unsigned greatness = program.getGreatness();
-  std::ofstream out(programFile, parameters_.appendBestProgram() ? std::ios::app : std::ios::trunc);
-  if (out) {
-    out << text << ";goodness : " << individual.goodness << " distance to original : " << distance
-        << " time need : " << timeNeed << " greatness : " << greatness
-        << " idv : " << individual.ident << '\n';
-    out.close();
-  }
-  if (!out && !warnedBestProgram_) {
+  // The line is built whole first: appended with one write, or put in place
+  // of the old file at once, so a reader never meets half a line.
+  std::ostringstream line;
+  line << text << ";goodness : " << individual.goodness << " distance to original : " << distance
+       << " time need : " << timeNeed << " greatness : " << greatness
+       << " idv : " << individual.ident << '\n';
+  const bool written = parameters_.appendBestProgram()
+                           ? evopic::appendLine(programFile, line.str())
+                           : evopic::replaceFile(programFile, line.str());
+  if (!written && !warnedBestProgram_) {
     std::cerr << "evopic: cannot write the best program file " << programFile << '\n';
     warnedBestProgram_ = true;
   }

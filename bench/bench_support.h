@@ -1,0 +1,291 @@
+// Helpers shared by the benchmark programs: scratch directories, random
+// targets and programs, the straightforward evaluation the run's fast path is
+// measured against, and the seeded example run (examples/rose.bmp with the
+// settings of examples/demo.toml) whose breeding steps are timed and counted.
+//
+// Ownership: TempDir removes its directory when destroyed; ExampleRun owns its
+// directory and its Environment; programs returned to the caller are the
+// caller's to delete with deleteProgram.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "program/Color.h"
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "program/Position.h"
+#include "run/Environment.h"
+
+namespace evopic_bench {
+
+// The run's log goes to standard output; a benchmark keeps it out of the table.
+class QuietLog {
+ public:
+  QuietLog() : saved_(std::cout.rdbuf(nullptr)) {}
+  ~QuietLog() { std::cout.rdbuf(saved_); }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  std::streambuf* saved_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/evopic-bench-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A square 24-bit bmp of random colours.
+inline void writeRandomBmp(const std::string& path, int side, std::mt19937& gen) {
+  const int rowBytes = (3 * side + 3) / 4 * 4;
+  std::string bytes = "BM";
+  const auto put = [&bytes](uint32_t value, int n) {
+    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
+  };
+  put(54 + rowBytes * side, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(side, 4);
+  put(side, 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(rowBytes * side, 4);
+  for (int i = 0; i < 4; ++i) put(0, 4);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int row = 0; row < side; ++row) {
+    for (int i = 0; i < rowBytes; ++i) {
+      bytes.push_back(static_cast<char>(i < 3 * side ? byte(gen) : 0));
+    }
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A balanced tree of n random points inside a side x side picture.
+inline PicturObject* randomProgram(int n, int side, std::mt19937& gen) {
+  std::uniform_int_distribution<int> coordinate(0, side - 1), component(0, 255);
+  if (n <= 1) {
+    Position position;
+    position.setValueToValue(1, coordinate(gen));
+    position.setValueToValue(2, coordinate(gen));
+    Color color;
+    for (unsigned k = 1; k <= 3; ++k) color.setValueToValue(k, component(gen));
+    return new Point(position, color);
+  }
+  PicturObject* left = randomProgram(n / 2, side, gen);
+  return new Conc(left, randomProgram(n - n / 2, side, gen));
+}
+
+// Scores programs on target: the three weights of the example run, no seeds.
+inline Parameter scoreParameters(const std::string& target) {
+  Parameter p;
+  p.setPopulationSize(10);
+  p.setDouble(0, 1e9);  // maxIndividuals
+  p.setDouble(1, 1e9);  // targetGoodness
+  p.setDouble(11, 1.0);
+  p.setDouble(12, 1.0);
+  p.setDouble(13, 0.1);
+  p.setNamesParameter(0, target.c_str());
+  const std::filesystem::path dir = std::filesystem::path(target).parent_path();
+  p.setNamesParameter(1, (dir / "best.bmp").c_str());
+  p.setNamesParameter(2, (dir / "best.txt").c_str());
+  return p;
+}
+
+// The goodness as the plain design computes it: a fresh canvas for every
+// evaluation, every cell compared. The same result as run.getGoodness.
+inline double literalGoodness(const Environment& run, const PicturObject* program) {
+  const unsigned limit = run.getTimeLimit();
+  const unsigned timeNeed = program->getTimeNeed(limit);
+  if (timeNeed > limit) return 1e-10;
+  PicturMatrix canvas(run.getTarget(), false);
+  program->makeMatrix(&canvas);
+  const uint64_t distance = run.getTarget().distanceToByWalk(canvas);
+  const Parameter& p = run.parameters();
+  const double sum = p.distanceWeight() * static_cast<double>(distance) +
+                     p.greatnessWeight() * program->getGreatness() +
+                     p.timeNeedWeight() * static_cast<double>(timeNeed);
+  return 1000000.0 / sum;
+}
+
+// The project root, from this file's place in it.
+inline std::string sourceRoot() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+// The example run with a fixed seed, ready to breed after its first population.
+class ExampleRun {
+ public:
+  // A population of the given size; the example's seeds unless the caller
+  // fills the population itself (fill).
+  explicit ExampleRun(unsigned populationSize = 100) : populationSize_(populationSize) {
+    std::filesystem::copy_file(sourceRoot() + "/examples/rose.bmp", dir_.file("rose.bmp"));
+    restart();
+  }
+  ~ExampleRun() {
+    QuietLog quiet;
+    run_.reset();
+  }
+
+  Environment& run() { return *run_; }
+
+  // A new run from the same seed, with its first population.
+  void restart() {
+    {
+      QuietLog quiet;
+      run_.reset();
+    }
+    run_ = start(false);
+  }
+
+  // Replaces the population with count random programs of points points.
+  void fill(unsigned count, int points) {
+    QuietLog quiet;
+    Parameter p = parameters(false);
+    p.setInt(1, 0);
+    p.setInt(2, 0);
+    run_.reset();
+    run_ = std::make_unique<Environment>(p, kSeed);
+    std::mt19937 gen(static_cast<uint32_t>(points));
+    for (unsigned i = 0; i < count; ++i) run_->insertObject(randomProgram(points, 66, gen));
+  }
+
+  void steps(unsigned n) {
+    QuietLog quiet;
+    for (unsigned i = 0; i < n; ++i) {
+      run_->makeNewIndividual();
+      run_->eraseIndividual();
+    }
+  }
+
+  // Every program that the first n steps of a fresh run evaluate, in order,
+  // read back from the run's trace of evaluations.
+  std::vector<PicturObject*> evaluatedPrograms(unsigned n) {
+    std::unique_ptr<Environment> traced = start(true);
+    std::ostringstream log;
+    std::streambuf* saved = std::cout.rdbuf(log.rdbuf());
+    for (unsigned i = 0; i < n; ++i) {
+      traced->makeNewIndividual();
+      traced->eraseIndividual();
+    }
+    std::cout.rdbuf(nullptr);
+    traced.reset();
+    std::cout.rdbuf(saved);
+    std::vector<PicturObject*> programs;
+    std::istringstream in(log.str());
+    const std::string label = "goodness of : ";
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(label, 0) != 0) continue;
+      std::istringstream text(line.substr(label.size()));
+      PicturObject* program = PicturObject::restoreElementTyp(text);
+      VariableList variables;
+      if (program && program->restore(text, variables)) {
+        programs.push_back(program);
+      } else {
+        deleteProgram(program);
+      }
+    }
+    return programs;
+  }
+
+  void score(const std::vector<PicturObject*>& programs) {
+    QuietLog quiet;
+    for (PicturObject* program : programs) run_->getGoodness(program);
+  }
+
+ private:
+  static constexpr int32_t kSeed = 3;
+
+  Parameter parameters(bool traceScores) const {
+    Parameter p;
+    p.setPopulationSize(populationSize_);
+    p.setInt(1, 40);  // randomPointSeeds
+    p.setInt(2, 60);  // targetPointSeeds
+    p.setDouble(0, 1e9);
+    p.setDouble(1, 1e9);
+    p.setDouble(11, 1.0);
+    p.setDouble(12, 1.0);
+    p.setDouble(13, 0.1);
+    p.setSelection(0, 5);
+    const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
+                                                    0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
+                                                    0.02, 0.03, 0.04, 0.155, 0.155};
+    for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
+    p.setNamesParameter(0, dir_.file("rose.bmp").c_str());
+    p.setNamesParameter(1, dir_.file("best.bmp").c_str());
+    p.setNamesParameter(2, dir_.file("best.txt").c_str());
+    p.setBool(5, traceScores);  // traceGoodness
+    p.setBool(6, true);         // appendBestProgram
+    return p;
+  }
+
+  std::unique_ptr<Environment> start(bool traceScores) {
+    QuietLog quiet;
+    auto run = std::make_unique<Environment>(parameters(traceScores), kSeed);
+    run->init();
+    return run;
+  }
+
+  TempDir dir_;
+  unsigned populationSize_;
+  std::unique_ptr<Environment> run_;
+};
+
+// The fixed workloads that bench/instructions counts under callgrind. Only the
+// two functions below are measured (--toggle-collect), so setting up the run
+// costs nothing in the count.
+__attribute__((noinline)) inline void workloadSteps(ExampleRun& example, unsigned n) {
+  example.steps(n);
+}
+__attribute__((noinline)) inline void workloadScores(ExampleRun& example,
+                                                     const std::vector<PicturObject*>& programs) {
+  example.score(programs);
+}
+
+// "steps": n breeding steps of the example run. "scores": the evaluations
+// those steps make, alone. Prints the counts the script divides by.
+inline int runWorkload(const std::string& kind, unsigned n) {
+  ExampleRun example;
+  if (kind == "steps") {
+    workloadSteps(example, n);
+    std::printf("steps %u\n", n);
+    return 0;
+  }
+  if (kind == "scores") {
+    const std::vector<PicturObject*> programs = example.evaluatedPrograms(n);
+    workloadScores(example, programs);
+    std::printf("evaluations %zu\n", programs.size());
+    for (PicturObject* p : programs) deleteProgram(p);
+    return 0;
+  }
+  std::fprintf(stderr, "unknown workload %s\n", kind.c_str());
+  return 2;
+}
+
+}  // namespace evopic_bench

@@ -1,0 +1,249 @@
+#include "fuzz/targets.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "program/PicturObject.h"
+#include "run/Environment.h"
+
+namespace evopic_fuzz {
+namespace {
+
+// Pictures larger than this (in cells, or in one length: a btx file of no
+// columns may declare millions of empty rows, each a line when written) are
+// read but not copied, written and compared: the reader's own limits are what
+// is under test, not the speed of a copy.
+constexpr uint64_t kLargestCheckedPicture = uint64_t{1} << 16;
+
+bool tooLargeToCheck(const PicturMatrix& picture) {
+  for (unsigned k = 0; k < 4; ++k) {
+    if (picture.getLength(k) > kLargestCheckedPicture) return true;
+  }
+  return picture.getNumberOfCells() > kLargestCheckedPicture;
+}
+
+// Seeding files are read with this many programs asked for.
+constexpr unsigned kSeedingCount = 64;
+
+// Swallows the run's log and warnings while an entry runs, so that replaying
+// thousands of inputs does not flood the output.
+class QuietLog {
+ public:
+  QuietLog() : saved_(std::cout.rdbuf(&sink_)), savedErr_(std::cerr.rdbuf(&sink_)) {}
+  ~QuietLog() {
+    std::cout.rdbuf(saved_);
+    std::cerr.rdbuf(savedErr_);
+  }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  struct Sink : std::streambuf {
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  Sink sink_;
+  std::streambuf* saved_;
+  std::streambuf* savedErr_;
+};
+
+// A file in memory-backed scratch space, distinct per process; removed when
+// the object goes.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& name) {
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path_ = std::string(dir) + "/evopic-fuzz-" + std::to_string(getpid()) + "-" + name;
+  }
+  ~ScratchFile() { std::remove(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const char* path() const { return path_.c_str(); }
+  void write(const uint8_t* data, size_t size) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+ private:
+  std::string path_;
+};
+
+std::istringstream bytesStream(const uint8_t* data, size_t size) {
+  return std::istringstream(std::string(reinterpret_cast<const char*>(data), size),
+                            std::ios::in | std::ios::binary);
+}
+
+bool sameShape(const PicturMatrix& a, const PicturMatrix& b) {
+  for (unsigned k = 0; k < 4; ++k) {
+    if (a.getLength(k) != b.getLength(k)) return false;
+  }
+  return a.getNumberOfComponents() == b.getNumberOfComponents() &&
+         a.getColorLimits() == b.getColorLimits();
+}
+
+// What every picture a reader accepted must satisfy: the limits cover the
+// components, and the distance takes the same value by every path, against a
+// full copy and against an empty canvas of the same shape.
+bool wellFormed(const PicturMatrix& picture) {
+  if (picture.getColorLimits().size() < picture.getNumberOfComponents()) return false;
+  if (tooLargeToCheck(picture)) return true;
+  const PicturMatrix copy(picture, true);
+  const PicturMatrix canvas(picture, false);
+  return sameShape(picture, copy) && sameShape(picture, canvas) &&
+         picture.distanceTo(copy) == picture.distanceToByWalk(copy) &&
+         picture.distanceTo(canvas) == picture.distanceToByWalk(canvas);
+}
+
+// Writes picture with the file-based writer and reads it back.
+bool survivesRoundTrip(const PicturMatrix& picture, const char* extension) {
+  if (tooLargeToCheck(picture)) return true;
+  ScratchFile file(std::string("picture.") + extension);
+  if (!picture.store(file.path())) return false;
+  PicturMatrix again;
+  QuietLog quiet;  // load echoes the file name
+  if (!again.load(file.path())) return false;
+  return sameShape(picture, again) && picture.distanceTo(again) == 0;
+}
+
+std::string textOf(const PicturObject& program) {
+  unsigned counter = 0;
+  std::ostringstream out;
+  program.store(counter, out);
+  return out.str();
+}
+
+// Reads a whole program as the seeding file does; null when the text is
+// refused (nothing is left behind).
+PicturObject* readProgram(std::istream& in) {
+  PicturObject* program = PicturObject::restoreElementTyp(in);
+  if (!program) return nullptr;
+  VariableList variables;
+  if (!program->restore(in, variables)) {
+    deleteProgram(program);
+    return nullptr;
+  }
+  return program;
+}
+
+using ProgramPtr = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
+ProgramPtr owned(PicturObject* program) { return ProgramPtr(program, deleteProgram); }
+
+}  // namespace
+
+bool parameterFile(const uint8_t* data, size_t size) {
+  Parameter read;
+  read.fromBytes(data, static_cast<unsigned>(std::min<size_t>(size, Parameter::kFileSize)));
+  for (unsigned i = 0; i < Parameter::kNames; ++i) {
+    const char* name = read.getName(i);
+    const size_t length = strnlen(name, Parameter::kNameBytes);
+    if (length >= Parameter::kNameBytes || std::memchr(name, ' ', length) != nullptr) return false;
+  }
+  read.checkFitnessWeights();
+
+  // A copy, and the record read back from its own file image, are the same
+  // record byte for byte.
+  uint8_t image[Parameter::kFileSize];
+  read.toBytes(image);
+  const Parameter copy(read);
+  Parameter reread;
+  reread.fromBytes(image, Parameter::kFileSize);
+  uint8_t copyImage[Parameter::kFileSize], rereadImage[Parameter::kFileSize];
+  copy.toBytes(copyImage);
+  reread.toBytes(rereadImage);
+  return std::memcmp(image, copyImage, sizeof image) == 0 &&
+         std::memcmp(image, rereadImage, sizeof image) == 0;
+}
+
+bool bitmapFile(const uint8_t* data, size_t size) {
+  std::istringstream in = bytesStream(data, size);
+  PicturMatrix picture;
+  bool loaded;
+  {
+    QuietLog quiet;  // palettes are printed
+    loaded = picture.loadBitmap(in);
+  }
+  if (!loaded) return true;
+  if (!wellFormed(picture)) return false;
+  const bool trueColor = picture.getColorLimits() == std::vector<unsigned>{256, 256, 256};
+  return !trueColor || survivesRoundTrip(picture, "bmp");
+}
+
+bool btxFile(const uint8_t* data, size_t size) {
+  std::istringstream in = bytesStream(data, size);
+  PicturMatrix picture;
+  if (!picture.load_btx(in)) return true;
+  return wellFormed(picture) && survivesRoundTrip(picture, "btx");
+}
+
+bool programText(const uint8_t* data, size_t size) {
+  std::istringstream in = bytesStream(data, size);
+  const ProgramPtr program = owned(readProgram(in));
+  if (!program) return true;
+
+  // What the run asks of every program it scores.
+  constexpr unsigned kLimit = 8 * 8 * 30;
+  program->getNumberOfObjects();
+  program->getGreatness();
+  if (program->getTimeNeed(kLimit) <= kLimit) {
+    const uint32_t size8[4] = {8, 8, 1, 1};
+    const unsigned limits[3] = {256, 256, 256};
+    PicturMatrix canvas(size8, 3, limits);
+    program->makeMatrix(&canvas);
+  }
+
+  // Writing, reading the text back and writing again gives the same text;
+  // so does writing a copy.
+  const std::string text = textOf(*program);
+  std::istringstream again(text);
+  const ProgramPtr reread = owned(readProgram(again));
+  if (!reread || textOf(*reread) != text) return false;
+  const ProgramPtr copy = owned(program->copy());
+  return copy && textOf(*copy) == text && program->equalValue(program.get());
+}
+
+bool seedingFile(const uint8_t* data, size_t size) {
+  static const ScratchFile target("target.btx");
+  static const bool targetWritten = [] {
+    std::ofstream(target.path(), std::ios::trunc) << "2;3;\n010\n001\n";
+    return true;
+  }();
+  (void)targetWritten;
+
+  ScratchFile seeds("seeds.txt");
+  seeds.write(data, size);
+  Parameter parameters;
+  parameters.setPopulationSize(kSeedingCount);
+  parameters.setInt(4, kSeedingCount);  // stored programs to read
+  parameters.setDouble(0, 1e9);         // the run is never started
+  parameters.setDouble(11, 1);          // distance weight
+  parameters.setDouble(12, 1);          // greatness weight
+  parameters.setDouble(13, 1);          // time need weight
+  parameters.setNamesParameter(0, target.path());
+  parameters.setNamesParameter(3, seeds.path());
+
+  QuietLog quiet;
+  Environment run(parameters, 1);
+  if (!run.targetLoaded()) return false;
+  run.load(seeds.path(), kSeedingCount);
+  if (run.getPopulation().size() > kSeedingCount) return false;
+  for (const Individual* individual : run.getPopulation()) {
+    if (!(individual->goodness > 0)) return false;
+    std::istringstream in(textOf(*individual->program));
+    if (!owned(readProgram(in))) return false;
+  }
+  return true;
+}
+
+}  // namespace evopic_fuzz

@@ -1,0 +1,38 @@
+// Entry points that feed one untrusted input, given as bytes, to one of the
+// program's readers: the parameter file, bmp and btx pictures, a picture
+// program's text and the seeding file.
+//
+// Each entry reads the input the way the program would and then checks what
+// must hold for any input (a round trip through the writer gives the same
+// result again). It returns false when such a check fails; a crash, leak or
+// undefined behaviour is left for the sanitizers to report. The libFuzzer
+// drivers (fuzz/driver.cpp) and the corpus replay test call the same entries,
+// so an input that once broke a reader stays in the corpus as a test.
+//
+// Entries own nothing between calls; the seeding entry writes its input to a
+// scratch file under /dev/shm (or the temp directory) and removes it again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace evopic_fuzz {
+
+bool parameterFile(const uint8_t* data, size_t size);
+bool bitmapFile(const uint8_t* data, size_t size);
+bool btxFile(const uint8_t* data, size_t size);
+bool programText(const uint8_t* data, size_t size);
+bool seedingFile(const uint8_t* data, size_t size);
+
+struct Target {
+  const char* name;  // also the corpus folder: fuzz/corpus/<name>/
+  bool (*entry)(const uint8_t* data, size_t size);
+};
+
+// Every target, in a fixed order.
+inline constexpr Target kTargets[] = {
+    {"parameter", parameterFile}, {"bmp", bitmapFile},      {"btx", btxFile},
+    {"program", programText},     {"seeding", seedingFile},
+};
+
+}  // namespace evopic_fuzz

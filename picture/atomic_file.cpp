@@ -1,0 +1,61 @@
+#include "picture/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace evopic {
+namespace {
+
+// Writes all of content to fd, going on after partial writes and signals.
+bool writeAll(int fd, const std::string& content) {
+  const char* at = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& content) {
+  // The temporary lies beside the file, so the rename stays within one file
+  // system and is atomic. Mode 0666 under the umask gives the permissions a
+  // plain create would. A name still taken (left by a killed run with the
+  // same process id) is skipped.
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, content);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool appendLine(const std::string& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // One write on an O_APPEND file puts the whole line at the end, after any
+  // other writer's lines.
+  const bool written = writeAll(fd, line);
+  return ::close(fd) == 0 && written;
+}
+
+}  // namespace evopic

@@ -1,0 +1,63 @@
+// RunProgress: the one-line progress display a person sees on a terminal
+// while the run breeds (individuals created, best goodness, population size,
+// breeding steps per second, elapsed time), and the seed line at start.
+//
+// Both go to standard error and only when standard error is a terminal, so
+// the log on standard output and anything redirected stay exactly as they
+// were. The display reads the clock only every stride steps, and the stride
+// adapts so that the clock is read a few dozen times a second whatever a step
+// costs: a breeding step pays one decrement and one comparison.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "app/parameter.h"
+
+class RunProgress {
+ public:
+  // Draws nothing unless enabled; maxIndividuals is the run's stop count.
+  RunProgress(bool enabled, double maxIndividuals);
+  // Clears the line.
+  ~RunProgress();
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
+
+  // Called once per breeding step.
+  void step(unsigned created, double bestGoodness, size_t populationSize) {
+    if (--countdown_ == 0) poll(created, bestGoodness, populationSize);
+  }
+
+  // Whether standard error is a terminal.
+  static bool stderrIsTerminal();
+  // Whether the run should show the line: standard error is a terminal, and
+  // no trace of the log is written to that same screen, where the line would
+  // cut into the trace lines.
+  static bool wanted(const Parameter& parameters);
+
+  // The text of the progress line (no line end, no terminal controls).
+  static std::string formatLine(unsigned created, double maxIndividuals, double bestGoodness,
+                                size_t populationSize, double stepsPerSecond, double seconds);
+  // The seed line for a run seeded with seed (its start time in seconds),
+  // with the command that repeats the run: program started on paramFile
+  // under a clock that starts at that second.
+  static std::string formatSeedLine(uint32_t seed, const std::string& program,
+                                    const std::string& paramFile);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void poll(unsigned created, double bestGoodness, size_t populationSize);
+
+  bool enabled_;
+  double maxIndividuals_;
+  uint32_t stride_ = 1;
+  uint32_t countdown_ = 1;
+  uint64_t steps_ = 0;  // steps counted up to the last poll
+  bool drawn_ = false;
+  Clock::time_point start_;
+  Clock::time_point lastPoll_;
+  Clock::time_point lastDraw_;
+  uint64_t stepsAtLastDraw_ = 0;
+};

@@ -1,0 +1,155 @@
+// A run is determined by its start second: two runs under the same frozen
+// clock write the same log and the same files, and the command that the seed
+// line offers repeats a run. On a terminal the run adds its seed line and
+// progress on standard error and leaves standard output as it was.
+//
+// The clock is set with faketime (Debian's faketime package); without it the
+// tests are skipped.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <string>
+
+#include "app/parameter.h"
+#include "run/Environment.h"
+#include "run/progress.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+constexpr uint32_t kSeed = 1700000000;
+
+bool haveCommand(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The sanitizer runtime refuses to start behind faketime's preloaded library
+// unless told that the order is fine.
+std::string preloadFriendly() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan && *asan ? std::string(asan) + ":" : "";
+  return "ASAN_OPTIONS='" + options + "verify_asan_link_order=0' ";
+}
+
+// A small run with every operator and every trace, so that any drift between
+// two runs shows in the log.
+void prepareRun(const ScratchDir& dir) {
+  std::vector<evopic_run_test::Pixel> pixels;
+  for (uint8_t k = 0; k < 48; ++k) {
+    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
+  }
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  Parameter p;
+  p.setPopulationSize(15);
+  p.setInt(1, 5);        // randomPointSeeds
+  p.setInt(2, 5);        // targetPointSeeds
+  p.setInt(3, 1);        // wholePictureSeeds
+  p.setDouble(0, 300);   // maxIndividuals
+  p.setDouble(1, 1e9);   // targetGoodness
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setDouble(12, 1.0);  // greatnessWeight
+  p.setDouble(13, 0.1);  // timeNeedWeight
+  p.setSelection(0, 2);  // eliteCount
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
+  p.setNamesParameter(0, "target.bmp");
+  p.setNamesParameter(1, "best.bmp");
+  p.setNamesParameter(2, "best.txt");
+  for (unsigned k = 0; k <= 6; ++k) p.setBool(k, true);  // every trace; append
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write("run.par", bytes);
+}
+
+// The local time of second as faketime reads it.
+std::string stamp(uint32_t second) {
+  std::time_t when = second;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+CommandResult runFrozen(const ScratchDir& dir, uint32_t second) {
+  return testsupport::runIn(dir, "sh",
+                            "-c \"" + preloadFriendly() + "faketime -f '" + stamp(second) + "' '" +
+                                EVOPIC_BINARY + "' run.par\"");
+}
+
+class Reproducible : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveCommand("faketime")) {
+      GTEST_SKIP() << "faketime is not installed (apt-get install faketime); "
+                      "the reproducibility of runs is not checked";
+    }
+  }
+};
+
+TEST_F(Reproducible, TheSameStartSecondGivesTheSameLogAndFiles) {
+  ScratchDir first("repro_a"), second("repro_b"), later("repro_c");
+  for (const ScratchDir* dir : {&first, &second, &later}) prepareRun(*dir);
+  CommandResult a = runFrozen(first, kSeed);
+  CommandResult b = runFrozen(second, kSeed);
+  CommandResult c = runFrozen(later, kSeed + 1);
+  for (const CommandResult* r : {&a, &b, &c}) ASSERT_EQ(r->status, 0) << r->err;
+  ASSERT_NE(a.out.find("insertIndividual"), std::string::npos) << "the traces are missing";
+  EXPECT_TRUE(a.out == b.out) << "the logs differ";
+  for (const char* file : {"best.txt", "best.bmp"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(first.read(file).empty());
+    EXPECT_TRUE(first.read(file) == second.read(file));
+  }
+  EXPECT_FALSE(first.read("best.txt") == later.read("best.txt"))
+      << "a run one second later bred the same programs: the clock does not seed the run";
+}
+
+TEST_F(Reproducible, TheSeedLineRepeatsTheRun) {
+  std::string line = RunProgress::formatSeedLine(kSeed, EVOPIC_BINARY, "run.par");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(line, m, std::regex("^evopic: seed 1700000000 .*: (faketime .*)$")))
+      << line;
+  ScratchDir original("repro_orig"), repeated("repro_again");
+  prepareRun(original);
+  prepareRun(repeated);
+  ASSERT_EQ(runFrozen(original, kSeed).status, 0);
+  // The repeat lets the clock run from the start second, as a user's would.
+  CommandResult again =
+      testsupport::runIn(repeated, "sh", "-c \"" + preloadFriendly() + std::string(m[1]) + "\"");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(original.read("best.txt") == repeated.read("best.txt"));
+  EXPECT_TRUE(original.read("best.bmp") == repeated.read("best.bmp"));
+}
+
+TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
+  if (!haveCommand("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  ScratchDir plain("repro_plain"), terminal("repro_tty");
+  prepareRun(plain);
+  prepareRun(terminal);
+  CommandResult reference = runFrozen(plain, kSeed);
+  ASSERT_EQ(reference.status, 0);
+  EXPECT_EQ(reference.err, "") << "no terminal, nothing on standard error";
+  // script gives the run a terminal; its log still goes to a file. The
+  // steady clock runs, so that progress can be drawn.
+  std::string inner = preloadFriendly() + "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
+                      stamp(kSeed) + "' '" + EVOPIC_BINARY + "' run.par >log.txt";
+  CommandResult shown = testsupport::runIn(terminal, "script", "-qec \"" + inner + "\" /dev/null");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_TRUE(terminal.read("log.txt") == reference.out) << "the log changed on a terminal";
+  EXPECT_NE(shown.out.find("evopic: seed " + std::to_string(kSeed) + " "), std::string::npos)
+      << shown.out;
+  // Whatever progress was drawn has been wiped by the end.
+  size_t lastProgress = shown.out.rfind(" individuals  best ");
+  if (lastProgress != std::string::npos) {
+    EXPECT_NE(shown.out.find("\r\033[K", lastProgress), std::string::npos);
+  }
+}
+
+}  // namespace

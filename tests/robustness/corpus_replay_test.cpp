@@ -1,0 +1,51 @@
+// Replays every input of the fuzz corpora (fuzz/corpus/<target>/) through the
+// same entries the fuzz programs call, so an input that once crashed a reader
+// or failed a check stays fixed. Under the sanitizer build a leak, an invalid
+// access or undefined behaviour in any reader fails here too.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/targets.h"
+
+namespace evopic_fuzz {
+
+// Test names and messages show the target's name.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
+}  // namespace evopic_fuzz
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CorpusReplay : public testing::TestWithParam<evopic_fuzz::Target> {};
+
+TEST_P(CorpusReplay, EveryInputIsReadSafely) {
+  const evopic_fuzz::Target& target = GetParam();
+  const fs::path folder = fs::path(EVOPIC_SOURCE_DIR) / "fuzz" / "corpus" / target.name;
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  std::vector<fs::path> inputs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) inputs.push_back(entry.path());
+  }
+  ASSERT_FALSE(inputs.empty()) << "no seed inputs in " << folder;
+  for (const fs::path& input : inputs) {
+    std::ifstream in(input, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(target.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        << input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, testing::ValuesIn(evopic_fuzz::kTargets),
+                         [](const testing::TestParamInfo<evopic_fuzz::Target>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The whole-picture seed is built with its object counts kept on the side;
+// it must take exactly the shape that inserting each point into the Conc tree
+// at the drawn object number gives, draw for draw. The reference below does
+// that insertion directly, with the same generator and seed as the run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "program/Position.h"
+#include "program/numeric.h"
+#include "random/mersenne.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic_run_test::Pixel;
+using evopic_run_test::SeededRun;
+
+// The whole-picture program as the straightforward insertion builds it, with
+// draw(x) standing for the run's getRandom(x).
+template <typename Draw>
+PicturObject* referenceProgram(const PicturMatrix& target, Draw draw) {
+  uint32_t cell[4] = {0, 0, 0, 0};
+  Position position(target.getNumberOfDimensions());
+  std::unique_ptr<Color> color(target.getColorOrBackground(cell));
+  PicturObject* program = new Point(position, *color);
+  uint32_t objects = 1;
+  for (cell[0] = 0; cell[0] < target.getLength(0); ++cell[0]) {
+    for (cell[1] = 0; cell[1] < target.getLength(1); ++cell[1]) {
+      position.setValueToValue(1, static_cast<int>(cell[0]));
+      position.setValueToValue(2, static_cast<int>(cell[1]));
+      color.reset(target.getColorOrBackground(cell));
+      Point* point = new Point(position, *color);
+      const uint32_t n = evopic::truncToUint32(static_cast<double>(draw(objects)));
+      const bool pointFirst = draw(2) != 0;
+      if (!program->insertObjectInObject(n, point, pointFirst)) {
+        program = new Conc(program, point);
+      }
+      objects += 2;
+    }
+  }
+  return program;
+}
+
+// A random target of the given size.
+std::vector<Pixel> randomPixels(uint32_t height, uint32_t width, std::mt19937& gen) {
+  std::vector<Pixel> pixels(height * width);
+  for (Pixel& p : pixels) {
+    p = {static_cast<uint8_t>(gen()), static_cast<uint8_t>(gen()), static_cast<uint8_t>(gen())};
+  }
+  return pixels;
+}
+
+TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
+  struct Case {
+    uint32_t height, width;
+    int32_t seed;
+  };
+  const Case cases[] = {{1, 1, 1}, {1, 9, 2}, {7, 1, 3}, {5, 6, 4}, {12, 11, 5}, {16, 16, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " seed " << c.seed);
+    std::mt19937 gen(c.seed);
+    const std::vector<Pixel> pixels = randomPixels(c.height, c.width, gen);
+    SeededRun bench(
+        [&](Parameter& p) {
+          evopic_run_test::writeBmp24(p.targetPictureFile(), c.height, c.width, pixels);
+          p.setInt(3, 1);  // wholePictureSeeds
+        },
+        c.seed);
+    bench.run().init();
+    ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+    TRandomMersenne random;
+    random.RandomInit(c.seed);
+    PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
+      return scaleRandomBits(x, random.BRandom());
+    });
+    EXPECT_EQ(evopic_run_test::textOf(*bench.run().getPopulation()[0]->program),
+              evopic_run_test::textOf(*expected));
+    deleteProgram(expected);
+  }
+}
+
+// Drawn numbers mostly miss every element, which leaves a chain; scripted
+// numbers aimed at both children of the elements on the way reach every
+// branch of the walk (left and right child, inside either, and misses).
+TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    const std::vector<Pixel> pixels = randomPixels(6, 7, gen);
+    // Per cell: the object number (low numbers reach deep on the left, high
+    // ones the right side), then the side.
+    std::deque<long double> fractions;
+    uint32_t objects = 1;
+    for (unsigned cell = 0; cell < 42; ++cell, objects += 2) {
+      const uint32_t k =
+          gen() % 3 == 0 ? objects - 1 - gen() % std::min(objects, 4u) : gen() % (objects + 1);
+      fractions.push_back((k + 0.5L) / objects);
+      fractions.push_back(gen() % 2 ? 0.75L : 0.0L);
+    }
+    SeededRun bench([&](Parameter& p) {
+      evopic_run_test::writeBmp24(p.targetPictureFile(), 6, 7, pixels);
+      p.setInt(3, 1);  // wholePictureSeeds
+    });
+    bench.run().scriptDraws(fractions);
+    bench.run().init();
+    ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+    std::deque<long double> replay = fractions;
+    PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
+      const long double f = replay.front();
+      replay.pop_front();
+      return static_cast<long double>(static_cast<double>(x * f));
+    });
+    const std::string text = evopic_run_test::textOf(*bench.run().getPopulation()[0]->program);
+    EXPECT_EQ(text, evopic_run_test::textOf(*expected));
+    deleteProgram(expected);
+  }
+}
+
+}  // namespace

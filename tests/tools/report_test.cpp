@@ -1,0 +1,353 @@
+// evopic-report run as its users run it, on the files of a real run: the
+// report shows every new best with the numbers of the best-program file and
+// pictures that decode to what the run drew; frames and the seeding file
+// hold what they promise; bad input is refused with a message.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "run/Environment.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+#ifdef EVOPIC_REPORT_TOOL
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+struct Decoded {
+  bool ok = false;
+  unsigned width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+Decoded decodePng(const std::string& bytes) {
+  Decoded d;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return d;
+  image.format = PNG_FORMAT_RGB;
+  d.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return d;
+  d.ok = true;
+  d.width = image.width;
+  d.height = image.height;
+  return d;
+}
+
+std::string unbase64(const std::string& text) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
+    if (v < 0) continue;
+    bits = bits << 6 | static_cast<uint32_t>(v);
+    if ((count += 6) >= 8) out.push_back(static_cast<char>(bits >> (count -= 8) & 0xff));
+  }
+  return out;
+}
+
+// The pictures embedded in html, in page order.
+std::vector<Decoded> embeddedPictures(const std::string& html) {
+  static const std::regex uri(R"re(src="data:image/png;base64,([A-Za-z0-9+/=]+)")re");
+  std::vector<Decoded> pictures;
+  for (std::sregex_iterator it(html.begin(), html.end(), uri), end; it != end; ++it) {
+    pictures.push_back(decodePng(unbase64((*it)[1])));
+  }
+  return pictures;
+}
+
+// The picture as the report shows it: bmp components 1, 2, 3 are blue, green, red.
+std::vector<uint8_t> rgbOfBmp(const std::string& path) {
+  testing::internal::CaptureStdout();
+  PicturMatrix picture(path.c_str());
+  testing::internal::GetCapturedStdout();
+  std::vector<uint8_t> rgb;
+  for (uint32_t row = 0; row < picture.getLength(0); ++row) {
+    for (uint32_t column = 0; column < picture.getLength(1); ++column) {
+      uint32_t position[4] = {row, column, 0, 0};
+      std::unique_ptr<Color> color(picture.getColorOrBackground(position));
+      for (unsigned k : {3u, 2u, 1u}) rgb.push_back(static_cast<uint8_t>(color->getValue(k)));
+    }
+  }
+  return rgb;
+}
+
+struct FileLine {
+  std::string text, goodness, distance, timeNeed, greatness, ident;
+};
+
+std::vector<FileLine> bestLines(const std::string& content) {
+  static const std::regex shape(
+      R"(([^;\n]+);goodness : (\S+) distance to original : (\d+) time need : (\d+))"
+      R"( greatness : (\d+) idv : (\d+))");
+  std::vector<FileLine> lines;
+  for (std::sregex_iterator it(content.begin(), content.end(), shape), end; it != end; ++it) {
+    lines.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4], (*it)[5], (*it)[6]});
+  }
+  return lines;
+}
+
+Parameter runParameters(double maxIndividuals) {
+  Parameter p;
+  p.setPopulationSize(20);
+  p.setInt(1, 5);  // randomPointSeeds
+  p.setInt(2, 5);  // targetPointSeeds
+  p.setDouble(0, maxIndividuals);
+  p.setDouble(1, 1e9);   // targetGoodness
+  p.setDouble(11, 1.0);  // distanceWeight
+  p.setDouble(12, 1.0);  // greatnessWeight
+  p.setDouble(13, 0.1);  // timeNeedWeight
+  p.setSelection(0, 2);  // eliteCount
+  // Loops and functions too, so that the pictures hold more than points.
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
+  p.setNamesParameter(0, "target.bmp");
+  p.setNamesParameter(1, "best.bmp");
+  p.setNamesParameter(2, "best.txt");
+  p.setBool(6, true);  // appendBestProgram
+  return p;
+}
+
+void writeParameters(const ScratchDir& dir, const std::string& name, const Parameter& p) {
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write(name, bytes);
+}
+
+// A finished run in a scratch directory: a 6 x 8 target, its parameter file
+// run.par, and the best files it wrote.
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<evopic_run_test::Pixel> pixels;
+    for (uint8_t row = 0; row < 6; ++row) {
+      for (uint8_t column = 0; column < 8; ++column) {
+        pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row),
+                          static_cast<uint8_t>(column < 4 ? 200 : 10)});
+      }
+    }
+    evopic_run_test::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
+    writeParameters(dir_, "run.par", runParameters(600));
+    CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par");
+    ASSERT_EQ(run.status, 0) << run.err;
+    lines_ = bestLines(dir_.read("best.txt"));
+    ASSERT_GE(lines_.size(), 2u);
+  }
+
+  CommandResult report(const std::string& args) {
+    return testsupport::runIn(dir_, EVOPIC_REPORT_TOOL, args);
+  }
+
+  ScratchDir dir_{"report"};
+  std::vector<FileLine> lines_;
+};
+
+TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
+  CommandResult r = report("run.par -o r.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string html = dir_.read("r.html");
+
+  // Newest first, each with the file's numbers exactly as written.
+  static const std::regex section(
+      R"re(<section class="best" data-idv="(\d+)" data-goodness="([^"]+)" data-distance="(\d+)" data-timeneed="(\d+)" data-greatness="(\d+)")re");
+  std::vector<FileLine> shown;
+  for (std::sregex_iterator it(html.begin(), html.end(), section), end; it != end; ++it) {
+    shown.push_back({"", (*it)[2], (*it)[3], (*it)[4], (*it)[5], (*it)[1]});
+  }
+  ASSERT_EQ(shown.size(), lines_.size());
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const FileLine& line = lines_[lines_.size() - 1 - k];
+    SCOPED_TRACE("idv " + line.ident);
+    EXPECT_EQ(shown[k].ident, line.ident);
+    EXPECT_EQ(shown[k].goodness, line.goodness);
+    EXPECT_EQ(shown[k].distance, line.distance);
+    EXPECT_EQ(shown[k].timeNeed, line.timeNeed);
+    EXPECT_EQ(shown[k].greatness, line.greatness);
+    EXPECT_NE(html.find("<code>" + line.text + "</code>"), std::string::npos);
+  }
+  // Drawn again, every program has the distance the run wrote.
+  EXPECT_EQ(html.find("class=\"warn\""), std::string::npos);
+  EXPECT_EQ(html.find("class=\"none\""), std::string::npos);
+  EXPECT_NE(html.find("image-rendering:pixelated"), std::string::npos);
+  size_t plots = 0;
+  for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
+    ++plots;
+  }
+  EXPECT_EQ(plots, 2u) << "goodness and distance";
+
+  // The target first, then the bests newest first: the newest is the
+  // run's best picture.
+  std::vector<Decoded> pictures = embeddedPictures(html);
+  ASSERT_EQ(pictures.size(), lines_.size() + 1);
+  for (const Decoded& picture : pictures) {
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 8u);
+    EXPECT_EQ(picture.height, 6u);
+  }
+  EXPECT_EQ(pictures[0].rgb, rgbOfBmp(dir_.file("target.bmp")));
+  EXPECT_EQ(pictures[1].rgb, rgbOfBmp(dir_.file("best.bmp")));
+  EXPECT_NE(pictures[1].rgb, pictures.back().rgb);
+}
+
+TEST_F(ReportTest, FramesAreTheBestPicturesScaledUp) {
+  CommandResult r = report("run.par -o r.html --frames frames --scale 3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  char last[32];
+  std::snprintf(last, sizeof last, "frames/best-%05zu.png", lines_.size());
+  ASSERT_TRUE(dir_.exists("frames/best-00001.png"));
+  ASSERT_TRUE(dir_.exists(last));
+  EXPECT_FALSE(dir_.exists("frames/best-00000.png"));
+  Decoded frame = decodePng(dir_.read(last));
+  ASSERT_TRUE(frame.ok);
+  ASSERT_EQ(frame.width, 24u);
+  ASSERT_EQ(frame.height, 18u);
+  std::vector<uint8_t> best = rgbOfBmp(dir_.file("best.bmp"));
+  for (unsigned row = 0; row < 18; ++row) {
+    for (unsigned column = 0; column < 24; ++column) {
+      for (unsigned c = 0; c < 3; ++c) {
+        ASSERT_EQ(frame.rgb[(row * 24 + column) * 3 + c], best[(row / 3 * 8 + column / 3) * 3 + c])
+            << row << ',' << column;
+      }
+    }
+  }
+}
+
+TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
+  CommandResult r = report("run.par -o r.html --seeds seeds.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> goodnessOf;
+  for (const FileLine& line : lines_) goodnessOf[line.text] = line.goodness;
+  std::string seeds = dir_.read("seeds.txt");
+  size_t count = static_cast<size_t>(std::count(seeds.begin(), seeds.end(), '\n'));
+  EXPECT_EQ(count, goodnessOf.size()) << "each program once";
+  EXPECT_EQ(seeds.substr(0, seeds.find('\n')), lines_.back().text) << "best first";
+
+  // A new run seeded from the file admits every program, with its score.
+  Parameter p = runParameters(0);
+  p.setNamesParameter(0, dir_.file("target.bmp").c_str());
+  p.setNamesParameter(1, "");
+  p.setNamesParameter(2, "");
+  testing::internal::CaptureStdout();
+  {
+    Environment run(p, 1);
+    run.load(dir_.file("seeds.txt").c_str(), static_cast<unsigned>(count + 1));
+    ASSERT_EQ(run.getPopulation().size(), count);
+    for (const Individual* individual : run.getPopulation()) {
+      std::ostringstream text, goodness;
+      unsigned counter = 0;
+      individual->program->store(counter, text);
+      goodness << individual->goodness;
+      ASSERT_EQ(goodnessOf.count(text.str()), 1u) << text.str();
+      EXPECT_EQ(goodness.str(), goodnessOf[text.str()]) << text.str();
+    }
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+// Best-program files written by hand: several runs appended, a program whose
+// recorded distance is not what it draws, a text that is no program, and a
+// line that is not a best-program line.
+TEST_F(ReportTest, ReportsWhatTheFileHolds) {
+  const std::string red = "p((0,0),(0,0,255))";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> inPage;
+    std::string warning;
+  } cases[] = {
+      {"two runs",
+       red + ";goodness : 1 distance to original : 1 time need : 1 greatness : 1 idv : 3\n" + red +
+           ";goodness : 2 distance to original : 1 time need : 1 greatness : 1 idv : 9\n" + red +
+           ";goodness : 1.5 distance to original : 1 time need : 1 greatness : 1 idv : 2\n",
+       {"from 2 runs", "<td>run</td><td>2</td>"},
+       ""},
+      {"wrong distance",
+       red + ";goodness : 1 distance to original : 7 time need : 1 greatness : 1 idv : 1\n",
+       {"its distance is", "data-distance=\"7\""},
+       ""},
+      {"unreadable text",
+       "q((0,0),(1,1,1));goodness : 1 distance to original : 7 time need : 1 greatness : 1 idv : "
+       "1\n",
+       {"does not read back"},
+       ""},
+      {"stray line",
+       "just a note\n" + red +
+           ";goodness : 1 distance to original : 7 time need : 1 greatness : 1 idv : 1\n",
+       {"1 new best program;"},
+       "best.txt:1: not a best-program line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("best.txt", c.content);
+    CommandResult r = report("run.par -o r.html");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string html = dir_.read("r.html");
+    for (const std::string& text : c.inPage) EXPECT_NE(html.find(text), std::string::npos) << text;
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST_F(ReportTest, RefusesWhatItCannotRead) {
+  dir_.write("short.par", "abc");
+  Parameter noTarget = runParameters(0);
+  noTarget.setNamesParameter(0, "missing.bmp");
+  writeParameters(dir_, "notarget.par", noTarget);
+  Parameter noBest = runParameters(0);
+  noBest.setNamesParameter(2, "missing.txt");
+  writeParameters(dir_, "nobest.par", noBest);
+  dir_.write("empty.txt", "");
+  Parameter emptyBest = runParameters(0);
+  emptyBest.setNamesParameter(2, "empty.txt");
+  writeParameters(dir_, "emptybest.par", emptyBest);
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", 2, "PARAMS"},
+      {"nothere.par", 1, "evopic-report: cannot read nothere.par"},
+      {"short.par", 1, "short.par is 3 bytes long; a parameter file is 3950 bytes"},
+      {"notarget.par", 1, "cannot read the target picture ./missing.bmp"},
+      {"nobest.par", 1, "cannot read the best-program file ./missing.txt"},
+      {"emptybest.par", 1, "./empty.txt holds no best-program line"},
+      {"run.par --scale 0", 2, "scale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    CommandResult r = report(c.args + " -o out.html");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(dir_.exists("out.html"));
+  }
+}
+
+}  // namespace
+
+#else
+TEST(Report, NotBuilt) { GTEST_SKIP() << "evopic-report is not built (CLI11 or libpng missing)"; }
+#endif

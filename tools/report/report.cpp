@@ -1,0 +1,378 @@
+#include "tools/report/report.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "program/Color.h"
+#include "program/PicturObject.h"
+
+std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped) {
+  // Only the scores go through the pattern: a program's text can be hundreds
+  // of kilobytes long, too long for a backtracking match.
+  static const std::regex scores(
+      R"(;goodness : (\S+) distance to original : (\d+) time need : (\d+))"
+      R"( greatness : (\d+) idv : (\d+)\s*)");
+  std::vector<BestLine> lines;
+  std::istringstream in(content);
+  std::string row;
+  unsigned number = 0;
+  double lastIdent = -1, lastGoodness = 0;
+  unsigned run = 0;
+  while (std::getline(in, row)) {
+    ++number;
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.find_first_not_of(" \t") == std::string::npos) continue;
+    size_t split = row.rfind(";goodness : ");
+    std::smatch m;
+    std::string tail = split == std::string::npos ? "" : row.substr(split);
+    if (split == 0 || split == std::string::npos || !std::regex_match(tail, m, scores)) {
+      if (skipped) skipped->push_back(number);
+      continue;
+    }
+    BestLine line;
+    line.lineNumber = number;
+    line.text = row.substr(0, split);
+    line.goodness = m[1];
+    line.distance = m[2];
+    line.timeNeed = m[3];
+    line.greatness = m[4];
+    line.ident = m[5];
+    line.goodnessValue = std::strtod(line.goodness.c_str(), nullptr);
+    line.distanceValue = std::strtod(line.distance.c_str(), nullptr);
+    line.identValue = std::strtod(line.ident.c_str(), nullptr);
+    // Within one run the identifier rises and the best goodness never falls
+    // (two bests can print alike with six digits).
+    if (!lines.empty() && (line.identValue <= lastIdent || line.goodnessValue < lastGoodness)) {
+      ++run;
+    }
+    line.run = run;
+    lastIdent = line.identValue;
+    lastGoodness = line.goodnessValue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+RgbImage toRgb(const PicturMatrix& picture) {
+  RgbImage image;
+  image.height = picture.getLength(0);
+  image.width = picture.getLength(1);
+  image.pixels.resize(uint64_t{image.width} * image.height * 3);
+  unsigned components = picture.getNumberOfComponents();
+  auto level = [&](const Color& color, unsigned component) -> uint8_t {
+    long value = color.getValue(component);
+    unsigned limit = component <= components ? picture.getColorLimit(component - 1) : 256;
+    if (limit > 1 && limit != 256) value = value * 255 / static_cast<long>(limit - 1);
+    return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
+  };
+  size_t at = 0;
+  for (uint32_t row = 0; row < image.height; ++row) {
+    for (uint32_t column = 0; column < image.width; ++column) {
+      uint32_t position[4] = {row, column, 0, 0};
+      std::unique_ptr<Color> color(picture.getColorOrBackground(position));
+      if (components >= 3) {
+        image.pixels[at++] = level(*color, 3);
+        image.pixels[at++] = level(*color, 2);
+        image.pixels[at++] = level(*color, 1);
+      } else {
+        uint8_t grey = level(*color, 1);
+        for (int k = 0; k < 3; ++k) image.pixels[at++] = grey;
+      }
+    }
+  }
+  return image;
+}
+
+RgbImage scaleUp(const RgbImage& image, unsigned factor) {
+  if (factor <= 1) return image;
+  RgbImage big;
+  big.width = image.width * factor;
+  big.height = image.height * factor;
+  big.pixels.reserve(uint64_t{big.width} * big.height * 3);
+  for (unsigned row = 0; row < big.height; ++row) {
+    const uint8_t* source = &image.pixels[uint64_t{row / factor} * image.width * 3];
+    for (unsigned column = 0; column < big.width; ++column) {
+      const uint8_t* pixel = source + uint64_t{column / factor} * 3;
+      big.pixels.insert(big.pixels.end(), pixel, pixel + 3);
+    }
+  }
+  return big;
+}
+
+std::vector<uint8_t> encodePng(const RgbImage& image) {
+  if (image.width == 0 || image.height == 0) return {};
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = image.width;
+  png.height = image.height;
+  png.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  // The first call measures, the second writes.
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+    return {};
+  }
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+    return {};
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t chunk = uint32_t{bytes[i]} << 16;
+    if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
+    if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+    out += kDigits[chunk >> 18 & 63];
+    out += kDigits[chunk >> 12 & 63];
+    out += i + 1 < bytes.size() ? kDigits[chunk >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
+  }
+  return out;
+}
+
+unsigned timeLimitOf(const PicturMatrix& target) {
+  // The same wrapping product the run uses.
+  uint32_t s0 = target.getLength(0), s1 = target.getLength(1), s2 = target.getLength(2);
+  return s0 * s1 * s2 * s2 * 30u;
+}
+
+Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned timeLimit) {
+  Redrawn result;
+  PicturMatrix canvas(target, false);
+  std::istringstream in(text);
+  PicturObject* program = PicturObject::restoreElementTyp(in);
+  VariableList variables;
+  if (program && program->restore(in, variables)) {
+    result.readable = true;
+    // A program over the limit could take any time to draw; the run did not
+    // draw it either.
+    if (program->getTimeNeed(timeLimit) <= timeLimit) {
+      program->makeMatrix(&canvas);
+      result.drawn = true;
+    }
+  }
+  deleteProgram(program);
+  result.distance = target.distanceTo(canvas);
+  result.image = toRgb(canvas);
+  return result;
+}
+
+namespace {
+
+std::string escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Six significant digits as the run prints them, but large values in full
+// rather than in exponent form, which is hard to read on an axis.
+std::string number(double value) {
+  std::ostringstream out;
+  if (std::fabs(value) >= 1e5 && std::fabs(value) < 1e15) {
+    out << static_cast<long long>(std::llround(value));
+  } else {
+    out << value;
+  }
+  return out.str();
+}
+
+std::string imgTag(const RgbImage& image, unsigned scale, const std::string& alt) {
+  std::vector<uint8_t> png = encodePng(image);
+  if (png.empty()) return "<span class=\"none\">(no picture)</span>";
+  return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" +
+         std::to_string(image.width * scale) + "\" height=\"" +
+         std::to_string(image.height * scale) + "\" alt=\"" + escape(alt) + "\">";
+}
+
+const char* const kRunColours[] = {"#1f77b4", "#d62728", "#2ca02c",
+                                   "#9467bd", "#ff7f0e", "#8c564b"};
+
+// A step plot of value over the identifier, one line per run: a value holds
+// until the next best replaces it.
+std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
+                    const std::string& title) {
+  const double width = 580, height = 220, left = 84, right = 24, top = 28, bottom = 36;
+  double xMin = lines.front().identValue, xMax = xMin;
+  double yMin = lines.front().*value, yMax = yMin;
+  for (const BestLine& line : lines) {
+    xMin = std::min(xMin, line.identValue);
+    xMax = std::max(xMax, line.identValue);
+    if (std::isfinite(line.*value)) {
+      yMin = std::min(yMin, line.*value);
+      yMax = std::max(yMax, line.*value);
+    }
+  }
+  if (!(xMax > xMin)) xMax = xMin + 1;
+  if (!(yMax > yMin)) yMax = yMin + 1;
+  auto x = [&](double v) { return left + (v - xMin) / (xMax - xMin) * (width - left - right); };
+  auto y = [&](double v) {
+    if (!std::isfinite(v)) v = yMax;
+    return top + (yMax - v) / (yMax - yMin) * (height - top - bottom);
+  };
+  std::ostringstream svg;
+  svg << "<svg class=\"plot\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << width << ' '
+      << height << "\" width=\"" << width << "\" height=\"" << height << "\">\n"
+      << "<title>" << escape(title) << "</title>\n"
+      << "<text x=\"" << left << "\" y=\"16\" class=\"ptitle\">" << escape(title) << "</text>\n"
+      << "<line x1=\"" << left << "\" y1=\"" << height - bottom << "\" x2=\"" << width - right
+      << "\" y2=\"" << height - bottom << "\" class=\"axis\"/>\n"
+      << "<line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\""
+      << height - bottom << "\" class=\"axis\"/>\n";
+  for (double v : {yMin, (yMin + yMax) / 2, yMax}) {
+    svg << "<text x=\"" << left - 6 << "\" y=\"" << y(v) + 4 << "\" class=\"ytick\">" << number(v)
+        << "</text>\n";
+  }
+  for (double v : {xMin, (xMin + xMax) / 2, xMax}) {
+    // A middle tick between close whole numbers would repeat one of them.
+    if (v != xMin && v != xMax && xMax - xMin < 4) continue;
+    svg << "<text x=\"" << x(v) << "\" y=\"" << height - bottom + 16 << "\" class=\"xtick\">"
+        << number(std::round(v)) << "</text>\n";
+  }
+  svg << "<text x=\"" << (left + width - right) / 2 << "\" y=\"" << height - 4
+      << "\" class=\"xtick\">individuals created (idv)</text>\n";
+  size_t begin = 0;
+  while (begin < lines.size()) {
+    size_t end = begin;
+    while (end < lines.size() && lines[end].run == lines[begin].run) ++end;
+    const char* colour = kRunColours[lines[begin].run % std::size(kRunColours)];
+    svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.5\" points=\"";
+    for (size_t i = begin; i < end; ++i) {
+      if (i > begin) svg << x(lines[i].identValue) << ',' << y(lines[i - 1].*value) << ' ';
+      svg << x(lines[i].identValue) << ',' << y(lines[i].*value) << ' ';
+    }
+    svg << "\"/>\n";
+    for (size_t i = begin; i < end; ++i) {
+      svg << "<circle cx=\"" << x(lines[i].identValue) << "\" cy=\"" << y(lines[i].*value)
+          << "\" r=\"2.5\" fill=\"" << colour << "\"><title>idv " << lines[i].ident << ": "
+          << number(lines[i].*value) << "</title></circle>\n";
+    }
+    begin = end;
+  }
+  svg << "</svg>\n";
+  return svg.str();
+}
+
+const char* const kStyle = R"(
+body{font-family:system-ui,sans-serif;margin:1.5em;color:#222;background:#fafafa}
+h1{font-size:1.4em;margin:0 0 .3em}
+.summary{margin:0 0 1em;color:#444}
+.plots{display:flex;flex-wrap:wrap;gap:1em;margin-bottom:1em}
+.plot{background:#fff;border:1px solid #ddd}
+.plot .axis{stroke:#444;stroke-width:1}
+.plot text{font-size:11px;fill:#333}
+.plot .ytick{text-anchor:end}
+.plot .xtick{text-anchor:middle}
+.plot .ptitle{font-size:13px;font-weight:600}
+.layout{display:flex;gap:1.5em;align-items:flex-start}
+.target{position:sticky;top:1em;background:#fff;border:1px solid #ddd;padding:.6em}
+.bests{display:flex;flex-direction:column;gap:.8em;min-width:0;flex:1}
+.best{display:flex;gap:1em;background:#fff;border:1px solid #ddd;padding:.6em}
+img{image-rendering:pixelated;image-rendering:crisp-edges;border:1px solid #999;background:#000}
+table.scores td{padding:0 .6em 0 0}
+table.scores td:first-child{color:#666}
+code{word-break:break-all;font-size:.8em}
+details{margin-top:.3em;max-width:60em}
+.warn{color:#a00}
+.none{color:#a00}
+)";
+
+}  // namespace
+
+std::string htmlReport(const ReportInput& input) {
+  std::ostringstream html;
+  const std::vector<BestLine>& lines = input.lines;
+  unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
+  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       << "<title>evopic report: " << escape(input.title) << "</title>\n<style>" << kStyle
+       << "</style>\n</head>\n<body>\n"
+       << "<h1>evopic report: " << escape(input.title) << "</h1>\n"
+       << "<p class=\"summary\">Target " << escape(input.targetName) << ", "
+       << input.target->getLength(0) << " rows &times; " << input.target->getLength(1)
+       << " columns. " << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
+  if (runs > 1) html << " from " << runs << " runs appended to one file";
+  if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
+  html << ".</p>\n";
+  if (!lines.empty()) {
+    html << "<div class=\"plots\">\n"
+         << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best")
+         << svgPlot(lines, &BestLine::distanceValue, "distance to the target") << "</div>\n";
+  }
+  html << "<div class=\"layout\">\n<div class=\"target\"><div>target</div>"
+       << imgTag(toRgb(*input.target), input.displayScale, "target") << "</div>\n"
+       << "<div class=\"bests\">\n";
+  // Newest first: the best picture so far sits next to the target.
+  for (size_t k = lines.size(); k-- > 0;) {
+    const BestLine& line = lines[k];
+    const Redrawn& drawing = input.drawings[k];
+    html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
+         << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
+         << "\" data-timeneed=\"" << escape(line.timeNeed) << "\" data-greatness=\""
+         << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\">\n<div>"
+         << imgTag(drawing.image, input.displayScale, "best program, idv " + line.ident)
+         << "</div>\n<div>\n<table class=\"scores\">"
+         << "<tr><td>idv</td><td>" << escape(line.ident) << "</td></tr>"
+         << "<tr><td>goodness</td><td>" << escape(line.goodness) << "</td></tr>"
+         << "<tr><td>distance</td><td>" << escape(line.distance) << "</td></tr>"
+         << "<tr><td>time need</td><td>" << escape(line.timeNeed) << "</td></tr>"
+         << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>";
+    if (runs > 1) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
+    html << "</table>\n";
+    if (!drawing.readable) {
+      html << "<p class=\"warn\">The text does not read back as a program.</p>\n";
+    } else if (!drawing.drawn) {
+      html << "<p class=\"warn\">Not drawn: its time need is above the limit.</p>\n";
+    } else if (std::to_string(drawing.distance) != line.distance) {
+      html << "<p class=\"warn\">Drawn again, its distance is " << drawing.distance
+           << ", not the distance in the file.</p>\n";
+    }
+    html << "<details><summary>text (" << line.text.size() << " characters)</summary><code>"
+         << escape(line.text) << "</code></details>\n</div>\n</section>\n";
+  }
+  html << "</div>\n</div>\n</body>\n</html>\n";
+  return html.str();
+}
+
+std::string seedsText(const std::vector<BestLine>& lines) {
+  std::string out;
+  std::set<std::string> seen;
+  std::vector<const BestLine*> order;
+  for (const BestLine& line : lines) order.push_back(&line);
+  std::stable_sort(order.begin(), order.end(), [](const BestLine* a, const BestLine* b) {
+    return a->goodnessValue > b->goodnessValue;
+  });
+  for (const BestLine* line : order) {
+    if (seen.insert(line->text).second) out += line->text + "\n";
+  }
+  return out;
+}

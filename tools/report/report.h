@@ -1,0 +1,78 @@
+// The pieces of evopic-report: reading a best-program file, drawing each
+// program back onto a canvas of the target's shape, encoding pictures as PNG
+// and writing the HTML report and the seeding file.
+//
+// A best-program file holds one line per new best program:
+//   TEXT;goodness : G distance to original : D time need : T greatness : N idv : I
+// The numbers are kept as the text the run wrote, so the report shows them
+// exactly. Several runs may have appended to the same file; a run starts
+// where the identifier or the goodness stops rising.
+//
+// Ownership: every function returns values; nothing here keeps a pointer to
+// the caller's pictures or programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+
+struct BestLine {
+  unsigned lineNumber = 0;                                     // counted from 1 in the file
+  std::string text;                                            // the program's text form
+  std::string goodness, distance, timeNeed, greatness, ident;  // as written
+  double goodnessValue = 0;
+  double distanceValue = 0;
+  double identValue = 0;
+  unsigned run = 0;  // counted from 0
+};
+
+// Reads the lines of a best-program file. Lines that do not have the shape
+// above are left out; their numbers go to *skipped.
+std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped);
+
+// An 8-bit RGB picture, rows from the top.
+struct RgbImage {
+  unsigned width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // 3 bytes a pixel
+};
+
+// The picture's cells as colours on a screen. Three or more components are
+// blue, green and red (the order of a bmp file); one or two are a grey level.
+// Each component is scaled from its limit to 0..255 (a limit of 256 as is).
+RgbImage toRgb(const PicturMatrix& picture);
+// Each pixel becomes a factor x factor block.
+RgbImage scaleUp(const RgbImage& image, unsigned factor);
+
+// PNG file bytes of image; empty when the encoder fails.
+std::vector<uint8_t> encodePng(const RgbImage& image);
+std::string base64(const std::vector<uint8_t>& bytes);
+
+// A best program drawn again.
+struct Redrawn {
+  bool readable = false;  // the text reads back as a program
+  bool drawn = false;     // its time need was within the limit, so it was drawn
+  uint64_t distance = 0;  // the target's distance to the drawing (or to the empty canvas)
+  RgbImage image;
+};
+// Reads text back and draws it onto an empty canvas of target's shape, as the
+// run did for its best picture: only when its time need is within timeLimit.
+Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned timeLimit);
+
+// The time limit a run derives from its target.
+unsigned timeLimitOf(const PicturMatrix& target);
+
+struct ReportInput {
+  std::string title;       // names the run (the parameter file)
+  std::string targetName;  // the target picture's file name
+  const PicturMatrix* target = nullptr;
+  std::vector<BestLine> lines;
+  std::vector<Redrawn> drawings;  // one per line
+  unsigned displayScale = 1;      // pictures are shown this many times their size
+};
+// The self-contained HTML page.
+std::string htmlReport(const ReportInput& input);
+
+// The programs of lines, best first, each once, one a line: a seeding file.
+std::string seedsText(const std::vector<BestLine>& lines);
