@@ -95,6 +95,10 @@ long double Environment::getRandom(long double x) const {
   return scaleRandomBits(x, random.BRandom());
 }
 
+unsigned Environment::wholeDraw(double n) const {
+  return evopic::truncToUint32(static_cast<double>(getRandom(n)));
+}
+
 bool Environment::setParameter(const Parameter& parameters) {
   parameters_ = parameters;
   return true;

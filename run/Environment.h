@@ -43,6 +43,9 @@ class Environment {
   bool reachTerminalCondition() const;
   // A uniform draw on [0, x], both ends reachable.
   long double getRandom(long double x) const;
+  // A whole draw of n: getRandom(n) truncated toward zero, so 0 to n - 1
+  // evenly and n itself only at the generator's maximum.
+  unsigned wholeDraw(double n) const;
   bool setParameter(const Parameter& parameters);
   Parameter getParameter() const;
 

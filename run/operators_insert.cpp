@@ -6,15 +6,13 @@
 
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/numeric.h"
 #include "run/Environment.h"
 #include "run/part_copy.h"
 
 void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
                                 bool elementFirst) {
   PicturObject* copy = host.copy();
-  const unsigned r =
-      evopic::truncToUint32(static_cast<double>(getRandom(copy->getNumberOfObjects())));
+  const unsigned r = wholeDraw(copy->getNumberOfObjects());
   PicturObject* program = copy;
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.

@@ -6,15 +6,9 @@
 
 #include "program/Area.h"
 #include "program/Function.h"
-#include "program/numeric.h"
 #include "run/Environment.h"
 
 namespace {
-
-// A whole draw of n: 0 to n - 1 evenly, n itself only at the generator's maximum.
-unsigned wholeDraw(const Environment& run, double n) {
-  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
-}
 
 // x + d held at the ends of the int range: a constant taken from a program can
 // be any int, and a range around it must not overflow.
@@ -30,13 +24,13 @@ void Environment::Operation9() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
+  const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int x = copy->getValue(v);
   auto* term = new UnderFunction();
   if (getRandom(2) < 1) {
     term->setValueToValue(1, x);
     term->setValueToValue(2, 1);
-    term->setValueToValue(3, static_cast<int>(wholeDraw(*this, 10)));
+    term->setValueToValue(3, static_cast<int>(wholeDraw(10)));
   } else {
     term->setValueToValue(1, 1);
     term->setValueToValue(2, x);
@@ -54,15 +48,15 @@ void Environment::Operation10() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
+  const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int x = copy->getValue(v);
   auto* range = new UnderArea();
   if (getRandom(2) < 1) {
     range->setValueToValue(1, x);
     range->setValueToValue(2, x);
   } else {
-    range->setValueToValue(1, shifted(x, -int64_t{wholeDraw(*this, 10)}));
-    range->setValueToValue(2, shifted(x, wholeDraw(*this, 10)));
+    range->setValueToValue(1, shifted(x, -int64_t{wholeDraw(10)}));
+    range->setValueToValue(2, shifted(x, wholeDraw(10)));
   }
   auto* area = new Area(copy, {range});
   area->setValueToVariable(v, area->getDefinedVariableFrom(area->getNumberOfMovePoints()));
@@ -76,10 +70,10 @@ void Environment::Operation12() {
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
   auto* term = new UnderFunction();
-  term->setValueToValue(1, static_cast<int>(wholeDraw(*this, 10)));
-  term->setValueToValue(2, static_cast<int>(wholeDraw(*this, 5)));
-  term->setValueToValue(3, static_cast<int>(wholeDraw(*this, 3)));
-  const unsigned k = wholeDraw(*this, copy->getNumberOfFunctions());
+  term->setValueToValue(1, static_cast<int>(wholeDraw(10)));
+  term->setValueToValue(2, static_cast<int>(wholeDraw(5)));
+  term->setValueToValue(3, static_cast<int>(wholeDraw(3)));
+  const unsigned k = wholeDraw(copy->getNumberOfFunctions());
   if (!copy->insertFunctionVector(k, term)) {
     delete term;
     deleteProgram(copy);
@@ -94,11 +88,11 @@ void Environment::Operation13() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const int c = static_cast<int>(wholeDraw(*this, 100));
+  const int c = static_cast<int>(wholeDraw(100));
   auto* range = new UnderArea();
-  range->setValueToValue(1, c - static_cast<int>(wholeDraw(*this, 10)));
-  range->setValueToValue(2, c + static_cast<int>(wholeDraw(*this, 10)));
-  const unsigned k = wholeDraw(*this, copy->getNumberOfArea());
+  range->setValueToValue(1, c - static_cast<int>(wholeDraw(10)));
+  range->setValueToValue(2, c + static_cast<int>(wholeDraw(10)));
+  const unsigned k = wholeDraw(copy->getNumberOfArea());
   if (!copy->insertAreaVector(k, range)) {
     delete range;
     deleteProgram(copy);
@@ -112,7 +106,7 @@ void Environment::Operation14() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned k = wholeDraw(*this, copy->getNumberOfListVectors());
+  const unsigned k = wholeDraw(copy->getNumberOfListVectors());
   copy->removeListVector(k);
   insertObject(copy);
 }

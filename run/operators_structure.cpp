@@ -13,11 +13,6 @@
 
 namespace {
 
-// A whole draw of n: 0 to n - 1 evenly, n itself only at the generator's maximum.
-unsigned wholeDraw(const Environment& run, double n) {
-  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
-}
-
 // The wrapper's sub-object, handed back to the caller.
 PicturObject* releaseRoot(Function& wrapper) {
   PicturObject* root = wrapper.getNext(true);
@@ -34,7 +29,7 @@ void Environment::Operation4() {
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
   Function wrapper(copy, {});
-  const unsigned r = wholeDraw(*this, copy->getNumberOfObjectPoints());
+  const unsigned r = wholeDraw(copy->getNumberOfObjectPoints());
   wrapper.removeObject(r);  // may delete the node copy points at
   insertObject(releaseRoot(wrapper));
 }
@@ -46,7 +41,7 @@ void Environment::Operation11() {
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
   for (int i = 0; i < 10; ++i) {
-    copy->removeElement(wholeDraw(*this, copy->getNumberOfMovePoints()));
+    copy->removeElement(wholeDraw(copy->getNumberOfMovePoints()));
   }
   insertObject(copy);
 }
@@ -60,8 +55,8 @@ void Environment::Operation15() {
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
   Function wrapper(copy, {});
-  const int steps = static_cast<int>(wholeDraw(*this, 30)) - 10;
-  const unsigned m = wholeDraw(*this, copy->getNumberOfMovePoints());
+  const int steps = static_cast<int>(wholeDraw(30)) - 10;
+  const unsigned m = wholeDraw(copy->getNumberOfMovePoints());
   wrapper.moveElement(m, steps);
   PicturObject* moved = releaseRoot(wrapper);
   if (!evopic::isScopeSound(moved)) {
@@ -76,6 +71,6 @@ void Environment::Operation16() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  copy->flipObjects(wholeDraw(*this, copy->getNumberOfConc()));
+  copy->flipObjects(wholeDraw(copy->getNumberOfConc()));
   insertObject(copy);
 }

@@ -1,15 +1,9 @@
 // The value and variable operators: they change the numbers of a copy of one
 // parent and keep its shape.
 
-#include "program/numeric.h"
 #include "run/Environment.h"
 
 namespace {
-
-// A whole draw of n: 0 to n - 1 evenly, n itself only at the generator's maximum.
-unsigned wholeDraw(const Environment& run, double n) {
-  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
-}
 
 // The variable at position k of a scope list, or its first when k runs past
 // the end (k equals the length only at the generator's maximum).
@@ -24,8 +18,8 @@ void Environment::Operation5() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
-  const int d = static_cast<int>(wholeDraw(*this, 40)) - 20;
+  const unsigned v = wholeDraw(copy->getNumberOfValue());
+  const int d = static_cast<int>(wholeDraw(40)) - 20;
   copy->changeValueAbout(v, d);
   insertObject(copy);
 }
@@ -36,14 +30,13 @@ void Environment::Operation6() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v =
-      evopic::truncToUint32(static_cast<double>(getRandom(copy->getNumberOfVariable() + 0.5)));
+  const unsigned v = wholeDraw(copy->getNumberOfVariable() + 0.5);
   const VariableList variables = copy->getAllDefinedVariableOverVariable(v);
   if (variables.empty()) {
     deleteProgram(copy);
     return;
   }
-  const unsigned k = wholeDraw(*this, variables.size());
+  const unsigned k = wholeDraw(variables.size());
   copy->setVariableToVariable(v, pickVariable(variables, k));
   insertObject(copy);
 }
@@ -53,13 +46,13 @@ void Environment::Operation7() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(*this, copy->getNumberOfValue());
+  const unsigned v = wholeDraw(copy->getNumberOfValue());
   const VariableList variables = copy->getAllDefinedVariableOverValue(v);
   if (variables.empty()) {
     deleteProgram(copy);
     return;
   }
-  const unsigned k = wholeDraw(*this, variables.size());
+  const unsigned k = wholeDraw(variables.size());
   copy->setValueToVariable(v, pickVariable(variables, k));
   insertObject(copy);
 }
@@ -69,8 +62,8 @@ void Environment::Operation8() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(*this, copy->getNumberOfVariable());
-  const int c = static_cast<int>(wholeDraw(*this, 50));
+  const unsigned v = wholeDraw(copy->getNumberOfVariable());
+  const int c = static_cast<int>(wholeDraw(50));
   copy->setVariableToValue(v, c);
   insertObject(copy);
 }

@@ -23,11 +23,6 @@ namespace {
 // trusted. (The reader bounds the nesting itself.)
 constexpr size_t kMaxProgramText = size_t{16} << 20;
 
-// A whole draw of a count: getRandom(n) truncated toward zero.
-uint32_t wholeDraw(const Environment& run, uint32_t n) {
-  return evopic::truncToUint32(static_cast<double>(run.getRandom(n)));
-}
-
 // Fills a position with one drawn coordinate per target dimension and keeps
 // the coordinates (dimensions without a drawn coordinate stay 0).
 Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
@@ -36,7 +31,7 @@ Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
   Position position(dimensions);
   std::fill(coordinates, coordinates + 4, 0u);
   for (unsigned k = 1; k <= dimensions; ++k) {
-    const uint32_t coordinate = wholeDraw(run, k <= 4 ? target.getLength(k - 1) : 1);
+    const uint32_t coordinate = run.wholeDraw(k <= 4 ? target.getLength(k - 1) : 1);
     if (k <= 4) coordinates[k - 1] = coordinate;
     position.setValueToValue(k, evopic::truncToInt32(coordinate));
   }
@@ -199,7 +194,7 @@ PicturObject* Environment::newWholePictureProgram() const {
           }
           color.reset(targetColorAt(cell));
           Point* point = new Point(position, *color);
-          const uint32_t n = wholeDraw(*this, objects);
+          const uint32_t n = wholeDraw(objects);
           const bool pointFirst = getRandom(2) != 0;
           if (!program.insertObjectInObject(n, point, pointFirst)) program.joinAtTop(point);
           objects += 2;
