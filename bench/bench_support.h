@@ -203,13 +203,7 @@ class ExampleRun {
     for (std::string line; std::getline(in, line);) {
       if (line.rfind(label, 0) != 0) continue;
       std::istringstream text(line.substr(label.size()));
-      PicturObject* program = PicturObject::restoreElementTyp(text);
-      VariableList variables;
-      if (program && program->restore(text, variables)) {
-        programs.push_back(program);
-      } else {
-        deleteProgram(program);
-      }
+      if (PicturObject* program = PicturObject::restoreProgram(text)) programs.push_back(program);
     }
     return programs;
   }

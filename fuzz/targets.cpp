@@ -124,19 +124,6 @@ std::string textOf(const PicturObject& program) {
   return out.str();
 }
 
-// Reads a whole program as the seeding file does; null when the text is
-// refused (nothing is left behind).
-PicturObject* readProgram(std::istream& in) {
-  PicturObject* program = PicturObject::restoreElementTyp(in);
-  if (!program) return nullptr;
-  VariableList variables;
-  if (!program->restore(in, variables)) {
-    deleteProgram(program);
-    return nullptr;
-  }
-  return program;
-}
-
 using ProgramPtr = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
 ProgramPtr owned(PicturObject* program) { return ProgramPtr(program, deleteProgram); }
 
@@ -189,7 +176,7 @@ bool btxFile(const uint8_t* data, size_t size) {
 
 bool programText(const uint8_t* data, size_t size) {
   std::istringstream in = bytesStream(data, size);
-  const ProgramPtr program = owned(readProgram(in));
+  const ProgramPtr program = owned(PicturObject::restoreProgram(in));
   if (!program) return true;
 
   // What the run asks of every program it scores.
@@ -207,7 +194,7 @@ bool programText(const uint8_t* data, size_t size) {
   // so does writing a copy.
   const std::string text = textOf(*program);
   std::istringstream again(text);
-  const ProgramPtr reread = owned(readProgram(again));
+  const ProgramPtr reread = owned(PicturObject::restoreProgram(again));
   if (!reread || textOf(*reread) != text) return false;
   const ProgramPtr copy = owned(program->copy());
   return copy && textOf(*copy) == text && program->equalValue(program.get());
@@ -241,7 +228,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   for (const Individual* individual : run.getPopulation()) {
     if (!(individual->goodness > 0)) return false;
     std::istringstream in(textOf(*individual->program));
-    if (!owned(readProgram(in))) return false;
+    if (!owned(PicturObject::restoreProgram(in))) return false;
   }
   return true;
 }

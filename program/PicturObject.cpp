@@ -38,3 +38,14 @@ PicturObject* PicturObject::restoreElementTyp(std::istream& in) {
       return nullptr;
   }
 }
+
+PicturObject* PicturObject::restoreProgram(std::istream& in) {
+  PicturObject* program = restoreElementTyp(in);
+  if (!program) return nullptr;
+  VariableList variables;
+  if (!program->restore(in, variables)) {
+    deleteProgram(program);
+    return nullptr;
+  }
+  return program;
+}

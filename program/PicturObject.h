@@ -104,6 +104,10 @@ class PicturObject : public GraphicObject {
   // Reads an element's prefix and returns a new empty element of that kind
   // (owned by the caller), or null when the prefix names no kind.
   static PicturObject* restoreElementTyp(std::istream& in);
+  // Reads a whole program: its prefix, then its text with an empty variable
+  // list. Returns the program (owned by the caller), or null when the text
+  // cannot be read; nothing is left behind then.
+  static PicturObject* restoreProgram(std::istream& in);
 };
 
 // Nesting bound for reading texts. Reading is recursive, so a text in which

@@ -42,14 +42,7 @@ Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
 // null (and nothing left behind) when the text cannot be read.
 PicturObject* programFromText(const std::string& text) {
   std::istringstream in(text);
-  PicturObject* program = PicturObject::restoreElementTyp(in);
-  if (!program) return nullptr;
-  VariableList variables;
-  if (!program->restore(in, variables)) {
-    deleteProgram(program);
-    return nullptr;
-  }
-  return program;
+  return PicturObject::restoreProgram(in);
 }
 
 // The whole-picture program while it grows, one point at a time, at drawn

@@ -152,9 +152,8 @@ Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned tim
   Redrawn result;
   PicturMatrix canvas(target, false);
   std::istringstream in(text);
-  PicturObject* program = PicturObject::restoreElementTyp(in);
-  VariableList variables;
-  if (program && program->restore(in, variables)) {
+  PicturObject* program = PicturObject::restoreProgram(in);
+  if (program) {
     result.readable = true;
     // A program over the limit could take any time to draw; the run did not
     // draw it either.
