@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/parameter.h"
+#include "bench/bench_support.h"
 #include "program/Color.h"
 #include "program/Conc.h"
 #include "program/Point.h"
@@ -32,72 +33,14 @@
 
 namespace {
 
+using evopic_bench::QuietLog;
+using evopic_bench::randomProgram;
+using evopic_bench::sourceRoot;
+using evopic_bench::TempDir;
+using evopic_bench::writeRandomBmp;
+
 const int kSides[] = {32, 64, 128, 256, 512};
 const int kPoints[] = {1, 10, 100, 1000, 10000};
-
-// The run's log goes to standard output; a benchmark keeps it out of the table.
-class QuietLog {
- public:
-  QuietLog() : saved_(std::cout.rdbuf(nullptr)) {}
-  ~QuietLog() { std::cout.rdbuf(saved_); }
-
- private:
-  std::streambuf* saved_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/evopic-bench-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// A square 24-bit bmp of random colours.
-void writeRandomBmp(const std::string& path, int side, std::mt19937& gen) {
-  const int rowBytes = (3 * side + 3) / 4 * 4;
-  std::string bytes = "BM";
-  const auto put = [&bytes](uint32_t value, int n) {
-    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
-  };
-  put(54 + rowBytes * side, 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(side, 4);
-  put(side, 4);
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(rowBytes * side, 4);
-  for (int i = 0; i < 4; ++i) put(0, 4);
-  std::uniform_int_distribution<int> byte(0, 255);
-  for (int row = 0; row < side; ++row) {
-    for (int i = 0; i < rowBytes; ++i)
-      bytes.push_back(static_cast<char>(i < 3 * side ? byte(gen) : 0));
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A balanced tree of n random points inside a side x side picture.
-PicturObject* randomProgram(int n, int side, std::mt19937& gen) {
-  std::uniform_int_distribution<int> coordinate(0, side - 1), component(0, 255);
-  if (n == 1) {
-    Position position;
-    position.setValueToValue(1, coordinate(gen));
-    position.setValueToValue(2, coordinate(gen));
-    Color color;
-    for (unsigned k = 1; k <= 3; ++k) color.setValueToValue(k, component(gen));
-    return new Point(position, color);
-  }
-  PicturObject* left = randomProgram(n / 2, side, gen);
-  return new Conc(left, randomProgram(n - n / 2, side, gen));
-}
 
 Parameter fitnessParameters(const std::string& target) {
   Parameter p;
@@ -138,9 +81,6 @@ void fitnessArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Goodness)->Apply(fitnessArguments)->Unit(benchmark::kMicrosecond);
 
 // The project root, from this file's place in it.
-std::string sourceRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 // The settings of examples/demo.toml, with the best files in dir.
 Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
