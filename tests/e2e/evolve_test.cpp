@@ -74,20 +74,8 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   }
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
 
-  Parameter p;
-  p.setPopulationSize(20);
-  p.setInt(1, 5);        // randomPointSeeds
-  p.setInt(2, 5);        // targetPointSeeds
-  p.setDouble(0, 400);   // maxIndividuals
-  p.setDouble(1, 1e9);   // targetGoodness
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setDouble(12, 1.0);  // greatnessWeight
-  p.setDouble(13, 0.1);  // timeNeedWeight
-  p.setSelection(0, 2);  // eliteCount
+  Parameter p = evopic_run_test::evolvingRunParameters(20, 400);
   for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setSelection(10 + k, 1.0 / 6);
-  p.setNamesParameter(0, "target.bmp");
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
   p.setBool(6, true);  // appendBestProgram
   std::string bytes(Parameter::kFileSize, '\0');
   p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));

@@ -46,21 +46,9 @@ void prepareRun(const ScratchDir& dir) {
     pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
   }
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
-  Parameter p;
-  p.setPopulationSize(15);
-  p.setInt(1, 5);        // randomPointSeeds
-  p.setInt(2, 5);        // targetPointSeeds
-  p.setInt(3, 1);        // wholePictureSeeds
-  p.setDouble(0, 300);   // maxIndividuals
-  p.setDouble(1, 1e9);   // targetGoodness
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setDouble(12, 1.0);  // greatnessWeight
-  p.setDouble(13, 0.1);  // timeNeedWeight
-  p.setSelection(0, 2);  // eliteCount
+  Parameter p = evopic_run_test::evolvingRunParameters(15, 300);
+  p.setInt(3, 1);  // wholePictureSeeds
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
-  p.setNamesParameter(0, "target.bmp");
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
   for (unsigned k = 0; k <= 6; ++k) p.setBool(k, true);  // every trace; append
   std::string bytes(Parameter::kFileSize, '\0');
   p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));

@@ -27,13 +27,6 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr unsigned kHuge = std::numeric_limits<unsigned>::max();
 
-std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
-  uint32_t* lengths = picture.getSize();
-  std::vector<uint32_t> result(lengths, lengths + 4);
-  delete[] lengths;
-  return result;
-}
-
 PicturMatrix pictureWithLimits(uint32_t rows, uint32_t columns,
                                const std::vector<unsigned>& limits) {
   const uint32_t lengths[4] = {rows, columns, 1, 1};

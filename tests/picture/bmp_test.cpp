@@ -13,13 +13,6 @@ namespace {
 
 using namespace picture_files;
 
-std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
-  uint32_t* lengths = picture.getSize();
-  std::vector<uint32_t> result(lengths, lengths + 4);
-  delete[] lengths;
-  return result;
-}
-
 std::string bytes(std::initializer_list<int> values) {
   std::string text;
   for (int v : values) text += static_cast<char>(v);

@@ -13,13 +13,6 @@ namespace {
 
 using namespace picture_files;
 
-std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
-  uint32_t* lengths = picture.getSize();
-  std::vector<uint32_t> result(lengths, lengths + 4);
-  delete[] lengths;
-  return result;
-}
-
 // The component-1 values of the cells, row by row; -1 for an empty cell.
 std::vector<int> cellsOf(const PicturMatrix& picture) {
   std::vector<int> cells;

@@ -19,6 +19,14 @@
 
 namespace picture_files {
 
+// The four lengths of a picture.
+inline std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
+  uint32_t* lengths = picture.getSize();
+  std::vector<uint32_t> result(lengths, lengths + 4);
+  delete[] lengths;
+  return result;
+}
+
 // A path in the test temp directory, distinct per process and per test, so
 // tests run in parallel do not share files.
 // Removes every scratch path handed out when the test program ends (latest

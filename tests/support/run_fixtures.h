@@ -102,6 +102,27 @@ inline Parameter runParameters(const RunDir& dir, const std::string& target = "t
   return p;
 }
 
+// Parameters of a small evolving run started in the target's directory:
+// five random and five target-coloured points, the example weights, an
+// elite of 2, the best files beside the target. Operator weights are the
+// caller's.
+inline Parameter evolvingRunParameters(uint32_t populationSize, double maxIndividuals) {
+  Parameter p;
+  p.setPopulationSize(populationSize);
+  p.setInt(1, 5);                  // randomPointSeeds
+  p.setInt(2, 5);                  // targetPointSeeds
+  p.setDouble(0, maxIndividuals);  // maxIndividuals
+  p.setDouble(1, 1e9);             // targetGoodness
+  p.setDouble(11, 1.0);            // distanceWeight
+  p.setDouble(12, 1.0);            // greatnessWeight
+  p.setDouble(13, 0.1);            // timeNeedWeight
+  p.setSelection(0, 2);            // eliteCount
+  p.setNamesParameter(0, "target.bmp");
+  p.setNamesParameter(1, "best.bmp");
+  p.setNamesParameter(2, "best.txt");
+  return p;
+}
+
 // The 2 x 2 target used by most run tests: rows from the top are
 // (white, red-ish) and (black, grey).
 inline std::vector<Pixel> smallTargetPixels() {

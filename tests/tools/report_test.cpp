@@ -109,21 +109,9 @@ std::vector<FileLine> bestLines(const std::string& content) {
 }
 
 Parameter runParameters(double maxIndividuals) {
-  Parameter p;
-  p.setPopulationSize(20);
-  p.setInt(1, 5);  // randomPointSeeds
-  p.setInt(2, 5);  // targetPointSeeds
-  p.setDouble(0, maxIndividuals);
-  p.setDouble(1, 1e9);   // targetGoodness
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setDouble(12, 1.0);  // greatnessWeight
-  p.setDouble(13, 0.1);  // timeNeedWeight
-  p.setSelection(0, 2);  // eliteCount
+  Parameter p = evopic_run_test::evolvingRunParameters(20, maxIndividuals);
   // Loops and functions too, so that the pictures hold more than points.
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
-  p.setNamesParameter(0, "target.bmp");
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
   p.setBool(6, true);  // appendBestProgram
   return p;
 }
