@@ -172,39 +172,12 @@ uint32_t* PicturMatrix::getSize() const {
 
 uint64_t PicturMatrix::getNumberOfCells() const { return cellCount_; }
 
-uint64_t PicturMatrix::indexOf(const uint32_t* position) const { return flatIndex(size, position); }
-
-bool PicturMatrix::contains(const uint32_t* position) const {
-  for (int k = 0; k < 4; ++k) {
-    if (position[k] >= size[k]) return false;
-  }
-  return true;
-}
-
 void PicturMatrix::setBackground(Color* color) {
   background.reset(color);
   backgroundValues_.resize(color->getNumberOfSlots());
   for (unsigned i = 0; i < color->getNumberOfSlots(); ++i) {
     backgroundValues_[i] = evopic::truncToInt32(color->slotValue(i));
   }
-}
-
-int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
-  int32_t* cell = cellAt(index);
-  if (static_cast<uint32_t>(cell[0]) != stamp_) {
-    cell[0] = static_cast<int32_t>(stamp_);
-    if (drawnComplete_) {
-      if ((drawn_.size() + 1) * 2 > cellCount_) {
-        forgetDrawnCells();
-      } else {
-        drawn_.push_back(index);
-      }
-    }
-  }
-  cell[1] = static_cast<int32_t>(n);
-  std::fill(cell + kCellHeader + n, cell + kCellHeader + stride_, 0);
-  touch();
-  return cell + kCellHeader;
 }
 
 void PicturMatrix::forgetDrawnCells() {
@@ -216,17 +189,6 @@ void PicturMatrix::forgetDrawnCells() {
 bool PicturMatrix::storeCell(uint64_t index, const int32_t* values, unsigned n) {
   if (n > stride_ && !reshape(size, n)) return false;
   std::copy(values, values + n, fillCell(index, n));
-  return true;
-}
-
-bool PicturMatrix::setColorOnPosition(const uint32_t* position, const Color& color) {
-  if (!contains(position)) return false;
-  const unsigned n = color.getNumberOfSlots();
-  if (n > stride_ && !reshape(size, n)) return false;
-  // The cell keeps plain numbers: a slot that follows a loop variable is
-  // stored with the value it has now.
-  int32_t* values = fillCell(indexOf(position), n);
-  for (unsigned i = 0; i < n; ++i) values[i] = evopic::truncToInt32(color.slotValue(i));
   return true;
 }
 
@@ -373,6 +335,7 @@ uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned
 }
 
 uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
   if (!canUseDrawnCells(other)) return distanceToByWalk(other);
   // Every filled cell of other is listed in its drawn cells, so the rest of
   // other reads as its background: start from this picture against an empty
@@ -382,6 +345,28 @@ uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
   const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
   uint64_t added = distanceToEmpty(background, backgroundSlots);
   uint64_t removed = 0;
+  if (numberOfComponents == 3 && stride_ >= 3 && other.stride_ >= 3 && colorLimits[0] <= kHigh &&
+      colorLimits[1] <= kHigh && colorLimits[2] <= kHigh) {
+    // The common case of 24-bit pictures: three components read whole from
+    // every cell, and limits so small that capping the 32-bit difference
+    // first changes nothing.
+    const int64_t l0 = colorLimits[0], l1 = colorLimits[1], l2 = colorLimits[2];
+    const auto cost = [&](const int32_t* a, const int32_t* b) {
+      return static_cast<uint64_t>(std::min(std::abs(int64_t{a[0]} - b[0]), l0) +
+                                   std::min(std::abs(int64_t{a[1]} - b[1]), l1) +
+                                   std::min(std::abs(int64_t{a[2]} - b[2]), l2));
+    };
+    const int32_t padded[3] = {backgroundSlots > 0 ? background[0] : 0,
+                               backgroundSlots > 1 ? background[1] : 0,
+                               backgroundSlots > 2 ? background[2] : 0};
+    for (uint64_t index : other.drawn_) {
+      if (!isFilledAt(index)) continue;
+      const int32_t* mine = cellAt(index) + kCellHeader;
+      added += cost(mine, other.cellAt(index) + kCellHeader);
+      removed += cost(mine, padded);
+    }
+    return added - removed;
+  }
   for (uint64_t index : other.drawn_) {
     if (!isFilledAt(index)) continue;
     const int32_t* mine = cellAt(index) + kCellHeader;

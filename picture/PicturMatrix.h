@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "program/Color.h"
+#include "program/numeric.h"
 
 class PicturMatrix {
  public:
@@ -52,8 +53,9 @@ class PicturMatrix {
   const Color& getBackground() const { return *background; }
 
   // Stores a value-only copy of color at position; false (and no change) when
-  // a coordinate is not below its length.
-  bool setColorOnPosition(const uint32_t* position, const Color& color);
+  // a coordinate is not below its length. Every point of every evaluation
+  // comes through here, so the usual case is inline below.
+  inline bool setColorOnPosition(const uint32_t* position, const Color& color);
   // Whether position lies inside the raster and its cell holds a colour.
   bool isFilled(const uint32_t* position) const;
   // A new colour (owned by the caller): a copy of the cell's colour, or of
@@ -110,8 +112,14 @@ class PicturMatrix {
     return static_cast<uint32_t>(cellAt(index)[0]) == stamp_;
   }
   // Flat index of an in-range position; d3 varies fastest.
-  uint64_t indexOf(const uint32_t* position) const;
-  bool contains(const uint32_t* position) const;
+  uint64_t indexOf(const uint32_t* position) const {
+    return ((uint64_t{position[0]} * size[1] + position[1]) * size[2] + position[2]) * size[3] +
+           position[3];
+  }
+  bool contains(const uint32_t* position) const {
+    return position[0] < size[0] && position[1] < size[1] && position[2] < size[2] &&
+           position[3] < size[3];
+  }
 
   // A new zeroed block of cells for the given lengths; false when the block
   // cannot be had (the cell count overflows or memory runs out).
@@ -125,7 +133,17 @@ class PicturMatrix {
   bool reshape(const uint32_t* newSize, unsigned minStride);
   // Marks the cell at index filled with an n-slot colour and returns its
   // values for the caller to write. REQUIRES: n <= stride_.
-  int32_t* fillCell(uint64_t index, unsigned n);
+  inline int32_t* fillCell(uint64_t index, unsigned n);
+  // Lists a newly filled cell among the drawn cells, or gives the list up
+  // once it would cover half the raster.
+  void noteDrawn(uint64_t index) {
+    if (!drawnComplete_) return;
+    if ((drawn_.size() + 1) * 2 > cellCount_) {
+      forgetDrawnCells();
+    } else {
+      drawn_.push_back(index);
+    }
+  }
   // Fills the cell at index with n whole values; false when the cells could
   // not be widened to n values.
   bool storeCell(uint64_t index, const int32_t* values, unsigned n);
@@ -181,3 +199,26 @@ class PicturMatrix {
   mutable std::vector<int32_t> baseKey_;
   mutable uint64_t base_ = 0;
 };
+
+inline int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
+  int32_t* cell = cellAt(index);
+  if (static_cast<uint32_t>(cell[0]) != stamp_) {
+    cell[0] = static_cast<int32_t>(stamp_);
+    noteDrawn(index);
+  }
+  cell[1] = static_cast<int32_t>(n);
+  for (unsigned m = n; m < stride_; ++m) cell[kCellHeader + m] = 0;
+  touch();
+  return cell + kCellHeader;
+}
+
+inline bool PicturMatrix::setColorOnPosition(const uint32_t* position, const Color& color) {
+  if (!contains(position)) return false;
+  const unsigned n = color.getNumberOfSlots();
+  if (n > stride_ && !reshape(size, n)) return false;
+  // The cell keeps plain numbers: a slot that follows a loop variable is
+  // stored with the value it has now.
+  int32_t* values = fillCell(indexOf(position), n);
+  for (unsigned i = 0; i < n; ++i) values[i] = evopic::truncToInt32(color.slot(i).current());
+  return true;
+}

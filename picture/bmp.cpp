@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -185,21 +186,35 @@ bool PicturMatrix::saveBitmap(const char* fileName) const {
   writeint(&out, 4, 0);
   writeint(&out, 4, 0);
 
+  std::string content = out.str();
   if (trueColor && size[0] > 0 && size[1] > 0) {
-    std::vector<char> row(rowBytes);
-    for (uint32_t r = size[0]; r-- > 0;) {
-      std::fill(row.begin(), row.end(), 0);
-      for (uint32_t c = 0; c < size[1]; ++c) {
-        const uint32_t position[4] = {r, c, 0, 0};
-        unsigned n;
-        const int32_t* values = colorValuesAt(position, &n);
-        for (unsigned m = 0; m < 3; ++m) {
-          const int32_t v = m < n ? values[m] : 0;
-          row[3 * c + m] = static_cast<char>(std::clamp(v, 0, 255));
+    // Rows bottom-up, each pixel blue, green, red; the padding stays 0. The
+    // pixels are the first layer (d2 = d3 = 0): along a row, one cell every
+    // size[2] * size[3] cells.
+    content.resize(kHeaderBytes + imageBytes, '\0');
+    char* at = content.data() + kHeaderBytes;
+    const uint64_t layer = uint64_t{size[2]} * size[3];
+    // Each component is written clamped to 0..255, a missing one as 0.
+    const auto pixel = [](const int32_t* values, unsigned n, char* to) {
+      for (unsigned m = 0; m < 3; ++m) {
+        to[m] = static_cast<char>(m < n ? std::clamp(values[m], 0, 255) : 0);
+      }
+    };
+    char background[3];
+    pixel(backgroundValues_.data(), static_cast<unsigned>(backgroundValues_.size()), background);
+    const uint64_t step = layer * cellWords();
+    for (uint32_t r = size[0]; r-- > 0; at += rowBytes) {
+      const int32_t* cell = cellAt(uint64_t{r} * size[1] * layer);
+      char* to = at;
+      for (uint32_t c = 0; c < size[1]; ++c, cell += step, to += 3) {
+        // A raster with an empty third or fourth dimension has no cells.
+        if (layer != 0 && static_cast<uint32_t>(cell[0]) == stamp_) {
+          pixel(cell + kCellHeader, stride_, to);
+        } else {
+          std::copy(background, background + 3, to);
         }
       }
-      out.write(row.data(), static_cast<std::streamsize>(rowBytes));
     }
   }
-  return out && evopic::replaceFile(fileName, out.str());
+  return out && evopic::replaceFile(fileName, content);
 }

@@ -70,8 +70,6 @@ double* Vector::getVariable(unsigned n) const {
   return i < 0 ? nullptr : slots_[i].variable;
 }
 
-unsigned Vector::getGreatness() const { return numberOfSlots_; }
-
 bool Vector::setValueToValue(unsigned n, int value) {
   int i = findValueSlot(n);
   if (i < 0) return false;

@@ -39,7 +39,7 @@ class Vector : public GraphicObject {
   unsigned getNumberOfVariable() const override;
   int getValue(unsigned n) const override;
   double* getVariable(unsigned n) const override;
-  unsigned getGreatness() const override;
+  unsigned getGreatness() const override { return numberOfSlots_; }
   bool setValueToValue(unsigned n, int value) override;
   bool setValueToVariable(unsigned n, double* variable) override;
   bool setVariableToVariable(unsigned n, double* variable) override;

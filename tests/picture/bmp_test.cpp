@@ -73,6 +73,27 @@ TEST(Bitmap, WritesTheExactHeaderAndClampedRows) {
   EXPECT_EQ(readFile(path), header + bottomRow + topRow);
 }
 
+// Pixels come from the first layer (d2 = d3 = 0) of a deeper raster; a short
+// colour writes 0 for its missing components; a raster without cells (an
+// empty third dimension) writes the background everywhere.
+TEST(Bitmap, WritesTheFirstLayerAndShortColours) {
+  const unsigned limits[3] = {256, 256, 256};
+  const uint32_t layered[4] = {2, 2, 2, 3};
+  PicturMatrix picture(layered, 3, limits);
+  const uint32_t firstLayer[4] = {0, 1, 0, 0};
+  const uint32_t otherLayer[4] = {1, 0, 1, 2};
+  ASSERT_TRUE(picture.setColorOnPosition(firstLayer, colorOf({7, 8})));
+  ASSERT_TRUE(picture.setColorOnPosition(otherLayer, colorOf({9, 9, 9})));
+  const std::string path = scratchPath("layers.bmp");
+  ASSERT_TRUE(picture.saveBitmap(path.c_str()));
+  EXPECT_EQ(readFile(path).substr(54), std::string(8, '\0') + bytes({0, 0, 0, 7, 8, 0, 0, 0}));
+
+  const uint32_t noCells[4] = {1, 2, 0, 1};
+  PicturMatrix empty(noCells, 3, limits);
+  ASSERT_TRUE(empty.saveBitmap(path.c_str()));
+  EXPECT_EQ(readFile(path).substr(54), std::string(8, '\0'));
+}
+
 TEST(Bitmap, OnlyThreeEightBitComponentsAreWrittenAsPixels) {
   const struct {
     std::vector<unsigned> limits;
