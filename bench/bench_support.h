@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,9 +45,11 @@ class QuietLog {
 
 class TempDir {
  public:
+  // Under $TMPDIR when it is set, else /tmp.
   TempDir() {
-    char pattern[] = "/tmp/evopic-bench-XXXXXX";
-    path_ = mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/evopic-bench-XXXXXX";
+    path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
     std::error_code ignored;

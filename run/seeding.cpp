@@ -16,6 +16,7 @@
 #include "program/Position.h"
 #include "program/numeric.h"
 #include "run/Environment.h"
+#include "run/growing_tree.h"
 
 namespace {
 
@@ -44,105 +45,6 @@ PicturObject* programFromText(const std::string& text) {
   std::istringstream in(text);
   return PicturObject::restoreProgram(in);
 }
-
-// The whole-picture program while it grows, one point at a time, at drawn
-// object numbers. It takes exactly the shape that insertObjectInObject on a
-// Conc/Point tree would give, but keeps each node's object count, so finding
-// an object number costs the depth of the tree instead of a count of every
-// subtree on the way (which made building the program quadratic).
-// Ownership: the tree owns the points handed to it until release() builds the
-// program, which then belongs to the caller.
-class GrowingTree {
- public:
-  explicit GrowingTree(Point* first) { root_ = addNode({first, 0, 0, 1}); }
-  ~GrowingTree() {
-    for (const Node& node : nodes_) delete node.point;
-  }
-  GrowingTree(const GrowingTree&) = delete;
-  GrowingTree& operator=(const GrowingTree&) = delete;
-
-  // As PicturObject::insertObjectInObject on the program built so far; the
-  // point belongs to the tree only when this returns true.
-  bool insertObjectInObject(uint32_t k, Point* point, bool pointFirst) {
-    path_.clear();
-    uint32_t at = root_;
-    for (;;) {
-      const Node node = nodes_[at];
-      if (node.point) return false;
-      const uint32_t nL = nodes_[node.left].objects;
-      if (k == nL) {
-        nodes_[at].left = join(node.left, point, pointFirst);
-        break;
-      }
-      path_.push_back(at);
-      if (k < nL) {
-        at = node.left;
-        continue;
-      }
-      const uint32_t nR = nodes_[node.right].objects;
-      if (k == nL + nR + 1) {
-        path_.pop_back();
-        nodes_[at].right = join(node.right, point, pointFirst);
-        break;
-      }
-      k = k - nL - 1;
-      at = node.right;
-    }
-    nodes_[at].objects += 2;
-    for (uint32_t above : path_) nodes_[above].objects += 2;
-    return true;
-  }
-
-  // The whole program and point under a new Conc, the point second.
-  void joinAtTop(Point* point) { root_ = join(root_, point, false); }
-
-  PicturObject* release() {
-    // Post-order without recursion: a node is built once both its children
-    // are (an insertion gives an older node a newer child, so the order of
-    // making is no help).
-    std::vector<PicturObject*> built(nodes_.size(), nullptr);
-    std::vector<uint32_t> pending{root_};
-    while (!pending.empty()) {
-      const uint32_t at = pending.back();
-      Node& node = nodes_[at];
-      if (node.point) {
-        built[at] = node.point;
-        node.point = nullptr;
-        pending.pop_back();
-      } else if (built[node.left] && built[node.right]) {
-        built[at] = new Conc(built[node.left], built[node.right]);
-        pending.pop_back();
-      } else {
-        if (!built[node.right]) pending.push_back(node.right);
-        if (!built[node.left]) pending.push_back(node.left);
-      }
-    }
-    return built[root_];
-  }
-
- private:
-  struct Node {
-    Point* point;  // null for a Conc
-    uint32_t left, right;
-    uint32_t objects;
-  };
-
-  uint32_t addNode(const Node& node) {
-    nodes_.push_back(node);
-    return static_cast<uint32_t>(nodes_.size() - 1);
-  }
-  // A new Conc of the node and a new point node, the point first or second.
-  uint32_t join(uint32_t node, Point* point, bool pointFirst) {
-    const uint32_t leaf = addNode({point, 0, 0, 1});
-    const uint32_t objects = nodes_[node].objects + 2;
-    return pointFirst ? addNode({nullptr, leaf, node, objects})
-                      : addNode({nullptr, node, leaf, objects});
-  }
-
-  std::vector<Node> nodes_;
-  std::vector<uint32_t> path_;
-  uint32_t root_;
-};
 
 }  // namespace
 
@@ -176,7 +78,7 @@ PicturObject* Environment::newWholePictureProgram() const {
   // Cell (0, 0, 0, 0) is drawn first and again by the walk; a target without
   // cells gives the background colour.
   std::unique_ptr<Color> color(targetColorAt(cell));
-  GrowingTree program(new Point(position, *color));
+  evopic::GrowingTree program(new Point(position, *color));
   uint32_t objects = 1;  // each step adds one point and one Conc
   for (cell[0] = 0; cell[0] < s0; ++cell[0]) {
     for (cell[1] = 0; cell[1] < s1; ++cell[1]) {

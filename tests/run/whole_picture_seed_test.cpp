@@ -18,6 +18,7 @@
 #include "program/Position.h"
 #include "program/numeric.h"
 #include "random/mersenne.h"
+#include "run/growing_tree.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -122,6 +123,38 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
     });
     const std::string text = evopic_run_test::textOf(*bench.run().getPopulation()[0]->program);
     EXPECT_EQ(text, evopic_run_test::textOf(*expected));
+    deleteProgram(expected);
+  }
+}
+
+// Long runs of insertions straight into the growing tree, at every object
+// number, one and two past the last, on either side: the same program as
+// inserting into the Conc tree itself, at every step.
+TEST(WholePictureSeed, GrowingTreeMatchesDirectInsertionOverLongRuns) {
+  for (uint32_t seed : {7u, 8u, 9u, 10u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    const auto pointNumber = [](int i) {
+      Position position(2);
+      position.setValueToValue(1, i);
+      return new Point(position, Color(3));
+    };
+    evopic::GrowingTree tree(pointNumber(0));
+    PicturObject* expected = pointNumber(0);
+    for (int i = 1; i <= 500; ++i) {
+      const uint32_t k = gen() % (tree.objects() + 3);
+      const bool pointFirst = gen() % 2 != 0;
+      Point* mine = pointNumber(i);
+      Point* theirs = pointNumber(i);
+      if (!tree.insertObjectInObject(k, mine, pointFirst)) tree.joinAtTop(mine);
+      if (!expected->insertObjectInObject(k, theirs, pointFirst)) {
+        expected = new Conc(expected, theirs);
+      }
+      ASSERT_EQ(tree.objects(), expected->getNumberOfObjects()) << i;
+    }
+    PicturObject* built = tree.release();
+    EXPECT_EQ(evopic_run_test::textOf(*built), evopic_run_test::textOf(*expected));
+    deleteProgram(built);
     deleteProgram(expected);
   }
 }
