@@ -334,6 +334,24 @@ uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned
   return total;
 }
 
+uint64_t PicturMatrix::emptyCanvasDistance(const PicturMatrix& canvas) const {
+  return distanceToEmpty(canvas.backgroundValues_.data(),
+                         static_cast<unsigned>(canvas.backgroundValues_.size()));
+}
+
+void PicturMatrix::drawnCellTerms(uint64_t index, const int32_t* values, unsigned n,
+                                  const PicturMatrix& canvas, uint64_t* with,
+                                  uint64_t* without) const {
+  if (!isFilledAt(index)) {
+    *with = *without = 0;
+    return;
+  }
+  const int32_t* mine = cellAt(index) + kCellHeader;
+  *with = cellCost(mine, stride_, values, n);
+  *without = cellCost(mine, stride_, canvas.backgroundValues_.data(),
+                      static_cast<unsigned>(canvas.backgroundValues_.size()));
+}
+
 uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
   constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
   if (!canUseDrawnCells(other)) return distanceToByWalk(other);

@@ -70,6 +70,22 @@ class PicturMatrix {
   uint64_t distanceTo(const PicturMatrix& other) const;
   // The straightforward walk of every cell, kept as the reference.
   uint64_t distanceToByWalk(const PicturMatrix& other) const;
+
+  // The distance to a canvas described cell by cell instead of drawn: for a
+  // canvas of this picture's size, made empty and then drawn into,
+  //   distanceTo(canvas) = emptyCanvasDistance(canvas) + sum(with) - sum(without)
+  // over the cells drawn, where drawnCellTerms gives a cell's terms for the
+  // colour it ends with (its n whole values, missing ones read as 0). Both
+  // terms are 0 where this picture's cell is empty.
+  uint64_t emptyCanvasDistance(const PicturMatrix& canvas) const;
+  void drawnCellTerms(uint64_t index, const int32_t* values, unsigned n, const PicturMatrix& canvas,
+                      uint64_t* with, uint64_t* without) const;
+  // The flat index of position (d3 varying fastest); false when it lies outside.
+  bool flatIndexOf(const uint32_t* position, uint64_t* index) const {
+    if (!contains(position)) return false;
+    *index = indexOf(position);
+    return true;
+  }
   uint64_t distanceOfArea(const PicturMatrix& other, const uint32_t* from,
                           const uint32_t* to) const;
   void resize(const uint32_t* newSize);

@@ -167,14 +167,17 @@ PicturObject* Point::copyElement(unsigned) const { return new Point(*this); }
 
 // Drawing -----------------------------------------------------------------
 
-void Point::makeMatrix(PicturMatrix* picture) const {
-  // Each coordinate is the slot's value truncated to 64 bits and cut to its
-  // low 32 bits, so -1 lands far outside the picture and draws nothing.
-  uint32_t coordinates[4] = {0, 0, 0, 0};
+void Point::cellCoordinates(uint32_t coordinates[4]) const {
+  std::fill(coordinates, coordinates + 4, 0u);
   const unsigned used = std::min(position.getNumberOfSlots(), 4u);
   for (unsigned k = 0; k < used; ++k) {
     coordinates[k] = static_cast<uint32_t>(evopic::truncToInt64(position.slot(k).current()));
   }
+}
+
+void Point::makeMatrix(PicturMatrix* picture) const {
+  uint32_t coordinates[4];
+  cellCoordinates(coordinates);
   picture->setColorOnPosition(coordinates, color);
 }
 

@@ -17,6 +17,10 @@ class Point : public PicturObject {
   ~Point() override;
 
   const Position& getPosition() const { return position; }
+  // The cell the point draws into: each coordinate is its slot's value
+  // truncated to 64 bits and cut to its low 32 bits (so -1 lands far outside
+  // any picture); coordinates past the position's slots are 0.
+  void cellCoordinates(uint32_t coordinates[4]) const;
   const Color& getColor() const { return color; }
   Position& getPosition() { return position; }
   Color& getColor() { return color; }

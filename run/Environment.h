@@ -87,6 +87,9 @@ class Environment {
   void Operation17();
   void Operation18();
   PicturObject* selectPartObject(PicturObject* program);
+  // The weights selectPartObject draws from: [0] the whole program's
+  // goodness, [i] that of the part at object point i (0 where none).
+  std::vector<double> weighParts(PicturObject* program);
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -141,6 +144,12 @@ class Environment {
   void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
   // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
   static std::string textOf(const PicturObject& program);
+  // The goodness of a program with these measures (fitness.cpp).
+  double goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const;
+  // The weights of selectPartObject for parts 1 to n, all at once, for a
+  // program of points and joins only; false, and the weights untouched, for
+  // any other program (part_weights.cpp).
+  bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
   // Population helpers (population.cpp).
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);

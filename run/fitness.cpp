@@ -47,8 +47,11 @@ double Environment::getGoodness(PicturObject* program) {
   if (parameters_.traceDistance()) {
     std::cout << '\n' << "Distance : " << distance << std::endl;
   }
-  const unsigned greatness = program->getGreatness();
+  return goodnessOf(distance, program->getGreatness(), timeNeed);
+}
 
+double Environment::goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const {
+  if (timeNeed > timeLimit) return kRefusedGoodness;
   const double sum = parameters_.distanceWeight() * static_cast<double>(distance) +
                      parameters_.greatnessWeight() * static_cast<double>(greatness) +
                      parameters_.timeNeedWeight() * static_cast<double>(timeNeed);

@@ -1,7 +1,6 @@
 // The insertion operators: a new point (random, or coloured like the target)
 // or a part of another program is joined into a copy of a parent. And the
 // goodness-weighted choice of the part that crossover grafts.
-#include <optional>
 #include <vector>
 
 #include "program/Conc.h"
@@ -78,27 +77,48 @@ constexpr unsigned kTabulatedParts = 64;
 
 }  // namespace
 
-PicturObject* Environment::selectPartObject(PicturObject* program) {
-  // Candidate 0 is the whole program, candidate i the part at object point i;
-  // each weighs its goodness as a program of its own.
+std::vector<double> Environment::weighParts(PicturObject* program) {
+  // Weight 0 is the whole program, weight i that of the part at object point
+  // i (0 where the number names no part), each the part's goodness as a
+  // program of its own.
   const unsigned n = program->getNumberOfObjectPoints();
-  // A small program is cheaper to count again than to tabulate.
-  const std::optional<PartCopier> parts =
-      n > kTabulatedParts ? std::make_optional<PartCopier>(*program) : std::nullopt;
-  const auto copyPart = [&](unsigned i) { return parts ? parts->copy(i) : program->copy(i); };
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = getGoodness(program);
-  long double total = weights[0];
+  if (n <= kTabulatedParts) {
+    // A small program is cheaper to count again than to tabulate.
+    for (unsigned i = 1; i <= n; ++i) {
+      if (PicturObject* part = program->copy(i)) {
+        weights[i] = getGoodness(part);
+        deleteProgram(part);
+      }
+    }
+    return weights;
+  }
+  // A large program of points and joins is weighed all at once, unless the
+  // log must show every part being scored.
+  const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
+  if (!traced && weighPartsAtOnce(*program, &weights)) return weights;
+  const PartCopier parts(*program);
   for (unsigned i = 1; i <= n; ++i) {
-    if (PicturObject* part = copyPart(i)) {
+    if (PicturObject* part = parts.copy(i)) {
       weights[i] = getGoodness(part);
       deleteProgram(part);
     }
-    total += weights[i];
   }
+  return weights;
+}
+
+PicturObject* Environment::selectPartObject(PicturObject* program) {
+  const std::vector<double> weights = weighParts(program);
+  long double total = 0;
+  for (double w : weights) total += w;
   long double x = getRandom(total);
-  for (unsigned i = 0; i <= n; ++i) {
-    if (x <= weights[i]) return i == 0 ? program->copy() : copyPart(i);
+  for (unsigned i = 0; i < weights.size(); ++i) {
+    if (x <= weights[i]) {
+      if (i == 0) return program->copy();
+      return weights.size() - 1 > kTabulatedParts ? PartCopier(*program).copy(i)
+                                                  : program->copy(i);
+    }
     x -= weights[i];
   }
   return nullptr;
