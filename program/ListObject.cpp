@@ -36,12 +36,19 @@ ListObject::ListObject(PicturObject* subObject, const VectorList& vectors)
     : object(subObject), vectorList(vectors) {}
 
 ListObject::ListObject(const ListObject& other)
-    : PicturObject(other), object(other.object ? other.object->copy() : nullptr) {
+    : PicturObject(other), object(copySubObject(other)) {
+  // The own list vectors never refer to the own variable; they are copied
+  // outside its remapping (an enclosing element's still applies).
   vectorList.reserve(other.vectorList.size());
   for (const Vector* v : other.vectorList) vectorList.push_back(v->copy());
-  // The copied sub-tree still refers to the source's variable; it must refer
-  // to this copy's own, so that the copy shares nothing with its source.
-  if (object) object->setVariableToVariable(&other.definedVariable, &definedVariable);
+}
+
+PicturObject* ListObject::copySubObject(const ListObject& other) {
+  if (!other.object) return nullptr;
+  // The copied sub-tree must refer to this copy's variable, not the
+  // source's, so that the copy shares nothing with its source.
+  const VariableRemap remap(&other.definedVariable, &definedVariable);
+  return other.object->copy();
 }
 
 ListObject::~ListObject() {

@@ -113,6 +113,11 @@ class ListObject : public PicturObject {
   mutable double definedVariable = 0.0;
 
  private:
+  // A copy of other's sub-object (null when it has none) whose slots refer to
+  // this element's variable where they referred to other's; for the copy
+  // constructor.
+  PicturObject* copySubObject(const ListObject& other);
+
   // Moving an Area/Function through the tree (moving.cpp). n is the move
   // point number of the element being moved; n and steps change in place.
   bool moveDeeper(unsigned& n, PicturObject* carried, int& steps);

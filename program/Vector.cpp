@@ -9,7 +9,26 @@ Vector::Vector() = default;
 
 Vector::Vector(unsigned n) { resizeSlots(n); }
 
-Vector::Vector(const Vector& other) : GraphicObject(other) { assignSlots(other); }
+std::vector<VariableRemap::Pair>& VariableRemap::active() {
+  thread_local std::vector<Pair> pairs;
+  return pairs;
+}
+
+double* VariableRemap::map(double* variable) {
+  const std::vector<Pair>& pairs = active();
+  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+    if (pair->from == variable) return pair->to;
+  }
+  return variable;
+}
+
+Vector::Vector(const Vector& other) : GraphicObject(other) {
+  assignSlots(other);
+  if (!VariableRemap::any()) return;
+  for (unsigned i = 0; i < numberOfSlots_; ++i) {
+    if (!slots_[i].isValue) slots_[i].variable = VariableRemap::map(slots_[i].variable);
+  }
+}
 
 Vector::~Vector() = default;
 

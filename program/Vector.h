@@ -8,11 +8,13 @@
 // numbers, and every read truncates toward zero.
 //
 // Copying duplicates constants and shares variables: a copy refers to the same
-// defined variables as its source. Destroying a vector never touches a variable.
+// defined variables as its source (but see VariableRemap). Destroying a vector
+// never touches a variable.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "program/GraphicObject.h"
 
@@ -24,6 +26,31 @@ struct VectorSlot {
   // The slot's current value: its constant, or the value of its variable
   // (0 when it refers to no variable).
   double current() const { return isValue ? constant : (variable ? *variable : 0.0); }
+};
+
+// While a copy of an element that defines a variable copies that element's
+// sub-object, every vector copied on the way must refer to the copy's variable
+// where its source referred to the source's. A VariableRemap records that pair
+// for as long as it lives (innermost last), and the vector copy applies every
+// recorded pair, so a deep copy rebinds each slot once instead of walking the
+// copied sub-tree again for every enclosing element. One list per thread.
+class VariableRemap {
+ public:
+  VariableRemap(const double* from, double* to) { active().push_back({from, to}); }
+  ~VariableRemap() { active().pop_back(); }
+  VariableRemap(const VariableRemap&) = delete;
+  VariableRemap& operator=(const VariableRemap&) = delete;
+
+  static bool any() { return !active().empty(); }
+  // The variable a copied slot refers to in place of `variable`.
+  static double* map(double* variable);
+
+ private:
+  struct Pair {
+    const double* from;
+    double* to;
+  };
+  static std::vector<Pair>& active();
 };
 
 class Vector : public GraphicObject {
