@@ -352,46 +352,74 @@ void PicturMatrix::drawnCellTerms(uint64_t index, const int32_t* values, unsigne
                       static_cast<unsigned>(canvas.backgroundValues_.size()));
 }
 
-uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
-  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
-  if (!canUseDrawnCells(other)) return distanceToByWalk(other);
+namespace {
+
+// The cell cost of three components, both colours holding three values and
+// every limit at most 2^31 - 1, so that capping the 32-bit difference first
+// changes nothing: the common case of 24-bit pictures.
+struct ThreeComponentCost {
+  int64_t l0, l1, l2;
+  uint64_t operator()(const int32_t* a, const int32_t* b) const {
+    return static_cast<uint64_t>(std::min(std::abs(int64_t{a[0]} - b[0]), l0) +
+                                 std::min(std::abs(int64_t{a[1]} - b[1]), l1) +
+                                 std::min(std::abs(int64_t{a[2]} - b[2]), l2));
+  }
+};
+
+}  // namespace
+
+template <typename Cost>
+uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, const int32_t* background,
+                                          unsigned backgroundSlots, Cost cost) const {
+  if (!other.drawnComplete_) {
+    // Most of other is drawn: every cell against the cell of the same index.
+    const uint64_t penalty = fullPenalty();
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < cellCount_; ++i) {
+      if (!isFilledAt(i)) {
+        total += penalty;
+        continue;
+      }
+      const int32_t* mine = cellAt(i) + kCellHeader;
+      total += other.isFilledAt(i) ? cost(mine, other.cellAt(i) + kCellHeader, other.stride_)
+                                   : cost(mine, background, backgroundSlots);
+    }
+    return total;
+  }
   // Every filled cell of other is listed in its drawn cells, so the rest of
   // other reads as its background: start from this picture against an empty
   // canvas of that background and correct the drawn cells. An empty cell of
   // this picture costs the full penalty either way and needs no correction.
-  const int32_t* background = other.backgroundValues_.data();
-  const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
-  uint64_t added = distanceToEmpty(background, backgroundSlots);
+  uint64_t added = distanceToEmpty(other.backgroundValues_.data(),
+                                   static_cast<unsigned>(other.backgroundValues_.size()));
   uint64_t removed = 0;
-  if (numberOfComponents == 3 && stride_ >= 3 && other.stride_ >= 3 && colorLimits[0] <= kHigh &&
-      colorLimits[1] <= kHigh && colorLimits[2] <= kHigh) {
-    // The common case of 24-bit pictures: three components read whole from
-    // every cell, and limits so small that capping the 32-bit difference
-    // first changes nothing.
-    const int64_t l0 = colorLimits[0], l1 = colorLimits[1], l2 = colorLimits[2];
-    const auto cost = [&](const int32_t* a, const int32_t* b) {
-      return static_cast<uint64_t>(std::min(std::abs(int64_t{a[0]} - b[0]), l0) +
-                                   std::min(std::abs(int64_t{a[1]} - b[1]), l1) +
-                                   std::min(std::abs(int64_t{a[2]} - b[2]), l2));
-    };
-    const int32_t padded[3] = {backgroundSlots > 0 ? background[0] : 0,
-                               backgroundSlots > 1 ? background[1] : 0,
-                               backgroundSlots > 2 ? background[2] : 0};
-    for (uint64_t index : other.drawn_) {
-      if (!isFilledAt(index)) continue;
-      const int32_t* mine = cellAt(index) + kCellHeader;
-      added += cost(mine, other.cellAt(index) + kCellHeader);
-      removed += cost(mine, padded);
-    }
-    return added - removed;
-  }
   for (uint64_t index : other.drawn_) {
     if (!isFilledAt(index)) continue;
     const int32_t* mine = cellAt(index) + kCellHeader;
-    added += cellCost(mine, stride_, other.cellAt(index) + kCellHeader, other.stride_);
-    removed += cellCost(mine, stride_, background, backgroundSlots);
+    added += cost(mine, other.cellAt(index) + kCellHeader, other.stride_);
+    removed += cost(mine, background, backgroundSlots);
   }
   // removed is part of added (each term was counted in the base), so the
   // difference is the exact, non-negative total.
   return added - removed;
+}
+
+uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
+  if (!std::equal(size, size + 4, other.size)) return distanceToByWalk(other);
+  const int32_t* background = other.backgroundValues_.data();
+  const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
+  constexpr unsigned kHigh = std::numeric_limits<int32_t>::max();
+  if (numberOfComponents == 3 && stride_ >= 3 && other.stride_ >= 3 && colorLimits[0] <= kHigh &&
+      colorLimits[1] <= kHigh && colorLimits[2] <= kHigh) {
+    const ThreeComponentCost cost{colorLimits[0], colorLimits[1], colorLimits[2]};
+    const int32_t padded[3] = {backgroundSlots > 0 ? background[0] : 0,
+                               backgroundSlots > 1 ? background[1] : 0,
+                               backgroundSlots > 2 ? background[2] : 0};
+    return distanceOfSameSize(other, padded, 3,
+                              [&](const int32_t* a, const int32_t* b, unsigned) { return cost(a, b); });
+  }
+  return distanceOfSameSize(other, background, backgroundSlots,
+                            [&](const int32_t* a, const int32_t* b, unsigned n) {
+                              return cellCost(a, stride_, b, n);
+                            });
 }

@@ -185,6 +185,12 @@ class PicturMatrix {
   // background values; cached for the last background asked for.
   uint64_t distanceToEmpty(const int32_t* backgroundValues, unsigned n) const;
   bool canUseDrawnCells(const PicturMatrix& other) const;
+  // distanceTo for an other of this picture's size, each cell costed by
+  // cost(mine, theirs, their slot count) and other's empty cells read as
+  // background.
+  template <typename Cost>
+  uint64_t distanceOfSameSize(const PicturMatrix& other, const int32_t* background,
+                              unsigned backgroundSlots, Cost cost) const;
 
   // Bytes from the read position to the end of the file; -1 when the stream
   // cannot tell (a pipe, say).
