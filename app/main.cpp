@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/large_stack.h"
 #include "app/parameter.h"
 #include "run/Environment.h"
 #include "run/progress.h"
@@ -51,19 +52,23 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
-  Environment run(parameters);
-  if (!run.targetLoaded()) {
-    std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
-              << "\" could not be read\n";
-    return kExitCannotStart;
-  }
-  if (RunProgress::stderrIsTerminal()) {
-    // The log's target name ends without a line end; on a shared screen the
-    // seed line must not run on from it.
-    std::cout << std::flush;
-    if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
-    std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
-  }
-  run.start();
-  return kExitNormal;
+  // The run walks its programs recursively, as deep as they are: it runs on
+  // a thread whose stack can follow.
+  return evopic::runOnLargeStack([&]() -> int {
+    Environment run(parameters);
+    if (!run.targetLoaded()) {
+      std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
+                << "\" could not be read\n";
+      return kExitCannotStart;
+    }
+    if (RunProgress::stderrIsTerminal()) {
+      // The log's target name ends without a line end; on a shared screen the
+      // seed line must not run on from it.
+      std::cout << std::flush;
+      if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
+      std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
+    }
+    run.start();
+    return kExitNormal;
+  });
 }

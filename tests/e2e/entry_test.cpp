@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,26 @@ TEST(Entry, RunThatEndsAtOnce) {
   EXPECT_TRUE(testsupport::isClockText(end)) << end;
   EXPECT_EQ(r.out, "reading from file : run.par\nstart time : " + start +
                        "\ntarget.bmpend time :" + end + "\nBest Individual : 0\n");
+}
+
+// The whole-picture seed of a 512 x 512 target is a program 262,145 points
+// deep; drawing, scoring, writing and freeing it walk that deep.
+TEST(Entry, DeepWholePictureSeedRuns) {
+  ScratchDir dir("entry_deep");
+  std::vector<evopic_run_test::Pixel> pixels(512 * 512);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i * 7)};
+  }
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
+  Parameter p = quietRun("target.bmp");
+  p.setInt(3, 1);  // wholePictureSeeds
+  writePar(dir, "run.par", p);
+  CommandResult r = evopic(dir, "run.par");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string best = dir.read("best.txt");
+  EXPECT_EQ(std::count(best.begin(), best.end(), '\n'), 1);
+  EXPECT_NE(best.find("distance to original : 0 "), std::string::npos) << best.substr(0, 200);
 }
 
 TEST(Entry, MissingTargetPicture) {

@@ -1,0 +1,18 @@
+// Runs the program's work on a thread with a very deep stack.
+//
+// Picture programs are trees that the run walks recursively (drawing,
+// counting, copying, comparing, freeing). The whole-picture seed of a large
+// target is a chain as deep as the target has cells, far deeper than the
+// usual 8 MB stack allows. The thread's stack is reserved address space, not
+// memory: only the pages that a deep walk touches are ever used.
+#pragma once
+
+#include <functional>
+
+namespace evopic {
+
+// Runs body on a thread with a stack of up to kLargeStackBytes and returns its
+// result; if no such thread can be had, runs body on the calling thread.
+int runOnLargeStack(const std::function<int()>& body);
+
+}  // namespace evopic
