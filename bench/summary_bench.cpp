@@ -206,7 +206,7 @@ void BM_SelectPartObject(benchmark::State& state) {
   QuietLog quiet;
   run.reset();
 }
-BENCHMARK(BM_SelectPartObject)->RangeMultiplier(2)->Range(16, 64)->Iterations(1);
+BENCHMARK(BM_SelectPartObject)->RangeMultiplier(2)->Range(16, 256)->Iterations(1);
 
 // Scale: breeding steps on 1000 programs of n points each.
 void BM_LargePopulationStep(benchmark::State& state) {
@@ -287,7 +287,7 @@ void printSummary(const SummaryReporter& r) {
   printCurve(r,
              "whole-picture seed of side x side (built, scored, admitted):", "BM_WholePictureSeed",
              16, 256, 1);
-  printCurve(r, "selectPartObject on that seed:", "BM_SelectPartObject", 16, 64, 1);
+  printCurve(r, "selectPartObject on that seed:", "BM_SelectPartObject", 16, 256, 1);
   printCurve(r, "breeding step, 1000 programs of n points:", "BM_LargePopulationStep", 128, 1024,
              20);
 }
