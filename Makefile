@@ -30,10 +30,13 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
 
-# The example under the sanitizers for SOAK_SECONDS, sampling its memory.
+# The example under the sanitizers for SOAK_SECONDS (or until SOAK_INDIVIDUALS
+# individuals), sampling its memory.
 SOAK_SECONDS ?= 600
+SOAK_INDIVIDUALS ?=
 soak: deps
-	SOAK_SECONDS=$(SOAK_SECONDS) JOBS=$(JOBS) ./scripts/soak $(SANITIZE_BUILD)
+	SOAK_SECONDS=$(SOAK_SECONDS) SOAK_INDIVIDUALS=$(SOAK_INDIVIDUALS) JOBS=$(JOBS) \
+	  ./scripts/soak $(SANITIZE_BUILD)
 
 bench: build
 	./scripts/run-bench $(BUILD)
