@@ -142,6 +142,30 @@ inline std::string sourceRoot() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
+// The settings of examples/demo.toml, with the best files in dir (the
+// best-program file appended to).
+inline Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
+  Parameter p;
+  p.setPopulationSize(100);
+  p.setInt(1, 40);  // randomPointSeeds
+  p.setInt(2, 60);  // targetPointSeeds
+  p.setDouble(0, maxIndividuals);
+  p.setDouble(1, 1e9);
+  p.setDouble(11, 1.0);
+  p.setDouble(12, 1.0);
+  p.setDouble(13, 0.1);
+  p.setSelection(0, 5);
+  const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
+                                                  0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
+                                                  0.02, 0.03, 0.04, 0.155, 0.155};
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
+  p.setNamesParameter(0, dir.file("rose.bmp").c_str());
+  p.setNamesParameter(1, dir.file("best.bmp").c_str());
+  p.setNamesParameter(2, dir.file("best.txt").c_str());
+  p.setBool(6, true);  // appendBestProgram
+  return p;
+}
+
 // The example run with a fixed seed, ready to breed after its first population.
 class ExampleRun {
  public:
@@ -220,25 +244,9 @@ class ExampleRun {
   static constexpr int32_t kSeed = 3;
 
   Parameter parameters(bool traceScores) const {
-    Parameter p;
+    Parameter p = exampleParameters(dir_, 1e9);
     p.setPopulationSize(populationSize_);
-    p.setInt(1, 40);  // randomPointSeeds
-    p.setInt(2, 60);  // targetPointSeeds
-    p.setDouble(0, 1e9);
-    p.setDouble(1, 1e9);
-    p.setDouble(11, 1.0);
-    p.setDouble(12, 1.0);
-    p.setDouble(13, 0.1);
-    p.setSelection(0, 5);
-    const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
-                                                    0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
-                                                    0.02, 0.03, 0.04, 0.155, 0.155};
-    for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
-    p.setNamesParameter(0, dir_.file("rose.bmp").c_str());
-    p.setNamesParameter(1, dir_.file("best.bmp").c_str());
-    p.setNamesParameter(2, dir_.file("best.txt").c_str());
     p.setBool(5, traceScores);  // traceGoodness
-    p.setBool(6, true);         // appendBestProgram
     return p;
   }
 

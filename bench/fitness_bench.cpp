@@ -80,31 +80,6 @@ void fitnessArguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Goodness)->Apply(fitnessArguments)->Unit(benchmark::kMicrosecond);
 
-// The project root, from this file's place in it.
-
-// The settings of examples/demo.toml, with the best files in dir.
-Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
-  Parameter p;
-  p.setPopulationSize(100);
-  p.setInt(1, 40);  // randomPointSeeds
-  p.setInt(2, 60);  // targetPointSeeds
-  p.setDouble(0, maxIndividuals);
-  p.setDouble(1, 1e9);
-  p.setDouble(11, 1.0);
-  p.setDouble(12, 1.0);
-  p.setDouble(13, 0.1);
-  p.setSelection(0, 5);
-  const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
-                                                  0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
-                                                  0.02, 0.03, 0.04, 0.155, 0.155};
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
-  p.setNamesParameter(0, dir.file("rose.bmp").c_str());
-  p.setNamesParameter(1, dir.file("best.bmp").c_str());
-  p.setNamesParameter(2, dir.file("best.txt").c_str());
-  p.setBool(6, true);
-  return p;
-}
-
 // The example run from its first population up to the given number of
 // admitted individuals, with a fixed seed; one iteration is the whole run.
 void BM_ExampleRun(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The insertion operators: a new point (random, or coloured like the target)
 // or a part of another program is joined into a copy of a parent. And the
 // goodness-weighted choice of the part that crossover grafts.
+#include <optional>
 #include <vector>
 
 #include "program/Conc.h"
@@ -84,23 +85,16 @@ std::vector<double> Environment::weighParts(PicturObject* program) {
   const unsigned n = program->getNumberOfObjectPoints();
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = getGoodness(program);
-  if (n <= kTabulatedParts) {
-    // A small program is cheaper to count again than to tabulate.
-    for (unsigned i = 1; i <= n; ++i) {
-      if (PicturObject* part = program->copy(i)) {
-        weights[i] = getGoodness(part);
-        deleteProgram(part);
-      }
-    }
-    return weights;
-  }
+  const bool large = n > kTabulatedParts;
   // A large program of points and joins is weighed all at once, unless the
   // log must show every part being scored.
   const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
-  if (!traced && weighPartsAtOnce(*program, &weights)) return weights;
-  const PartCopier parts(*program);
+  if (large && !traced && weighPartsAtOnce(*program, &weights)) return weights;
+  // A small program is cheaper to count again than to tabulate.
+  const std::optional<PartCopier> parts =
+      large ? std::make_optional<PartCopier>(*program) : std::nullopt;
   for (unsigned i = 1; i <= n; ++i) {
-    if (PicturObject* part = parts.copy(i)) {
+    if (PicturObject* part = parts ? parts->copy(i) : program->copy(i)) {
       weights[i] = getGoodness(part);
       deleteProgram(part);
     }
