@@ -385,11 +385,18 @@ bool ListObject::insertObject(PicturObject* element) {
 
 PicturObject* ListObject::copy(unsigned objectPoint) const {
   if (objectPoint >= object->getNumberOfObjectPoints()) return copy();
-  PicturObject* part = object->copy(objectPoint);
-  if (!part) return nullptr;
-  // The part keeps this element around it so that its variable stays defined.
-  PicturObject* around = copyElement(getNumberOfObjects());
-  part->setVariableToVariable(&definedVariable, around->getDefinedVariableFrom(0));
+  // The part keeps this element around it so that its variable stays defined;
+  // its slots are rebound to the copy's variable while they are copied.
+  ListObject* around = copyAlone();
+  PicturObject* part;
+  {
+    const VariableRemap remap(&definedVariable, around->definedVariablePointer());
+    part = object->copy(objectPoint);
+  }
+  if (!part) {
+    delete around;
+    return nullptr;
+  }
   around->insertObject(part);
   return around;
 }

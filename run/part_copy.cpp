@@ -58,11 +58,18 @@ PicturObject* PartCopier::copyFrom(const PicturObject& element, unsigned n) cons
   if (!list) return element.copy(n);  // a Point: no parts
   const PicturObject& object = *list->getNext(true);
   if (n >= objectPoints(&object)) return list->copy();
-  PicturObject* part = copyFrom(object, n);
-  if (!part) return nullptr;
-  // The part keeps the element around it so that its variable stays defined.
+  // The part keeps the element around it so that its variable stays defined;
+  // its slots are rebound to the copy's variable while they are copied.
   ListObject* around = list->copyAlone();
-  part->setVariableToVariable(list->definedVariablePointer(), around->getDefinedVariableFrom(0));
+  PicturObject* part;
+  {
+    const VariableRemap remap(list->definedVariablePointer(), around->definedVariablePointer());
+    part = copyFrom(object, n);
+  }
+  if (!part) {
+    delete around;
+    return nullptr;
+  }
   around->insertObject(part);
   return around;
 }

@@ -300,19 +300,19 @@ TEST(ListObjectTest, DeleteObjectReleasesEverythingBelow) {
 }
 
 // copy(n) wraps the part in copies of the elements around it, whose variables
-// the copied part then refers to.
+// the copied part, and the inner copies' own vectors, then refer to.
 TEST(ListObjectTest, CopyOfAPartKeepsItsEnclosingElements) {
   Program source =
-      mustRead("for(x1,{(0,3)},fun(x2,{(1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))");
+      mustRead("for(x1,{(0,3)},fun(x2,{(x1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))");
   struct Case {
     unsigned objectPoint;
     const char* expected;  // null: names nothing
   } cases[] = {
-      {1, "for(x1,{(0,3)},fun(x2,{(1,2,3)},p((x1,x2),(0,0,0))))"},
+      {1, "for(x1,{(0,3)},fun(x2,{(x1,2,3)},p((x1,x2),(0,0,0))))"},
       {0, nullptr},
       // From the sub-object's count of object points on, the whole element.
-      {2, "for(x1,{(0,3)},fun(x2,{(1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))"},
-      {3, "for(x1,{(0,3)},fun(x2,{(1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))"},
+      {2, "for(x1,{(0,3)},fun(x2,{(x1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))"},
+      {3, "for(x1,{(0,3)},fun(x2,{(x1,2,3)},conc(p((x1,x2),(0,0,0)),p((2,2),(x2,0,0)))))"},
   };
   for (const Case& c : cases) {
     Program part(source->copy(c.objectPoint));
