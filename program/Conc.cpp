@@ -84,10 +84,12 @@ unsigned Conc::getGreatness() const {
 
 unsigned Conc::getTimeNeed(unsigned limit) const {
   // Once the left child alone is over the limit the total is too, so the
-  // right child is not measured.
+  // right child is not measured. The total saturates instead of wrapping, so
+  // a huge cost never looks cheap.
   const unsigned t = left->getTimeNeed(limit);
   if (t > limit) return t;
-  return t + right->getTimeNeed(limit) + 1;
+  const uint64_t total = uint64_t{t} + right->getTimeNeed(limit) + 1;
+  return total > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(total);
 }
 
 // Value and variable numbers ------------------------------------------------

@@ -90,6 +90,26 @@ TEST(Conc, TimeNeedStopsOnceTheLeftChildIsOverTheLimit) {
   }
 }
 
+// A point that reports a given cost, as a loop over a huge range would.
+class CostlyPoint : public Point {
+ public:
+  explicit CostlyPoint(unsigned cost) : cost_(cost) {}
+  unsigned getTimeNeed(unsigned) const override { return cost_; }
+
+ private:
+  unsigned cost_;
+};
+
+// Near the top of the unsigned range the sum of the children saturates: a
+// wrapped total would make a join that cannot be drawn look cheap.
+TEST(Conc, TimeNeedSaturates) {
+  const unsigned limit = UINT32_MAX - 1;
+  Tree over(new Conc(new CostlyPoint(limit), new CostlyPoint(UINT32_MAX)));
+  EXPECT_EQ(over->getTimeNeed(limit), UINT32_MAX);
+  Tree exact(new Conc(new CostlyPoint(1), new CostlyPoint(UINT32_MAX - 2)));
+  EXPECT_EQ(exact->getTimeNeed(limit), UINT32_MAX);
+}
+
 TEST(Conc, ObjectNumbers) {
   SampleTree t = buildT();
   SampleTree v = buildV();
