@@ -31,7 +31,8 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz
 
 # The example under the sanitizers for SOAK_SECONDS (or until SOAK_INDIVIDUALS
-# individuals), sampling its memory.
+# individuals), sampling its memory. SOAK_EQUAL_WEIGHTS, SOAK_GREATNESS_WEIGHT
+# and SOAK_WORK pass through to scripts/soak; see docs/robustness.md.
 SOAK_SECONDS ?= 600
 SOAK_INDIVIDUALS ?=
 soak: deps
