@@ -11,8 +11,9 @@
 
 namespace evopic {
 
-// Runs body on a thread with a stack of up to kLargeStackBytes and returns its
-// result; if no such thread can be had, runs body on the calling thread.
+// Runs body on a thread with a stack of 16 GiB (or, where the address space
+// is short, 1 GiB or 256 MiB) and returns its result; if no such thread can
+// be had, runs body on the calling thread.
 int runOnLargeStack(const std::function<int()>& body);
 
 }  // namespace evopic

@@ -369,9 +369,10 @@ struct ThreeComponentCost {
 }  // namespace
 
 template <typename Cost>
-uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, const int32_t* background,
-                                          unsigned backgroundSlots, Cost cost) const {
-  if (!other.drawnComplete_) {
+uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnCells,
+                                          const int32_t* background, unsigned backgroundSlots,
+                                          Cost cost) const {
+  if (!drawnCells) {
     // Most of other is drawn: every cell against the cell of the same index.
     const uint64_t penalty = fullPenalty();
     uint64_t total = 0;
@@ -405,7 +406,8 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, const int32
 }
 
 uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
-  if (!std::equal(size, size + 4, other.size)) return distanceToByWalk(other);
+  const bool drawnCells = canUseDrawnCells(other);
+  if (!drawnCells && !std::equal(size, size + 4, other.size)) return distanceToByWalk(other);
   const int32_t* background = other.backgroundValues_.data();
   const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
   constexpr unsigned kHigh = std::numeric_limits<int32_t>::max();
@@ -415,11 +417,11 @@ uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
     const int32_t padded[3] = {backgroundSlots > 0 ? background[0] : 0,
                                backgroundSlots > 1 ? background[1] : 0,
                                backgroundSlots > 2 ? background[2] : 0};
-    return distanceOfSameSize(other, padded, 3,
-                              [&](const int32_t* a, const int32_t* b, unsigned) { return cost(a, b); });
+    return distanceOfSameSize(
+        other, drawnCells, padded, 3,
+        [&](const int32_t* a, const int32_t* b, unsigned) { return cost(a, b); });
   }
-  return distanceOfSameSize(other, background, backgroundSlots,
-                            [&](const int32_t* a, const int32_t* b, unsigned n) {
-                              return cellCost(a, stride_, b, n);
-                            });
+  return distanceOfSameSize(
+      other, drawnCells, background, backgroundSlots,
+      [&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride_, b, n); });
 }

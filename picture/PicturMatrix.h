@@ -187,9 +187,9 @@ class PicturMatrix {
   bool canUseDrawnCells(const PicturMatrix& other) const;
   // distanceTo for an other of this picture's size, each cell costed by
   // cost(mine, theirs, their slot count) and other's empty cells read as
-  // background.
+  // background; drawnCells is canUseDrawnCells(other).
   template <typename Cost>
-  uint64_t distanceOfSameSize(const PicturMatrix& other, const int32_t* background,
+  uint64_t distanceOfSameSize(const PicturMatrix& other, bool drawnCells, const int32_t* background,
                               unsigned backgroundSlots, Cost cost) const;
 
   // Bytes from the read position to the end of the file; -1 when the stream

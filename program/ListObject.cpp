@@ -385,20 +385,8 @@ bool ListObject::insertObject(PicturObject* element) {
 
 PicturObject* ListObject::copy(unsigned objectPoint) const {
   if (objectPoint >= object->getNumberOfObjectPoints()) return copy();
-  // The part keeps this element around it so that its variable stays defined;
-  // its slots are rebound to the copy's variable while they are copied.
-  ListObject* around = copyAlone();
-  PicturObject* part;
-  {
-    const VariableRemap remap(&definedVariable, around->definedVariablePointer());
-    part = object->copy(objectPoint);
-  }
-  if (!part) {
-    delete around;
-    return nullptr;
-  }
-  around->insertObject(part);
-  return around;
+  // The part keeps this element around it so that its variable stays defined.
+  return copyAround([&] { return object->copy(objectPoint); });
 }
 
 void ListObject::makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const {

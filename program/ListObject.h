@@ -43,6 +43,25 @@ class ListObject : public PicturObject {
   // sub-object (what copyElement gives for the element's own number, without
   // counting the sub-object).
   virtual ListObject* copyAlone() const = 0;
+  // copyAlone() around the part that copyPart() copies from inside the
+  // sub-object, or null (and no copy) when copyPart() gives none. The part's
+  // slots that referred to this element's variable refer to the copy's: they
+  // are rebound while copyPart() copies them, so the part is walked once.
+  template <typename CopyPart>
+  PicturObject* copyAround(CopyPart copyPart) const {
+    ListObject* around = copyAlone();
+    PicturObject* part;
+    {
+      const VariableRemap remap(&definedVariable, &around->definedVariable);
+      part = copyPart();
+    }
+    if (!part) {
+      delete around;
+      return nullptr;
+    }
+    around->insertObject(part);
+    return around;
+  }
 
   // GraphicObject
   unsigned getNumberOfValue() const override;

@@ -58,18 +58,6 @@ PicturObject* PartCopier::copyFrom(const PicturObject& element, unsigned n) cons
   if (!list) return element.copy(n);  // a Point: no parts
   const PicturObject& object = *list->getNext(true);
   if (n >= objectPoints(&object)) return list->copy();
-  // The part keeps the element around it so that its variable stays defined;
-  // its slots are rebound to the copy's variable while they are copied.
-  ListObject* around = list->copyAlone();
-  PicturObject* part;
-  {
-    const VariableRemap remap(list->definedVariablePointer(), around->definedVariablePointer());
-    part = copyFrom(object, n);
-  }
-  if (!part) {
-    delete around;
-    return nullptr;
-  }
-  around->insertObject(part);
-  return around;
+  // The part keeps the element around it so that its variable stays defined.
+  return list->copyAround([&] { return copyFrom(object, n); });
 }
