@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -14,15 +17,65 @@
 #include "app/large_stack.h"
 #include "app/parameter.h"
 #include "run/Environment.h"
+#include "run/budget.h"
 #include "run/progress.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: evopic PARAMETER_FILE";
+constexpr const char* kUsage =
+    "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]";
 
 constexpr int kExitNormal = 0;
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
+
+struct Options {
+  const char* parameterFile = nullptr;
+  double maxSeconds = 0;
+  double maxCpuSeconds = 0;
+};
+
+// A positive, finite number of seconds; false for anything else.
+bool parseSeconds(const char* text, double* seconds) {
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0) {
+    return false;
+  }
+  *seconds = value;
+  return true;
+}
+
+// Reads the command line; on a usage error returns false with the reason.
+bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    double* seconds = word == "--max-seconds"       ? &options->maxSeconds
+                      : word == "--max-cpu-seconds" ? &options->maxCpuSeconds
+                                                    : nullptr;
+    if (seconds) {
+      if (i + 1 >= argc) {
+        *error = word + " needs a number of seconds";
+        return false;
+      }
+      if (!parseSeconds(argv[++i], seconds)) {
+        *error = word + " needs a positive number of seconds, not \"" + argv[i] + "\"";
+        return false;
+      }
+    } else if (word.size() > 1 && word[0] == '-') {
+      *error = "unknown option " + word;
+      return false;
+    } else if (!options->parameterFile) {
+      options->parameterFile = argv[i];
+    }
+  }
+  if (!options->parameterFile) {
+    *error = "no parameter file given";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -36,18 +89,30 @@ int main(int argc, char** argv) {
               << "Breeds picture programs until one draws a picture close to the target\n"
               << "picture named in the parameter file. Build a parameter file with\n"
               << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
-                 "run.par).\n";
+                 "run.par).\n"
+              << "  --max-seconds S      also end the run, as a normal end, after S seconds\n"
+              << "  --max-cpu-seconds S  the same with S seconds of CPU time\n";
     return kExitNormal;
   }
+  Options options;
+  std::string usageError;
+  if (!parseOptions(argc, argv, &options, &usageError)) {
+    std::cerr << "evopic: " << usageError << '\n' << kUsage << '\n';
+    return kExitUsage;
+  }
+  // The budget counts from here: reading the target and seeding are part of
+  // the time a run takes.
+  RunBudget budget(options.maxSeconds, options.maxCpuSeconds);
+  const char* parameterFile = options.parameterFile;
 
   Parameter parameters;
-  if (!parameters.load(argv[1])) return kExitCannotStart;
+  if (!parameters.load(parameterFile)) return kExitCannotStart;
 
   // A zero or negative weighted sum would give programs an infinite, negative
   // or undefined goodness, which selection and erasure cannot work with.
   std::string refusal = parameters.checkFitnessWeights();
   if (!refusal.empty()) {
-    std::cerr << "evopic: " << argv[1] << ": " << refusal
+    std::cerr << "evopic: " << parameterFile << ": " << refusal
               << "; the weights must be finite, not negative, and not all zero\n";
     return kExitCannotStart;
   }
@@ -66,9 +131,15 @@ int main(int argc, char** argv) {
       // seed line must not run on from it.
       std::cout << std::flush;
       if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
-      std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
+      std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], parameterFile) << std::endl;
     }
+    run.setBudget(budget);
     run.start();
+    if (run.endedByBudget()) {
+      std::cerr << "evopic: time budget reached after " << run.getCreationCounter()
+                << " individuals (" << std::lround(budget.elapsed()) << " s, "
+                << std::lround(RunBudget::processCpuSeconds()) << " s of CPU time)\n";
+    }
     return kExitNormal;
   });
 }

@@ -64,11 +64,17 @@ Environment::~Environment() {
 void Environment::start() {
   init();
   RunProgress progress(RunProgress::wanted(parameters_), parameters_.maxIndividuals());
+  if (budget_.limited()) progress.setBudget(&budget_);
+  endedByBudget_ = false;
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
   // makes a program: either would loop forever unless its end held at once.
   const bool canBreed = parameters_.canChooseOperator();
   while (canBreed && !population.empty() && !reachTerminalCondition()) {
+    if (budget_.limited() && budget_.exhausted()) {
+      endedByBudget_ = true;
+      break;
+    }
     makeNewIndividual();
     eraseIndividual();
     progress.step(creationCounter, bestGoodness, population.size());

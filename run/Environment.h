@@ -23,6 +23,7 @@
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/Individual.h"
+#include "run/budget.h"
 
 class Point;
 
@@ -48,6 +49,11 @@ class Environment {
   unsigned wholeDraw(double n) const;
   bool setParameter(const Parameter& parameters);
   Parameter getParameter() const;
+  // Bounds the breeding by time as well: start() also ends, as a normal end,
+  // at the first step boundary past a limit of the budget.
+  void setBudget(const RunBudget& budget) { budget_ = budget; }
+  // Whether the last start() ended because its budget ran out.
+  bool endedByBudget() const { return endedByBudget_; }
 
   // Initial population and seeding file (seeding.cpp).
   void init();
@@ -156,6 +162,8 @@ class Environment {
   void writeBestFiles(const Individual& individual);
   bool warnedBestPicture_ = false;
   bool warnedBestProgram_ = false;
+  RunBudget budget_;
+  bool endedByBudget_ = false;
 };
 
 // Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).

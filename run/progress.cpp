@@ -85,13 +85,15 @@ void RunProgress::poll(unsigned created, double bestGoodness, size_t populationS
   stepsAtLastDraw_ = steps_;
   double elapsed = std::chrono::duration<double>(now - start_).count();
   std::cerr << '\r'
-            << formatLine(created, maxIndividuals_, bestGoodness, populationSize, rate, elapsed)
+            << formatLine(created, maxIndividuals_, bestGoodness, populationSize, rate, elapsed,
+                          budget_ ? budget_->secondsLeft() : -1)
             << "\033[K" << std::flush;
   drawn_ = true;
 }
 
 std::string RunProgress::formatLine(unsigned created, double maxIndividuals, double bestGoodness,
-                                    size_t populationSize, double stepsPerSecond, double seconds) {
+                                    size_t populationSize, double stepsPerSecond, double seconds,
+                                    double secondsLeft) {
   std::ostringstream out;
   out << created;
   // A stop count beyond what the counter can reach never stops the run.
@@ -101,6 +103,7 @@ std::string RunProgress::formatLine(unsigned created, double maxIndividuals, dou
   out << " individuals  best " << bestGoodness << "  population " << populationSize << "  "
       << evopic::truncToUint32(std::round(stepsPerSecond)) << " steps/s  "
       << formatDuration(seconds);
+  if (secondsLeft >= 0) out << "  " << formatDuration(std::ceil(secondsLeft)) << " left";
   return out.str();
 }
 

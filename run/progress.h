@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/parameter.h"
+#include "run/budget.h"
 
 class RunProgress {
  public:
@@ -24,6 +25,9 @@ class RunProgress {
   ~RunProgress();
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
+
+  // Shows the time left on budget (which must outlive the display).
+  void setBudget(const RunBudget* budget) { budget_ = budget; }
 
   // Called once per breeding step.
   void step(unsigned created, double bestGoodness, size_t populationSize) {
@@ -37,9 +41,11 @@ class RunProgress {
   // cut into the trace lines.
   static bool wanted(const Parameter& parameters);
 
-  // The text of the progress line (no line end, no terminal controls).
+  // The text of the progress line (no line end, no terminal controls);
+  // secondsLeft below 0 means the run has no time budget.
   static std::string formatLine(unsigned created, double maxIndividuals, double bestGoodness,
-                                size_t populationSize, double stepsPerSecond, double seconds);
+                                size_t populationSize, double stepsPerSecond, double seconds,
+                                double secondsLeft = -1);
   // The seed line for a run seeded with seed (its start time in seconds),
   // with the command that repeats the run: program started on paramFile
   // under a clock that starts at that second.
@@ -52,6 +58,7 @@ class RunProgress {
 
   bool enabled_;
   double maxIndividuals_;
+  const RunBudget* budget_ = nullptr;
   uint32_t stride_ = 1;
   uint32_t countdown_ = 1;
   uint64_t steps_ = 0;  // steps counted up to the last poll

@@ -1,0 +1,138 @@
+// evopic-quality: measures how close pictures look to their target and lays
+// results out side by side; the tool behind `make quality`.
+//   evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]
+//     prints one line: rmse, psnr, the flat colour's rmse, their ratio, and
+//     the greatness of the last program in BEST_PROGRAM_FILE (- without one)
+//   evopic-quality sheet OUT.png COLUMNS PICTURE...
+//     writes a contact sheet: the pictures in rows of COLUMNS, each scaled up
+//     to about 200 pixels across; a missing picture leaves its place grey
+// Exit status: 0 done, 1 an input could not be read or the output written,
+// 2 usage error.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "picture/quality.h"
+#include "tools/report/report.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
+    "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n";
+
+bool loadQuietly(const std::string& path, PicturMatrix* picture) {
+  std::ostringstream ignored;
+  std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
+  bool loaded = picture->load(path.c_str());
+  std::cout.rdbuf(saved);
+  return loaded && picture->getNumberOfCells() > 0;
+}
+
+int measure(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  PicturMatrix target, picture;
+  if (!loadQuietly(argv[2], &target)) {
+    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
+    return kExitFailed;
+  }
+  if (!loadQuietly(argv[3], &picture)) {
+    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
+    return kExitFailed;
+  }
+  std::string greatness = "-";
+  if (argc == 5) {
+    std::ifstream in(argv[4], std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<BestLine> lines = parseBestLines(content, nullptr);
+    if (!lines.empty()) greatness = lines.back().greatness;
+  }
+  PictureQuality q = measureQuality(target, picture);
+  char line[160];
+  std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s",
+                q.rmse, q.psnr, q.flatRmse, q.flatRatio, greatness.c_str());
+  std::cout << line << '\n';
+  return kExitDone;
+}
+
+int sheet(int argc, char** argv) {
+  if (argc < 5) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  const std::string out = argv[2];
+  unsigned columns = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+  if (columns == 0) {
+    std::cerr << "evopic-quality: COLUMNS must be a positive number\n";
+    return kExitUsage;
+  }
+  std::vector<RgbImage> images;
+  unsigned width = 1, height = 1;
+  for (int i = 4; i < argc; ++i) {
+    PicturMatrix picture;
+    RgbImage image;
+    if (loadQuietly(argv[i], &picture)) image = toRgb(picture);
+    width = std::max(width, image.width);
+    height = std::max(height, image.height);
+    images.push_back(image);
+  }
+  const unsigned scale = std::clamp(200u / width, 1u, 8u), gap = 6;
+  const unsigned cellW = width * scale, cellH = height * scale;
+  const unsigned rows = static_cast<unsigned>((images.size() + columns - 1) / columns);
+  RgbImage page;
+  page.width = columns * cellW + (columns + 1) * gap;
+  page.height = rows * cellH + (rows + 1) * gap;
+  page.pixels.assign(uint64_t{page.width} * page.height * 3, 255);
+  for (size_t k = 0; k < images.size(); ++k) {
+    unsigned x0 = gap + static_cast<unsigned>(k % columns) * (cellW + gap);
+    unsigned y0 = gap + static_cast<unsigned>(k / columns) * (cellH + gap);
+    RgbImage big = scaleUp(images[k], scale);
+    for (unsigned y = 0; y < cellH; ++y) {
+      for (unsigned x = 0; x < cellW; ++x) {
+        uint8_t* to = &page.pixels[(uint64_t{y0 + y} * page.width + x0 + x) * 3];
+        if (y < big.height && x < big.width) {
+          std::copy_n(&big.pixels[(uint64_t{y} * big.width + x) * 3], 3, to);
+        } else {
+          std::fill_n(to, 3, 200);
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> png = encodePng(page);
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  file.close();
+  if (png.empty() || !file) {
+    std::cerr << "evopic-quality: cannot write " << out << '\n';
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "measure") return measure(argc, argv);
+  if (command == "sheet") return sheet(argc, argv);
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return kExitDone;
+  }
+  std::cerr << kUsage;
+  return kExitUsage;
+}

@@ -1,0 +1,56 @@
+// Starter programs made from a target picture, written in the text form so
+// that a run reads them from its seeding file like any other programs.
+//
+// Every starter is built from boxes: a box fills a range of rows and columns
+// (and the whole of any further dimension) with one colour, written as one
+// loop per dimension around a point whose coordinates are the loop
+// variables:
+//   for(x1,{(r0,r1)},for(x2,{(c0,c1)},p((x1,x2),(b,g,r))))
+// A range longer than the loop draws in full (1000 numbers) is split into
+// several ranges of one loop. Colours have one entry per colour component of
+// the target, in the target's order (blue, green, red for a 24-bit bmp).
+//
+// The kinds:
+//   flat      one box over the whole picture in the target's mean or median
+//             colour;
+//   mosaic    a grid of k columns and about k * height / width rows of boxes,
+//             each in its block's mean colour;
+//   partition n boxes found by cutting, again and again, the box whose colours
+//             spread most at the row or column that lowers the squared error
+//             most; each in its mean colour. Detail gets the boxes.
+// Several boxes are joined with conc in a balanced tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PicturMatrix;
+
+namespace evopic {
+
+// A box of the picture: rows [top, bottom], columns [left, right], both ends
+// included, and its colour (one whole value per component).
+struct StarterBox {
+  uint32_t top = 0, bottom = 0, left = 0, right = 0;
+  std::vector<int> colour;
+};
+
+enum class ColourStatistic { kMean, kMedian };
+
+// The colour of the target over a box: per component the rounded mean or the
+// median (the lower middle value) of the cells. Empty cells count as the
+// target's background.
+std::vector<int> boxColour(const PicturMatrix& target, const StarterBox& box,
+                           ColourStatistic statistic);
+
+// The boxes of each kind. An empty picture gives no boxes.
+std::vector<StarterBox> flatBoxes(const PicturMatrix& target, ColourStatistic statistic);
+std::vector<StarterBox> mosaicBoxes(const PicturMatrix& target, unsigned columns);
+std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned count);
+
+// The text form of a program that draws boxes in order (later ones on top).
+// REQUIRES: boxes is not empty.
+std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
+
+}  // namespace evopic
