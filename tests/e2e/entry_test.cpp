@@ -133,3 +133,62 @@ TEST(Entry, UnusableWeightsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that would breed for ever ends at its time budget as at any normal
+// end: exit 0, the end lines, the best files, and a note on standard error.
+TEST(Entry, TimeBudgetEndsTheRunNormally) {
+  for (const char* option : {"--max-seconds 0.3", "--max-cpu-seconds 0.3"}) {
+    SCOPED_TRACE(option);
+    ScratchDir dir("entry_budget");
+    std::vector<evopic_run_test::Pixel> pixels;
+    for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
+    evopic_run_test::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+    Parameter p = quietRun("target.bmp");
+    p.setInt(2, 5);             // targetPointSeeds
+    p.setDouble(0, 1e15);       // maxIndividuals
+    p.setDouble(1, 1e300);      // targetGoodness
+    p.setSelection(10 + 5, 1);  // only Operation5
+    writePar(dir, "run.par", p);
+    CommandResult r = evopic(dir, std::string("run.par ") + option);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_NE(r.err.find("evopic: time budget reached after "), std::string::npos) << r.err;
+    EXPECT_TRUE(dir.exists("best.bmp"));
+    EXPECT_NE(dir.read("best.txt").find(";goodness : "), std::string::npos);
+  }
+}
+
+TEST(Entry, CommandLineErrors) {
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"run.par --max-seconds", "evopic: --max-seconds needs a number of seconds\n"},
+      {"run.par --max-seconds 0",
+       "evopic: --max-seconds needs a positive number of seconds, not \"0\"\n"},
+      {"run.par --max-cpu-seconds -3",
+       "evopic: --max-cpu-seconds needs a positive number of seconds, not \"-3\"\n"},
+      {"run.par --max-seconds 5s",
+       "evopic: --max-seconds needs a positive number of seconds, not \"5s\"\n"},
+      {"run.par --max-seconds nan",
+       "evopic: --max-seconds needs a positive number of seconds, not \"nan\"\n"},
+      {"run.par --faster", "evopic: unknown option --faster\n"},
+      {"--max-seconds 5", "evopic: no parameter file given\n"},
+  };
+  ScratchDir dir("entry_options");
+  writePar(dir, "run.par", quietRun("target.bmp"));
+  for (const Case& c : cases) {
+    CommandResult r = evopic(dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err, std::string(c.error) +
+                         "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]\n")
+        << c.args;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -182,7 +183,7 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
   for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
     ++plots;
   }
-  EXPECT_EQ(plots, 2u) << "goodness and distance";
+  EXPECT_EQ(plots, 4u) << "goodness, distance, RMSE and greatness";
 
   // The target first, then the bests newest first: the newest is the
   // run's best picture.
@@ -196,6 +197,17 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
   EXPECT_EQ(pictures[0].rgb, rgbOfBmp(dir_.file("target.bmp")));
   EXPECT_EQ(pictures[1].rgb, rgbOfBmp(dir_.file("best.bmp")));
   EXPECT_NE(pictures[1].rgb, pictures.back().rgb);
+
+  // The newest best's RMSE is that of the best picture against the target.
+  double squares = 0;
+  for (size_t i = 0; i < pictures[0].rgb.size(); ++i) {
+    double d = static_cast<double>(pictures[0].rgb[i]) - pictures[1].rgb[i];
+    squares += d * d;
+  }
+  std::smatch rmse;
+  ASSERT_TRUE(std::regex_search(html, rmse, std::regex(R"re(data-rmse="([0-9.]+)")re")));
+  EXPECT_NEAR(std::stod(rmse[1]), std::sqrt(squares / pictures[0].rgb.size()), 0.006);
+  EXPECT_NE(html.find("<tr><td>RMSE / flat</td>"), std::string::npos);
 }
 
 TEST_F(ReportTest, FramesAreTheBestPicturesScaledUp) {

@@ -47,6 +47,7 @@ std::vector<BestLine> parseBestLines(const std::string& content, std::vector<uns
     line.goodnessValue = std::strtod(line.goodness.c_str(), nullptr);
     line.distanceValue = std::strtod(line.distance.c_str(), nullptr);
     line.identValue = std::strtod(line.ident.c_str(), nullptr);
+    line.greatnessValue = std::strtod(line.greatness.c_str(), nullptr);
     // Within one run the identifier rises and the best goodness never falls
     // (two bests can print alike with six digits).
     if (!lines.empty() && (line.identValue <= lastIdent || line.goodnessValue < lastGoodness)) {
@@ -164,6 +165,7 @@ Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned tim
   }
   deleteProgram(program);
   result.distance = target.distanceTo(canvas);
+  result.quality = measureQuality(target, canvas);
   result.image = toRgb(canvas);
   return result;
 }
@@ -308,9 +310,23 @@ details{margin-top:.3em;max-width:60em}
 
 }  // namespace
 
+// RMSE and PSNR as a person reads them: two decimals, "inf" for a copy.
+std::string decimals(double value) {
+  if (std::isinf(value)) return "inf";
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(value < 10 ? 3 : 2);
+  out << value;
+  return out.str();
+}
+
 std::string htmlReport(const ReportInput& input) {
   std::ostringstream html;
-  const std::vector<BestLine>& lines = input.lines;
+  // The lines with the RMSE of their drawings, for the plots.
+  std::vector<BestLine> lines = input.lines;
+  for (size_t k = 0; k < lines.size() && k < input.drawings.size(); ++k) {
+    lines[k].rmseValue = input.drawings[k].quality.rmse;
+  }
   unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>evopic report: " << escape(input.title) << "</title>\n<style>" << kStyle
@@ -321,11 +337,21 @@ std::string htmlReport(const ReportInput& input) {
        << " columns. " << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
   if (runs > 1) html << " from " << runs << " runs appended to one file";
   if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
-  html << ".</p>\n";
+  html << ".";
+  if (!input.drawings.empty()) {
+    const PictureQuality& last = input.drawings.back().quality;
+    html << " The newest best has RMSE " << decimals(last.rmse) << " (PSNR "
+         << decimals(last.psnr) << " dB), " << decimals(last.flatRatio)
+         << " times the RMSE of a flat picture in the target's mean colour ("
+         << decimals(last.flatRmse) << "); below 1 it looks closer than that flat picture.";
+  }
+  html << "</p>\n";
   if (!lines.empty()) {
     html << "<div class=\"plots\">\n"
          << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best")
-         << svgPlot(lines, &BestLine::distanceValue, "distance to the target") << "</div>\n";
+         << svgPlot(lines, &BestLine::distanceValue, "distance to the target")
+         << svgPlot(lines, &BestLine::rmseValue, "RMSE against the target (0..255)")
+         << svgPlot(lines, &BestLine::greatnessValue, "greatness (program size)") << "</div>\n";
   }
   html << "<div class=\"layout\">\n<div class=\"target\"><div>target</div>"
        << imgTag(toRgb(*input.target), input.displayScale, "target") << "</div>\n"
@@ -337,14 +363,19 @@ std::string htmlReport(const ReportInput& input) {
     html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
          << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
          << "\" data-timeneed=\"" << escape(line.timeNeed) << "\" data-greatness=\""
-         << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\">\n<div>"
+         << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\" data-rmse=\""
+         << decimals(drawing.quality.rmse) << "\">\n<div>"
          << imgTag(drawing.image, input.displayScale, "best program, idv " + line.ident)
          << "</div>\n<div>\n<table class=\"scores\">"
          << "<tr><td>idv</td><td>" << escape(line.ident) << "</td></tr>"
          << "<tr><td>goodness</td><td>" << escape(line.goodness) << "</td></tr>"
          << "<tr><td>distance</td><td>" << escape(line.distance) << "</td></tr>"
          << "<tr><td>time need</td><td>" << escape(line.timeNeed) << "</td></tr>"
-         << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>";
+         << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>"
+         << "<tr><td>RMSE</td><td>" << decimals(drawing.quality.rmse) << "</td></tr>"
+         << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
+         << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio)
+         << "</td></tr>";
     if (runs > 1) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
     html << "</table>\n";
     if (!drawing.readable) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/quality.h"
 
 struct BestLine {
   unsigned lineNumber = 0;                                     // counted from 1 in the file
@@ -25,7 +26,9 @@ struct BestLine {
   double goodnessValue = 0;
   double distanceValue = 0;
   double identValue = 0;
-  unsigned run = 0;  // counted from 0
+  double greatnessValue = 0;
+  double rmseValue = 0;  // filled in once the program is drawn again
+  unsigned run = 0;      // counted from 0
 };
 
 // Reads the lines of a best-program file. Lines that do not have the shape
@@ -54,6 +57,7 @@ struct Redrawn {
   bool readable = false;  // the text reads back as a program
   bool drawn = false;     // its time need was within the limit, so it was drawn
   uint64_t distance = 0;  // the target's distance to the drawing (or to the empty canvas)
+  PictureQuality quality;  // of the drawing (or of the empty canvas) against the target
   RgbImage image;
 };
 // Reads text back and draws it onto an empty canvas of target's shape, as the

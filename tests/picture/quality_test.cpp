@@ -1,0 +1,76 @@
+// The picture quality measures against values worked out by hand.
+
+#include "picture/quality.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "program/Color.h"
+
+namespace {
+
+// A one-row picture of the given cell colours with the limits given.
+PicturMatrix* row(const std::vector<std::vector<int>>& cells, const std::vector<unsigned>& limits) {
+  uint32_t size[4] = {1, static_cast<uint32_t>(cells.size()), 1, 1};
+  auto* picture =
+      new PicturMatrix(size, static_cast<unsigned>(limits.size()), limits.data());
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    Color colour(static_cast<unsigned>(cells[i].size()));
+    for (unsigned k = 0; k < cells[i].size(); ++k) colour.setValueToValue(k + 1, cells[i][k]);
+    uint32_t at[4] = {0, i, 0, 0};
+    picture->setColorOnPosition(at, colour);
+  }
+  return picture;
+}
+
+TEST(PictureQuality, HandComputedCases) {
+  const std::vector<unsigned> rgb = {256, 256, 256};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> target, picture;
+    std::vector<unsigned> limits;
+    double rmse, flatRmse;
+  };
+  const Case cases[] = {
+      // Differences 30 and 0 over six levels: sqrt(900 / 6).
+      {"one level off", {{10, 20, 30}, {40, 50, 60}}, {{40, 20, 30}, {40, 50, 60}}, rgb,
+       std::sqrt(900.0 / 6), 15.0},
+      {"a perfect copy", {{1, 2, 3}, {7, 8, 9}}, {{1, 2, 3}, {7, 8, 9}}, rgb, 0.0, 3.0},
+      // Levels out of range are shown clamped: -50 as 0 and 300 as 255.
+      {"clamped levels", {{0, 255, 0}, {0, 255, 0}}, {{-50, 300, 0}, {0, 255, 0}}, rgb, 0.0, 0.0},
+      // A two-valued component maps 0 and 1 to 0 and 255.
+      {"two-valued", {{0}, {1}}, {{1}, {1}}, {2}, std::sqrt(255.0 * 255 / 2), 127.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PicturMatrix> target(row(c.target, c.limits));
+    std::unique_ptr<PicturMatrix> picture(row(c.picture, c.limits));
+    PictureQuality q = measureQuality(*target, *picture);
+    EXPECT_NEAR(q.rmse, c.rmse, 1e-9);
+    EXPECT_NEAR(q.flatRmse, c.flatRmse, 1e-9);
+    EXPECT_NEAR(flatColourRmse(*target), c.flatRmse, 1e-9);
+    if (c.rmse > 0) {
+      EXPECT_NEAR(q.psnr, 20 * std::log10(255 / c.rmse), 1e-9);
+    } else {
+      EXPECT_EQ(q.psnr, std::numeric_limits<double>::infinity());
+    }
+    if (c.flatRmse > 0) {
+      EXPECT_NEAR(q.flatRatio, c.rmse / c.flatRmse, 1e-9);
+    }
+  }
+}
+
+// An empty cell reads as the picture's background, black for a canvas.
+TEST(PictureQuality, EmptyCellsAreBlack) {
+  std::unique_ptr<PicturMatrix> target(row({{0, 0, 0}, {60, 60, 60}}, {256, 256, 256}));
+  PicturMatrix canvas(*target, false);
+  PictureQuality q = measureQuality(*target, canvas);
+  EXPECT_NEAR(q.rmse, std::sqrt(3 * 3600.0 / 6), 1e-9);
+  EXPECT_NEAR(q.flatRatio, q.rmse / 30.0, 1e-9);
+}
+
+}  // namespace
