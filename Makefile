@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps build test sanitize bench demo fuzz soak clean
+.PHONY: all deps build test sanitize bench demo quality fuzz soak clean
 
 all: build
 
@@ -42,8 +42,22 @@ soak: deps
 bench: build
 	./scripts/run-bench $(BUILD)
 
-demo: build
+# The programs a run needs, without the tests and benchmarks.
+RUN_TOOLS := evopic evopic-param evopic-report evopic-seed evopic-quality
+
+# A short run of the paint preset on examples/rose.bmp (DEMO_SECONDS, default 30).
+demo: deps $(BUILD)/Makefile
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) >/dev/null
 	./scripts/demo $(BUILD)
+
+# How close a preset's runs come to the quality set's targets per CPU second:
+# a table and a contact sheet in build/quality/PRESET. PRESET picks the preset
+# (default examples/paint.toml), FAST=1 runs short budgets with one seed, and
+# QUALITY_ARGS passes further options to scripts/quality.
+PRESET ?= examples/paint.toml
+quality: deps $(BUILD)/Makefile
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) >/dev/null
+	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(QUALITY_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
