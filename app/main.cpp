@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/large_stack.h"
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "run/Environment.h"
 #include "run/progress.h"
 

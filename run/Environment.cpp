@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "program/numeric.h"
 #include "run/progress.h"
+#include "vector/numeric.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 namespace {
 

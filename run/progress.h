@@ -14,7 +14,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 
 class RunProgress {
  public:

@@ -13,7 +13,7 @@
 #include <regex>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "run/Environment.h"
 #include "run/progress.h"
 #include "tests/support/command_run.h"
