@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/large_stack.h"
+#include "app/progress.h"
 #include "config/parameter.h"
 #include "run/Environment.h"
-#include "run/progress.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
       if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
       std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
     }
-    run.start();
+    RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
+    run.start(&progress);
     return kExitNormal;
   });
 }

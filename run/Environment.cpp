@@ -5,7 +5,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "run/progress.h"
 #include "vector/numeric.h"
 
 namespace {
@@ -61,9 +60,9 @@ Environment::~Environment() {
   population.clear();
 }
 
-void Environment::start() {
+void Environment::start(RunObserver* observer) {
   init();
-  RunProgress progress(RunProgress::wanted(parameters_), parameters_.maxIndividuals());
+  if (observer != nullptr) observer->breedingStarts();
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
   // makes a program: either would loop forever unless its end held at once.
@@ -71,7 +70,7 @@ void Environment::start() {
   while (canBreed && !population.empty() && !reachTerminalCondition()) {
     makeNewIndividual();
     eraseIndividual();
-    progress.step(creationCounter, bestGoodness, population.size());
+    if (observer != nullptr) observer->step(creationCounter, bestGoodness, population.size());
   }
 }
 

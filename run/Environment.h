@@ -23,6 +23,7 @@
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/Individual.h"
+#include "run/observer.h"
 
 class Point;
 
@@ -38,8 +39,9 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Lifecycle and main loop (Environment.cpp).
-  void start();
+  // Lifecycle and main loop (Environment.cpp). The observer, when given,
+  // hears of every breeding step; it must outlive the call.
+  void start(RunObserver* observer = nullptr);
   bool reachTerminalCondition() const;
   // A uniform draw on [0, x], both ends reachable.
   long double getRandom(long double x) const;

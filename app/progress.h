@@ -15,18 +15,21 @@
 #include <string>
 
 #include "config/parameter.h"
+#include "run/observer.h"
 
-class RunProgress {
+class RunProgress : public RunObserver {
  public:
   // Draws nothing unless enabled; maxIndividuals is the run's stop count.
   RunProgress(bool enabled, double maxIndividuals);
   // Clears the line.
-  ~RunProgress();
+  ~RunProgress() override;
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
 
+  // The clock starts when breeding does: seeding is not counted as steps.
+  void breedingStarts() override;
   // Called once per breeding step.
-  void step(unsigned created, double bestGoodness, size_t populationSize) {
+  void step(unsigned created, double bestGoodness, size_t populationSize) override {
     if (--countdown_ == 0) poll(created, bestGoodness, populationSize);
   }
 
