@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/large_stack.h"
-#include "app/parameter.h"
+#include "app/progress.h"
+#include "config/parameter.h"
 #include "run/Environment.h"
 #include "run/budget.h"
-#include "run/progress.h"
 
 namespace {
 
@@ -133,8 +133,11 @@ int main(int argc, char** argv) {
       if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
       std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], parameterFile) << std::endl;
     }
+    }
+    RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
+    if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
-    run.start();
+    run.start(&progress);
     if (run.endedByBudget()) {
       std::cerr << "evopic: time budget reached after " << run.getCreationCounter()
                 << " individuals (" << std::lround(budget.elapsed()) << " s, "

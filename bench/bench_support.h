@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/Color.h"
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/Position.h"
 #include "run/Environment.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
 
 namespace evopic_bench {
 

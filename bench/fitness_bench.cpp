@@ -23,13 +23,13 @@
 #include <set>
 #include <string>
 
-#include "app/parameter.h"
 #include "bench/bench_support.h"
-#include "program/Color.h"
+#include "config/parameter.h"
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/Position.h"
 #include "run/Environment.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
 
 namespace {
 

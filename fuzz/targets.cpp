@@ -12,7 +12,7 @@
 #include <streambuf>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "run/Environment.h"

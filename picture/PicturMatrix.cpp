@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 namespace {
 

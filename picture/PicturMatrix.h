@@ -24,8 +24,8 @@
 #include <memory>
 #include <vector>
 
-#include "program/Color.h"
-#include "program/numeric.h"
+#include "vector/Color.h"
+#include "vector/numeric.h"
 
 class PicturMatrix {
  public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "program/ListObject.h"
-#include "program/UnderArea.h"
+#include "vector/UnderArea.h"
 
 class Area : public ListObject {
  public:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "program/ListObject.h"
-#include "program/UnderFunction.h"
+#include "vector/UnderFunction.h"
 
 class Function : public ListObject {
  public:

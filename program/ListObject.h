@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "program/PicturObject.h"
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 class ListObject : public PicturObject {
  public:

@@ -31,7 +31,7 @@
 
 #include <istream>
 
-#include "program/GraphicObject.h"
+#include "vector/GraphicObject.h"
 
 class Vector;
 class UnderFunction;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "picture/PicturMatrix.h"
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 Point::Point() = default;
 

@@ -5,9 +5,9 @@
 // Ownership: the point holds its two vectors by value; it has no children.
 #pragma once
 
-#include "program/Color.h"
 #include "program/PicturObject.h"
-#include "program/Position.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
 
 class Point : public PicturObject {
  public:

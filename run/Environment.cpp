@@ -5,8 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "program/numeric.h"
-#include "run/progress.h"
+#include "vector/numeric.h"
 
 namespace {
 
@@ -61,10 +60,9 @@ Environment::~Environment() {
   population.clear();
 }
 
-void Environment::start() {
+void Environment::start(RunObserver* observer) {
   init();
-  RunProgress progress(RunProgress::wanted(parameters_), parameters_.maxIndividuals());
-  if (budget_.limited()) progress.setBudget(&budget_);
+  if (observer != nullptr) observer->breedingStarts();
   endedByBudget_ = false;
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
@@ -77,7 +75,7 @@ void Environment::start() {
     }
     makeNewIndividual();
     eraseIndividual();
-    progress.step(creationCounter, bestGoodness, population.size());
+    if (observer != nullptr) observer->step(creationCounter, bestGoodness, population.size());
   }
 }
 

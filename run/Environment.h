@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/Individual.h"
 #include "run/budget.h"
+#include "run/observer.h"
 
 class Point;
 
@@ -39,8 +40,9 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Lifecycle and main loop (Environment.cpp).
-  void start();
+  // Lifecycle and main loop (Environment.cpp). The observer, when given,
+  // hears of every breeding step; it must outlive the call.
+  void start(RunObserver* observer = nullptr);
   bool reachTerminalCondition() const;
   // A uniform draw on [0, x], both ends reachable.
   long double getRandom(long double x) const;

@@ -6,8 +6,8 @@
 
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "program/part_copy.h"
 #include "run/Environment.h"
-#include "run/part_copy.h"
 
 void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
                                 bool elementFirst) {

@@ -7,9 +7,9 @@
 // variable, and the wrapper's destructor never deletes its sub-object.
 
 #include "program/Function.h"
-#include "program/numeric.h"
+#include "program/scope.h"
 #include "run/Environment.h"
-#include "run/scope.h"
+#include "vector/numeric.h"
 
 namespace {
 

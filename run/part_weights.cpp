@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "program/Point.h"
-#include "program/numeric.h"
 #include "run/Environment.h"
+#include "vector/numeric.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "program/Color.h"
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/Position.h"
-#include "program/numeric.h"
+#include "program/growing_tree.h"
 #include "run/Environment.h"
-#include "run/growing_tree.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
+#include "vector/numeric.h"
 
 namespace {
 

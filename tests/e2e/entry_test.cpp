@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 

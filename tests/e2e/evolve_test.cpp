@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "tests/support/command_run.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "run/Environment.h"
 #include "tests/support/run_fixtures.h"
 

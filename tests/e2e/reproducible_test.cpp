@@ -13,9 +13,9 @@
 #include <regex>
 #include <string>
 
-#include "app/parameter.h"
+#include "app/progress.h"
+#include "config/parameter.h"
 #include "run/Environment.h"
-#include "run/progress.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "program/Color.h"
-#include "program/Position.h"
-#include "program/UnderArea.h"
-#include "program/UnderFunction.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
+#include "vector/UnderArea.h"
+#include "vector/UnderFunction.h"
 
 namespace {
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "run/Environment.h"
+#include "run/observer.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -188,6 +191,57 @@ TEST(RunLifecycle, StartReturnsWhenThePopulationIsEmpty) {
   run.run().start();
   EXPECT_TRUE(run.run().getPopulation().empty());
   EXPECT_EQ(run.run().getCreationCounter(), 0u);
+}
+
+// An observer hears breeding begin once, after seeding, and then every step
+// with the run's own counters; watching a run changes nothing in it.
+TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
+  struct Recorder : RunObserver {
+    const Environment* run = nullptr;
+    std::vector<std::string> events;
+    void breedingStarts() override {
+      events.push_back("starts with " + std::to_string(run->getPopulation().size()));
+    }
+    void step(unsigned created, double bestGoodness, size_t populationSize) override {
+      EXPECT_EQ(created, run->getCreationCounter());
+      EXPECT_EQ(bestGoodness, run->getBestGoodness());
+      EXPECT_EQ(populationSize, run->getPopulation().size());
+      events.push_back("step");
+    }
+  };
+  struct Outcome {
+    std::string log, bestProgram;
+    unsigned created;
+  };
+  auto evolve = [](Recorder* recorder) {
+    SeededRun run([](Parameter& p) {
+      p.setInt(1, 6);         // randomPointSeeds
+      p.setDouble(0, 60);     // maxIndividuals
+      p.setDouble(1, 1e30);   // targetGoodness
+      p.setDouble(12, 0.01);  // greatnessWeight
+      for (unsigned k = 0; k < Parameter::kOperations; ++k) {
+        p.setSelection(10 + k, 1.0 / Parameter::kOperations);  // operationWeight
+      }
+    });
+    if (recorder != nullptr) recorder->run = &run.run();
+    testing::internal::CaptureStdout();
+    run.run().start(recorder);
+    Outcome outcome{testing::internal::GetCapturedStdout(),
+                    evopic_run_test::readFile(run.dir().file("best.txt")),
+                    run.run().getCreationCounter()};
+    return outcome;
+  };
+  Recorder recorder;
+  const Outcome watched = evolve(&recorder);
+  const Outcome unwatched = evolve(nullptr);
+  EXPECT_EQ(watched.log, unwatched.log);
+  EXPECT_EQ(watched.bestProgram, unwatched.bestProgram);
+  EXPECT_EQ(watched.created, unwatched.created);
+  ASSERT_FALSE(recorder.events.empty());
+  EXPECT_EQ(recorder.events.front(), "starts with 6");
+  EXPECT_GE(recorder.events.size(), 2u);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "step"),
+            static_cast<long>(recorder.events.size() - 1));
 }
 
 TEST(RunClock, FormatTime) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/scope.h"
+#include "program/scope.h"
 #include "tests/support/operator_bench.h"
 
 namespace {

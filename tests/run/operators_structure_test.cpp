@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/scope.h"
+#include "program/scope.h"
 #include "tests/support/operator_bench.h"
 
 using evopic_test::OperatorBench;

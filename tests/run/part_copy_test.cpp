@@ -4,7 +4,7 @@
 // from a seeded run with every operator, so they hold Areas and Functions,
 // moved elements and variable slots.
 
-#include "run/part_copy.h"
+#include "program/part_copy.h"
 
 #include <gtest/gtest.h>
 

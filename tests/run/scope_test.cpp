@@ -1,6 +1,6 @@
 // The scope check used to void moves that would strand a variable slot.
 
-#include "run/scope.h"
+#include "program/scope.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/Position.h"
-#include "program/numeric.h"
+#include "program/growing_tree.h"
 #include "random/mersenne.h"
-#include "run/growing_tree.h"
 #include "tests/support/run_fixtures.h"
+#include "vector/Position.h"
+#include "vector/numeric.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "program/Area.h"
 #include "program/Function.h"
 #include "run/Environment.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "program/Color.h"
+#include "vector/Color.h"
 
 namespace picture_files {
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
-#include "program/Color.h"
+#include "config/parameter.h"
 #include "program/Conc.h"
 #include "program/Point.h"
-#include "program/Position.h"
 #include "run/Environment.h"
+#include "vector/Color.h"
+#include "vector/Position.h"
 
 namespace evopic_run_test {
 

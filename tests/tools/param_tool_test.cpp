@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "tests/support/command_run.h"
 
 namespace {

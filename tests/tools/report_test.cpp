@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "run/Environment.h"
 #include "tests/support/command_run.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "program/Color.h"
+#include "vector/Color.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/parameter_table.h"
+#include "config/parameter_table.h"
 #include "tests/support/command_run.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
-#include "app/parameter_table.h"
+#include "config/parameter.h"
+#include "config/parameter_table.h"
 #include "tools/param/param_toml.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/parameter_table.h"
+#include "config/parameter_table.h"
 
 // Failures come back as values; the tool reports them itself.
 #define TOML_EXCEPTIONS 0

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 
 // Fills p from the TOML file at path; keys left out stay 0, false or empty.
 // On refusal returns false with a message naming the file, line and key.

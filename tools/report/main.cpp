@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "tools/report/report.h"
 

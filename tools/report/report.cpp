@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "program/Color.h"
 #include "program/PicturObject.h"
+#include "vector/Color.h"
 
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped) {
   // Only the scores go through the pattern: a program's text can be hundreds

@@ -1,7 +1,7 @@
 // Position: where a point is drawn; slot k is the coordinate of dimension k - 1.
 #pragma once
 
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 class Position : public Vector {
  public:

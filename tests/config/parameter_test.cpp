@@ -1,4 +1,4 @@
-#include "app/parameter.h"
+#include "config/parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_table.h"
+#include "config/parameter_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/scope.h"
+#include "program/scope.h"
 
 #include <algorithm>
 

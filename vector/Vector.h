@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "program/GraphicObject.h"
+#include "vector/GraphicObject.h"
 
 struct VectorSlot {
   bool isValue = true;

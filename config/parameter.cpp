@@ -1,4 +1,4 @@
-#include "app/parameter.h"
+#include "config/parameter.h"
 
 #include <cmath>
 #include <cstdio>

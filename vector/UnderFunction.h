@@ -1,7 +1,7 @@
 // UnderFunction: one term c * b^e of a Function; slots 1..3 are c, b and e.
 #pragma once
 
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 class UnderFunction : public Vector {
  public:

@@ -2,7 +2,7 @@
 // in either order.
 #pragma once
 
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 class UnderArea : public Vector {
  public:

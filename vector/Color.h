@@ -1,7 +1,7 @@
 // Color: the colour of a point; slot k is colour component k of the picture.
 #pragma once
 
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 class Color : public Vector {
  public:

@@ -1,4 +1,4 @@
-#include "app/parameter_table.h"
+#include "config/parameter_table.h"
 
 #include <cstring>
 

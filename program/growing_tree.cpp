@@ -1,4 +1,4 @@
-#include "run/growing_tree.h"
+#include "program/growing_tree.h"
 
 #include "program/Conc.h"
 #include "program/Point.h"

@@ -1,4 +1,4 @@
-#include "run/part_copy.h"
+#include "program/part_copy.h"
 
 #include <vector>
 

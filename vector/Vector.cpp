@@ -1,9 +1,9 @@
-#include "program/Vector.h"
+#include "vector/Vector.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 Vector::Vector() = default;
 

@@ -1,6 +1,6 @@
-#include "program/UnderArea.h"
+#include "vector/UnderArea.h"
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 unsigned UnderArea::getTimeNeed() const {
   // Bounds are whole numbers of 32 bits; the span is computed in 32-bit

@@ -14,23 +14,25 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 #include "run/budget.h"
+#include "run/observer.h"
 
-class RunProgress {
+class RunProgress : public RunObserver {
  public:
   // Draws nothing unless enabled; maxIndividuals is the run's stop count.
   RunProgress(bool enabled, double maxIndividuals);
   // Clears the line.
-  ~RunProgress();
+  ~RunProgress() override;
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
 
   // Shows the time left on budget (which must outlive the display).
   void setBudget(const RunBudget* budget) { budget_ = budget; }
-
+  // The clock starts when breeding does: seeding is not counted as steps.
+  void breedingStarts() override;
   // Called once per breeding step.
-  void step(unsigned created, double bestGoodness, size_t populationSize) {
+  void step(unsigned created, double bestGoodness, size_t populationSize) override {
     if (--countdown_ == 0) poll(created, bestGoodness, populationSize);
   }
 

@@ -1,4 +1,4 @@
-#include "run/progress.h"
+#include "app/progress.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 namespace {
 
@@ -48,6 +48,8 @@ RunProgress::RunProgress(bool enabled, double maxIndividuals)
   start_ = lastPoll_ = lastDraw_ = Clock::now();
   if (!enabled_) stride_ = countdown_ = kMaxStride;
 }
+
+void RunProgress::breedingStarts() { start_ = lastPoll_ = lastDraw_ = Clock::now(); }
 
 RunProgress::~RunProgress() {
   if (drawn_) std::cerr << "\r\033[K" << std::flush;

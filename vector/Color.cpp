@@ -1,6 +1,6 @@
-#include "program/Color.h"
+#include "vector/Color.h"
 
-#include "program/numeric.h"
+#include "vector/numeric.h"
 
 Color* Color::copyValue() const {
   Color* result = new Color(getNumberOfSlots());

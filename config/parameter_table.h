@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter.h"
+#include "config/parameter.h"
 
 enum class ParameterKind {
   kCount,   // unsigned 32-bit whole number (intParameter)
