@@ -133,7 +133,6 @@ int main(int argc, char** argv) {
       if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
       std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], parameterFile) << std::endl;
     }
-    }
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
