@@ -111,6 +111,15 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
   EXPECT_EQ(programs[3].size(), 6u);
   EXPECT_EQ(programs[4].size(), 35u);
   for (const auto& boxes : programs) expectTiling(target, boxes);
+  // The layers draw the partitions on the way to the last, coarse to fine:
+  // 1, 2, 3 and 6 boxes for 6; the same picture in the end.
+  std::vector<StarterBox> layers = evopic::layeredBoxes(target, 6);
+  EXPECT_EQ(layers.size(), 12u);
+  EXPECT_EQ(layers[0].bottom, 4u);
+  EXPECT_EQ(layers[0].right, 6u);
+  EXPECT_EQ(target.distanceTo(*paint(target, layers)),
+            target.distanceTo(*paint(target, programs[3])));
+  programs.push_back(layers);
   // A box for every cell draws the target itself.
   EXPECT_EQ(target.distanceTo(*paint(target, programs[4])), 0u);
   // More boxes never fit worse.

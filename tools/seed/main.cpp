@@ -1,7 +1,7 @@
 // evopic-seed: writes starter programs for a target picture, one a line, in
 // the text form a run reads from its seeding file.
 //   evopic-seed TARGET [--flat mean,median] [--mosaic K,...] [--partition N,...]
-//               [-o FILE]
+//               [--layers N,...] [-o FILE]
 // Exit status: 0 done, 1 the target could not be read or the output written,
 // 2 usage error.
 
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> flat = {"mean", "median"};
   std::vector<unsigned> mosaic;
   std::vector<unsigned> partition = {6, 16, 40};
+  std::vector<unsigned> layers;
   app.add_option("TARGET", targetPath, "the target picture (bmp or btx)")->required();
   app.add_option("--flat", flat,
                  "one box over the whole picture in the target's mean and/or median colour; "
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->check(CLI::Range(0u, 1u << 20))
       ->capture_default_str();
+  app.add_option("--layers", layers,
+                 "N boxes that follow the picture's detail drawn over the boxes they were cut "
+                 "from (2N - 1 boxes), one program for each N")
+      ->delimiter(',')
+      ->check(CLI::Range(1u, 1u << 20));
   app.add_option("-o,--output", output, "write the programs to this file instead of stdout");
   app.footer(
       "The defaults make 64 boxes in all. Give the programs to a run with seedProgramFile "
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
   for (unsigned count : partition) {
     if (count > 0) programs.push_back(evopic::partitionBoxes(target, count));
   }
+  for (unsigned count : layers) programs.push_back(evopic::layeredBoxes(target, count));
 
   std::ostringstream text;
   size_t written = 0, boxes = 0;

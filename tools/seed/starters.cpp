@@ -1,6 +1,7 @@
 #include "tools/seed/starters.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <queue>
@@ -14,6 +15,10 @@ namespace {
 
 // A loop draws a range in full only up to this many numbers.
 constexpr uint32_t kLongestDrawnRange = 1000;
+
+// Layers of boxes that each cover the picture once: a run refuses programs
+// that would draw every cell more than about five times.
+constexpr int kLayers = 4;
 
 // The cells of the target gathered by row and column: each (row, column)
 // holds the sums over the further dimensions, so boxes, which always span
@@ -207,30 +212,41 @@ std::vector<StarterBox> mosaicBoxes(const PicturMatrix& target, unsigned columns
   return boxes;
 }
 
-std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned count) {
-  if (isEmpty(target) || count == 0) return {};
-  CellSums sums(target);
-  struct Candidate {
-    double error;
-    StarterBox box;
-    bool operator<(const Candidate& other) const { return error < other.error; }
-  };
-  std::priority_queue<Candidate> open;
-  std::vector<StarterBox> done;
-  StarterBox whole = wholePicture(target);
-  open.push({sums.squaredError(whole), whole});
-  while (!open.empty() && open.size() + done.size() < count) {
-    Candidate worst = open.top();
+namespace {
+
+// The cuts of a partition: node 0 is the whole picture, and every node that
+// was cut has two children, the parts it was cut into.
+struct CutNode {
+  StarterBox box;
+  int first = -1, second = -1;
+  unsigned born = 0;         // how many cuts had been made when it was made
+  unsigned cutAt = UINT_MAX;  // the number of the cut that split it (from 1)
+};
+
+// Cuts the picture into count boxes, each time the box with the largest
+// squared error at the row or column that leaves the least.
+std::vector<CutNode> cutPicture(const PicturMatrix& target, const CellSums& sums,
+                                unsigned count) {
+  std::vector<CutNode> nodes(1);
+  nodes[0].box = wholePicture(target);
+  // (error, node) of the boxes that may still be cut.
+  std::priority_queue<std::pair<double, int>> open;
+  open.push({sums.squaredError(nodes[0].box), 0});
+  unsigned leaves = 1;
+  while (!open.empty() && leaves < count) {
+    auto [error, index] = open.top();
     open.pop();
-    const StarterBox& b = worst.box;
-    // The cut, after a row or after a column, that leaves the least error.
-    double bestError = worst.error;
+    // A box in one colour gains nothing from a cut, and neither does any
+    // box after it in the queue.
+    if (error <= 0) break;
+    const StarterBox b = nodes[index].box;
+    double bestError = 0;
     StarterBox bestFirst, bestSecond;
     bool found = false;
-    auto consider = [&](StarterBox first, StarterBox second) {
-      double error = sums.squaredError(first) + sums.squaredError(second);
-      if (!found || error < bestError) {
-        bestError = error;
+    auto consider = [&](const StarterBox& first, const StarterBox& second) {
+      double e = sums.squaredError(first) + sums.squaredError(second);
+      if (!found || e < bestError) {
+        bestError = e;
         bestFirst = first;
         bestSecond = second;
         found = true;
@@ -248,24 +264,59 @@ std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned coun
       second.left = c + 1;
       consider(first, second);
     }
-    if (!found || worst.error <= 0) {
-      // A single cell, or a box in one colour: cutting gains nothing.
-      done.push_back(b);
-      continue;
-    }
-    open.push({sums.squaredError(bestFirst), bestFirst});
-    open.push({sums.squaredError(bestSecond), bestSecond});
+    if (!found) continue;  // a single cell
+    nodes[index].cutAt = leaves;
+    nodes[index].first = static_cast<int>(nodes.size());
+    nodes.push_back({bestFirst, -1, -1, leaves});
+    nodes[index].second = static_cast<int>(nodes.size());
+    nodes.push_back({bestSecond, -1, -1, leaves});
+    open.push({sums.squaredError(bestFirst), nodes[index].first});
+    open.push({sums.squaredError(bestSecond), nodes[index].second});
+    ++leaves;
   }
-  while (!open.empty()) {
-    done.push_back(open.top().box);
-    open.pop();
+  for (CutNode& node : nodes) node.box.colour = meanColour(sums, node.box);
+  return nodes;
+}
+
+// The boxes of the cut tree below node that are whole after cuts cuts, in
+// tree order.
+void collectBoxes(const std::vector<CutNode>& nodes, int node, unsigned cuts,
+                  std::vector<StarterBox>* boxes) {
+  const CutNode& n = nodes[node];
+  if (n.first < 0 || n.cutAt > cuts) {
+    boxes->push_back(n.box);
+    return;
   }
-  // Reading order: top to bottom, then left to right.
-  std::sort(done.begin(), done.end(), [](const StarterBox& a, const StarterBox& b) {
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
-  });
-  for (StarterBox& box : done) box.colour = meanColour(sums, box);
-  return done;
+  collectBoxes(nodes, n.first, cuts, boxes);
+  collectBoxes(nodes, n.second, cuts, boxes);
+}
+
+}  // namespace
+
+std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned count) {
+  if (isEmpty(target) || count == 0) return {};
+  CellSums sums(target);
+  std::vector<StarterBox> boxes;
+  collectBoxes(cutPicture(target, sums, count), 0, UINT_MAX, &boxes);
+  return boxes;
+}
+
+std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count) {
+  if (isEmpty(target) || count == 0) return {};
+  CellSums sums(target);
+  std::vector<CutNode> nodes = cutPicture(target, sums, count);
+  std::vector<StarterBox> boxes;
+  unsigned last = 0;
+  for (int level = 0; level < kLayers; ++level) {
+    // 1, then about count^(1/3), count^(2/3) and count boxes.
+    unsigned leaves = static_cast<unsigned>(
+        std::lround(std::pow(static_cast<double>(count), level / (kLayers - 1.0))));
+    leaves = std::max(leaves, last + 1);
+    if (leaves > count) break;
+    collectBoxes(nodes, 0, leaves - 1, &boxes);
+    last = leaves;
+  }
+  return boxes;
 }
 
 std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes) {

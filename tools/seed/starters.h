@@ -18,6 +18,13 @@
 //   partition n boxes found by cutting, again and again, the box whose colours
 //             spread most at the row or column that lowers the squared error
 //             most; each in its mean colour. Detail gets the boxes.
+//   layers    the partitions the cutting passes through on its way to n
+//             boxes, drawn coarse to fine: the whole picture, about n^(1/3),
+//             n^(2/3) and n boxes. Every box lies inside the boxes under
+//             it, so taking a box out shows the colour of a coarser box
+//             instead of the background: a program that shrinks gracefully.
+//             Each layer covers the picture once, four in all, within what
+//             a run accepts as the cost of drawing.
 // Several boxes are joined with conc in a balanced tree.
 #pragma once
 
@@ -47,7 +54,10 @@ std::vector<int> boxColour(const PicturMatrix& target, const StarterBox& box,
 // The boxes of each kind. An empty picture gives no boxes.
 std::vector<StarterBox> flatBoxes(const PicturMatrix& target, ColourStatistic statistic);
 std::vector<StarterBox> mosaicBoxes(const PicturMatrix& target, unsigned columns);
+// The partition's boxes come in tree order (each cut's first part, the
+// one above or to the left, before its second); each layer the same.
 std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned count);
+std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count);
 
 // The text form of a program that draws boxes in order (later ones on top).
 // REQUIRES: boxes is not empty.
