@@ -122,19 +122,16 @@ inline Parameter scoreParameters(const std::string& target) {
 }
 
 // The goodness as the plain design computes it: a fresh canvas for every
-// evaluation, every cell compared. The same result as run.getGoodness.
+// evaluation, every cell compared, weighed by the run's scorer. The same
+// result as run.getGoodness.
 inline double literalGoodness(const Environment& run, const PicturObject* program) {
-  const unsigned limit = run.getTimeLimit();
-  const unsigned timeNeed = program->getTimeNeed(limit);
-  if (timeNeed > limit) return 1e-10;
-  PicturMatrix canvas(run.getTarget(), false);
+  const Scorer& scorer = run.scorer();
+  const unsigned timeNeed = program->getTimeNeed(scorer.timeLimit());
+  if (timeNeed > scorer.timeLimit()) return scorer.goodnessOf(0, 0, timeNeed);
+  PicturMatrix canvas(scorer.target(), false);
   program->makeMatrix(&canvas);
-  const uint64_t distance = run.getTarget().distanceToByWalk(canvas);
-  const Parameter& p = run.parameters();
-  const double sum = p.distanceWeight() * static_cast<double>(distance) +
-                     p.greatnessWeight() * program->getGreatness() +
-                     p.timeNeedWeight() * static_cast<double>(timeNeed);
-  return 1000000.0 / sum;
+  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), program->getGreatness(),
+                           timeNeed);
 }
 
 // The project root, from this file's place in it.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -213,6 +214,43 @@ TEST(BestFiles, ATooCostlyBestWritesOnlyItsLine) {
                 " idv : 1\n"),
       std::string::npos)
       << line;
+}
+
+// A program offered by insertObject was just scored and its drawing is still
+// on the canvas; one handed to insertIndividual is measured again. Both write
+// the same files.
+TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
+  const char* const programs[] = {
+      "p((0,0),(255,255,255))", "for(x1,{(0,1)},conc(p((x1,1),(0,0,200)),p((1,x1),(90,90,90))))",
+      "fun(x1,{(1,1,1)},p((x1,x1),(3,x1,5)))",
+      "for(x1,{(0,99)},p((x1,0),(9,9,9)))",  // over the time limit: not drawn
+  };
+  for (const char* text : programs) {
+    SCOPED_TRACE(text);
+    std::string files[2];
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      SeededRun bench;
+      Environment& run = bench.run();
+      std::istringstream in(text);
+      PicturObject* program = PicturObject::restoreProgram(in);
+      ASSERT_NE(program, nullptr);
+      testing::internal::CaptureStdout();
+      if (fresh == 1) {
+        EXPECT_TRUE(run.insertObject(program));
+      } else {
+        const double goodness = run.getGoodness(program);
+        // Another drawing on the canvas, so a stale canvas would show.
+        std::unique_ptr<Point> other(point({1, 1}, {1, 2, 3}));
+        run.getGoodness(other.get());
+        EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
+      }
+      testing::internal::GetCapturedStdout();
+      files[fresh] =
+          readFile(bench.dir().file("best.txt")) + "|" + readFile(bench.dir().file("best.bmp"));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_NE(files[1].find(" idv : 1\n|"), std::string::npos) << files[1];
+  }
 }
 
 TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
