@@ -24,9 +24,9 @@ struct Weights {
 };
 
 void setWeights(Parameter& p, const Weights& w) {
-  p.setDouble(11, w.distance);
-  p.setDouble(12, w.greatness);
-  p.setDouble(13, w.timeNeed);
+  p.setDistanceWeight(w.distance);
+  p.setGreatnessWeight(w.greatness);
+  p.setTimeNeedWeight(w.timeNeed);
 }
 
 TEST(GetGoodness, FollowsTheWeightedFormula) {
@@ -86,8 +86,8 @@ TEST(GetGoodness, PerfectCopyScoresBySizeAloneOrTheDocumentedMaximum) {
 // allows 30 per cell, 120 in all.
 TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(3, true);  // traceDistance
-    p.setBool(5, true);  // traceGoodness
+    p.setTraceDistance(true);
+    p.setTraceGoodness(true);
   });
   ASSERT_EQ(bench.run().getTimeLimit(), 120u);
   struct Case {
@@ -116,8 +116,8 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
 // fresh canvas compared cell by cell.
 TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
   SeededRun bench([](Parameter& p) {
-    p.setDouble(12, 0.25);
-    p.setDouble(13, 0.5);
+    p.setGreatnessWeight(0.25);
+    p.setTimeNeedWeight(0.5);
   });
   Environment& run = bench.run();
   std::mt19937 gen(5);

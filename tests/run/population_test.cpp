@@ -68,7 +68,7 @@ TEST(SelectIndividual, EmptyPopulationDrawsNothing) {
 }
 
 TEST(EliteList, KeepsTheBestValuesAboveAThresholdThatNeverFalls) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 1); });  // eliteCount
+  SeededRun bench([](Parameter& p) { p.setEliteCount(1); });
   Environment& run = bench.run();
   const std::vector<std::vector<double>> expected = {{5}, {5, 7}, {5, 6, 7}, {6, 7, 8}};
   const double values[] = {5, 7, 6, 8};
@@ -82,7 +82,7 @@ TEST(EliteList, KeepsTheBestValuesAboveAThresholdThatNeverFalls) {
 }
 
 TEST(EliteList, IsNotKeptBelowAnEliteCountOfOne) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 0.5); });
+  SeededRun bench([](Parameter& p) { p.setEliteCount(0.5); });
   admit(bench.run(), {5, 7});
   EXPECT_TRUE(bench.run().getEliteList().empty());
 }
@@ -91,7 +91,7 @@ TEST(EliteList, IsNotKeptBelowAnEliteCountOfOne) {
 // after the start, so that the protected individuals alone exceed it: the
 // erasure must then stop without drawing again.
 TEST(EraseIndividual, SparesTheEliteAndStopsWhenOnlyTheEliteIsLeft) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 1); });
+  SeededRun bench([](Parameter& p) { p.setEliteCount(1); });
   Environment& run = bench.run();
   admit(run, {5, 7, 6, 8});
   bench.adjust([](Parameter& p) { p.setPopulationSize(1); });
@@ -129,8 +129,8 @@ TEST(EraseIndividual, ErasesInInverseProportionToGoodness) {
 
 TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(0, true);  // traceInsert
-    p.setBool(4, true);  // traceCounter
+    p.setTraceInsert(true);
+    p.setTraceCounter(true);
   });
   Environment& run = bench.run();
   testing::internal::CaptureStdout();
@@ -194,7 +194,7 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
       {true, {2, 1, 2}, 1},  // lower or equal goodness is not a new best
   };
   for (const Case& c : cases) {
-    SeededRun bench([&c](Parameter& p) { p.setBool(6, c.append); });
+    SeededRun bench([&c](Parameter& p) { p.setAppendBestProgram(c.append); });
     admit(bench.run(), c.goodness);
     const std::string lines = readFile(bench.dir().file("best.txt"));
     EXPECT_EQ(static_cast<unsigned>(std::count(lines.begin(), lines.end(), '\n')), c.lines);
@@ -269,8 +269,8 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
   };
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) {
-      p.setNamesParameter(1, c.picture);
-      p.setNamesParameter(2, c.program);
+      p.setBestPictureFile(c.picture);
+      p.setBestProgramFile(c.program);
     });
     testing::internal::CaptureStderr();
     admit(bench.run(), {1, 2, 3});
@@ -282,7 +282,7 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
 
 TEST(EraseIndividual, TracesEachCallAndEachErasure) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(2, true);  // traceErase
+    p.setTraceErase(true);
     p.setPopulationSize(1);
   });
   Environment& run = bench.run();
