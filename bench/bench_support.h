@@ -109,32 +109,29 @@ inline PicturObject* randomProgram(int n, int side, std::mt19937& gen) {
 inline Parameter scoreParameters(const std::string& target) {
   Parameter p;
   p.setPopulationSize(10);
-  p.setDouble(0, 1e9);  // maxIndividuals
-  p.setDouble(1, 1e9);  // targetGoodness
-  p.setDouble(11, 1.0);
-  p.setDouble(12, 1.0);
-  p.setDouble(13, 0.1);
-  p.setNamesParameter(0, target.c_str());
+  p.setMaxIndividuals(1e9);
+  p.setTargetGoodness(1e9);
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(0.1);
+  p.setTargetPictureFile(target.c_str());
   const std::filesystem::path dir = std::filesystem::path(target).parent_path();
-  p.setNamesParameter(1, (dir / "best.bmp").c_str());
-  p.setNamesParameter(2, (dir / "best.txt").c_str());
+  p.setBestPictureFile((dir / "best.bmp").c_str());
+  p.setBestProgramFile((dir / "best.txt").c_str());
   return p;
 }
 
 // The goodness as the plain design computes it: a fresh canvas for every
-// evaluation, every cell compared. The same result as run.getGoodness.
+// evaluation, every cell compared, weighed by the run's scorer. The same
+// result as run.getGoodness.
 inline double literalGoodness(const Environment& run, const PicturObject* program) {
-  const unsigned limit = run.getTimeLimit();
-  const unsigned timeNeed = program->getTimeNeed(limit);
-  if (timeNeed > limit) return 1e-10;
-  PicturMatrix canvas(run.getTarget(), false);
+  const Scorer& scorer = run.scorer();
+  const unsigned timeNeed = program->getTimeNeed(scorer.timeLimit());
+  if (timeNeed > scorer.timeLimit()) return scorer.goodnessOf(0, 0, timeNeed);
+  PicturMatrix canvas(scorer.target(), false);
   program->makeMatrix(&canvas);
-  const uint64_t distance = run.getTarget().distanceToByWalk(canvas);
-  const Parameter& p = run.parameters();
-  const double sum = p.distanceWeight() * static_cast<double>(distance) +
-                     p.greatnessWeight() * program->getGreatness() +
-                     p.timeNeedWeight() * static_cast<double>(timeNeed);
-  return 1000000.0 / sum;
+  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), program->getGreatness(),
+                           timeNeed);
 }
 
 // The project root, from this file's place in it.
@@ -147,22 +144,22 @@ inline std::string sourceRoot() {
 inline Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
   Parameter p;
   p.setPopulationSize(100);
-  p.setInt(1, 40);  // randomPointSeeds
-  p.setInt(2, 60);  // targetPointSeeds
-  p.setDouble(0, maxIndividuals);
-  p.setDouble(1, 1e9);
-  p.setDouble(11, 1.0);
-  p.setDouble(12, 1.0);
-  p.setDouble(13, 0.1);
-  p.setSelection(0, 5);
+  p.setRandomPointSeeds(40);
+  p.setTargetPointSeeds(60);
+  p.setMaxIndividuals(maxIndividuals);
+  p.setTargetGoodness(1e9);
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(0.1);
+  p.setEliteCount(5);
   const double weights[Parameter::kOperations] = {0.06, 0.06, 0.01, 0.01,  0.06, 0.19, 0.02,
                                                   0.03, 0.02, 0.02, 0.04,  0.02, 0.02, 0.04,
                                                   0.02, 0.03, 0.04, 0.155, 0.155};
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, weights[k]);
-  p.setNamesParameter(0, dir.file("rose.bmp").c_str());
-  p.setNamesParameter(1, dir.file("best.bmp").c_str());
-  p.setNamesParameter(2, dir.file("best.txt").c_str());
-  p.setBool(6, true);  // appendBestProgram
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, weights[k]);
+  p.setTargetPictureFile(dir.file("rose.bmp").c_str());
+  p.setBestPictureFile(dir.file("best.bmp").c_str());
+  p.setBestProgramFile(dir.file("best.txt").c_str());
+  p.setAppendBestProgram(true);
   return p;
 }
 
@@ -195,8 +192,8 @@ class ExampleRun {
   void fill(unsigned count, int points) {
     QuietLog quiet;
     Parameter p = parameters(false);
-    p.setInt(1, 0);
-    p.setInt(2, 0);
+    p.setRandomPointSeeds(0);
+    p.setTargetPointSeeds(0);
     run_.reset();
     run_ = std::make_unique<Environment>(p, kSeed);
     std::mt19937 gen(static_cast<uint32_t>(points));
@@ -246,7 +243,7 @@ class ExampleRun {
   Parameter parameters(bool traceScores) const {
     Parameter p = exampleParameters(dir_, 1e9);
     p.setPopulationSize(populationSize_);
-    p.setBool(5, traceScores);  // traceGoodness
+    p.setTraceGoodness(traceScores);
     return p;
   }
 

@@ -45,10 +45,10 @@ const int kPoints[] = {1, 10, 100, 1000, 10000};
 Parameter fitnessParameters(const std::string& target) {
   Parameter p;
   p.setPopulationSize(10);
-  p.setDouble(11, 1.0);
-  p.setDouble(12, 1.0);
-  p.setDouble(13, 0.1);
-  p.setNamesParameter(0, target.c_str());
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(0.1);
+  p.setTargetPictureFile(target.c_str());
   return p;
 }
 

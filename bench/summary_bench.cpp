@@ -160,7 +160,7 @@ void BM_WholePictureSeed(benchmark::State& state) {
   std::mt19937 gen(static_cast<uint32_t>(side));
   writeRandomBmp(dir.file("target.bmp"), side, gen);
   Parameter p = scoreParameters(dir.file("target.bmp"));
-  p.setInt(3, 1);  // wholePictureSeeds
+  p.setWholePictureSeeds(1);
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<Environment> run;
@@ -188,7 +188,7 @@ void BM_SelectPartObject(benchmark::State& state) {
   std::mt19937 gen(static_cast<uint32_t>(side));
   writeRandomBmp(dir.file("target.bmp"), side, gen);
   Parameter p = scoreParameters(dir.file("target.bmp"));
-  p.setInt(3, 1);  // wholePictureSeeds
+  p.setWholePictureSeeds(1);
   std::unique_ptr<Environment> run;
   {
     QuietLog quiet;

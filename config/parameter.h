@@ -11,12 +11,71 @@
 // NUL-terminated name of at most 49 characters without blanks. Copies never
 // share buffers.
 //
-// Only this file and parameter.cpp index the arrays; everyone else uses the
-// named accessors below.
+// The named entries are listed once, in EVOPIC_PARAMETERS below; the record's
+// accessors and setters, the parameter tool's table (parameter_table.h) and
+// the tests' settings all come from that list. Only this file and
+// parameter.cpp index the arrays; everyone else uses the named accessors.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// Every named entry of the record, in file order:
+//   ONE(name, Name, kind, index, meaning, example)          a single value
+//   LIST(name, Name, kind, index, length, meaning, example)  values index..index+length-1
+// kind names the array: Count (intParameter), Real (doubleParameter), Weight
+// (selectionParameter), Name (namesParameter), Switch (boolParameter). Each
+// entry has an accessor name() (name(k) for a list) and a setter setName.
+// example is a sensible value as TOML text.
+#define EVOPIC_PARAMETERS(ONE, LIST)                                                               \
+  ONE(populationSize, PopulationSize, Count, 0,                                                    \
+      "Individuals kept after every breeding step (raised above eliteCount).", "200")              \
+  ONE(randomPointSeeds, RandomPointSeeds, Count, 1,                                                \
+      "One-point programs with random position and colour in the first population.", "50")         \
+  ONE(targetPointSeeds, TargetPointSeeds, Count, 2,                                                \
+      "One-point programs coloured from the target in the first population.", "50")                \
+  ONE(wholePictureSeeds, WholePictureSeeds, Count, 3,                                              \
+      "Programs that redraw the whole target point by point in the first population.", "0")        \
+  ONE(storedProgramSeeds, StoredProgramSeeds, Count, 4,                                            \
+      "Programs read from seedProgramFile; 0 reads no file.", "0")                                 \
+  ONE(maxIndividuals, MaxIndividuals, Real, 0,                                                     \
+      "The run ends once this many individuals have been admitted.", "5000.0")                     \
+  ONE(targetGoodness, TargetGoodness, Real, 1,                                                     \
+      "The run ends once the best goodness reaches this value.", "1e9")                            \
+  ONE(distanceWeight, DistanceWeight, Real, 11,                                                    \
+      "Weight of the distance to the target in the goodness.", "1.0")                              \
+  ONE(greatnessWeight, GreatnessWeight, Real, 12, "Weight of the program's size in the goodness.", \
+      "1.0")                                                                                       \
+  ONE(timeNeedWeight, TimeNeedWeight, Real, 13,                                                    \
+      "Weight of the program's drawing cost in the goodness.", "0.1")                              \
+  ONE(eliteCount, EliteCount, Weight, 0,                                                           \
+      "Number of best goodness values protected from erasure; below 1 protects none.", "5.0")      \
+  LIST(operationWeight, OperationWeight, Weight, 10, Parameter::kOperations,                       \
+       "Weights of the operators 0 to 18. A step draws x from [0, 1] and runs the operator "       \
+       "whose share of the running sum holds x, so the weights should add up to 1.",               \
+       "[0.1, 0.1, 0.05, 0.05, 0.05, 0.15, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, "       \
+       "0.03, 0.03, 0.05, 0.075, 0.075]")                                                          \
+  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp or .btx).",             \
+      "\"target.bmp\"")                                                                            \
+  ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
+      "Picture of every new best program is written here (.bmp or .btx).", "\"best.bmp\"")         \
+  ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
+      "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
+  ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \
+      "Text file of stored programs for the first population.", "\"\"")                            \
+  ONE(traceInsert, TraceInsert, Switch, 0, "Print every individual offered to the population.",    \
+      "false")                                                                                     \
+  ONE(traceOperation, TraceOperation, Switch, 1, "Print the name of every operator that runs.",    \
+      "false")                                                                                     \
+  ONE(traceErase, TraceErase, Switch, 2, "Print every erasure step.", "false")                     \
+  ONE(traceDistance, TraceDistance, Switch, 3, "Print the distance of every scored program.",      \
+      "false")                                                                                     \
+  ONE(traceCounter, TraceCounter, Switch, 4,                                                       \
+      "Print the creation counter for every individual offered.", "false")                         \
+  ONE(traceGoodness, TraceGoodness, Switch, 5, "Print the text form of every scored program.",     \
+      "false")                                                                                     \
+  ONE(appendBestProgram, AppendBestProgram, Switch, 6,                                             \
+      "true: append to bestProgramFile; false: rewrite it for every new best.", "false")
 
 class Parameter {
  public:
@@ -42,7 +101,8 @@ class Parameter {
   // empty, so a slot always holds its NUL.
   bool setNamesParameter(unsigned index, const char* name);
 
-  // Raw access by array and index (used by the parameter tool and tests).
+  // Raw access by array and index, for the parameter table and for tests of
+  // the entries no name covers.
   uint32_t getInt(unsigned i) const { return intParameter[i]; }
   double getDouble(unsigned i) const { return doubleParameter[i]; }
   double getSelection(unsigned i) const { return selectionParameter[i]; }
@@ -68,31 +128,39 @@ class Parameter {
   // ever make a program.
   bool canChooseOperator() const;
 
-  // Named entries.
-  uint32_t populationSize() const { return intParameter[0]; }
-  void setPopulationSize(uint32_t v) { intParameter[0] = v; }
-  uint32_t randomPointSeeds() const { return intParameter[1]; }
-  uint32_t targetPointSeeds() const { return intParameter[2]; }
-  uint32_t wholePictureSeeds() const { return intParameter[3]; }
-  uint32_t storedProgramSeeds() const { return intParameter[4]; }
-  double maxIndividuals() const { return doubleParameter[0]; }
-  double targetGoodness() const { return doubleParameter[1]; }
-  double distanceWeight() const { return doubleParameter[11]; }
-  double greatnessWeight() const { return doubleParameter[12]; }
-  double timeNeedWeight() const { return doubleParameter[13]; }
-  double eliteCount() const { return selectionParameter[0]; }
-  double operationWeight(unsigned k) const { return selectionParameter[10 + k]; }
-  const char* targetPictureFile() const { return namesParameter[0]; }
-  const char* bestPictureFile() const { return namesParameter[1]; }
-  const char* bestProgramFile() const { return namesParameter[2]; }
-  const char* seedProgramFile() const { return namesParameter[3]; }
-  bool traceInsert() const { return boolParameter[0] != 0; }
-  bool traceOperation() const { return boolParameter[1] != 0; }
-  bool traceErase() const { return boolParameter[2] != 0; }
-  bool traceDistance() const { return boolParameter[3] != 0; }
-  bool traceCounter() const { return boolParameter[4] != 0; }
-  bool traceGoodness() const { return boolParameter[5] != 0; }
-  bool appendBestProgram() const { return boolParameter[6] != 0; }
+  // Named entries: name() and setName(value), or name(k) and setName(k, value)
+  // for a list, for every entry of EVOPIC_PARAMETERS.
+#define EVOPIC_ONE_ACCESSORS(name, Name, kind, index, meaning, example) \
+  EVOPIC_ACCESS_##kind(name, Name, index)
+#define EVOPIC_LIST_ACCESSORS(name, Name, kind, index, length, meaning, example) \
+  EVOPIC_ACCESS_LIST_##kind(name, Name, index)
+#define EVOPIC_ACCESS_Count(name, Name, i)          \
+  uint32_t name() const { return intParameter[i]; } \
+  void set##Name(uint32_t v) { intParameter[i] = v; }
+#define EVOPIC_ACCESS_Real(name, Name, i)            \
+  double name() const { return doubleParameter[i]; } \
+  void set##Name(double v) { doubleParameter[i] = v; }
+#define EVOPIC_ACCESS_Weight(name, Name, i)             \
+  double name() const { return selectionParameter[i]; } \
+  void set##Name(double v) { selectionParameter[i] = v; }
+#define EVOPIC_ACCESS_LIST_Weight(name, Name, i)                      \
+  double name(unsigned k) const { return selectionParameter[i + k]; } \
+  void set##Name(unsigned k, double v) { selectionParameter[i + k] = v; }
+#define EVOPIC_ACCESS_Name(name, Name, i)                \
+  const char* name() const { return namesParameter[i]; } \
+  void set##Name(const char* v) { setNamesParameter(i, v); }
+#define EVOPIC_ACCESS_Switch(name, Name, i)           \
+  bool name() const { return boolParameter[i] != 0; } \
+  void set##Name(bool v) { boolParameter[i] = v ? 1 : 0; }
+  EVOPIC_PARAMETERS(EVOPIC_ONE_ACCESSORS, EVOPIC_LIST_ACCESSORS)
+#undef EVOPIC_ONE_ACCESSORS
+#undef EVOPIC_LIST_ACCESSORS
+#undef EVOPIC_ACCESS_Count
+#undef EVOPIC_ACCESS_Real
+#undef EVOPIC_ACCESS_Weight
+#undef EVOPIC_ACCESS_LIST_Weight
+#undef EVOPIC_ACCESS_Name
+#undef EVOPIC_ACCESS_Switch
 
  private:
   uint32_t intParameter[kInts];

@@ -6,50 +6,14 @@ namespace {
 
 using K = ParameterKind;
 
+#define EVOPIC_ONE_ENTRY(name, Name, kind, index, meaning, example) \
+  {#name, K::k##kind, index, 1, meaning, example},
+#define EVOPIC_LIST_ENTRY(name, Name, kind, index, length, meaning, example) \
+  {#name, K::k##kind, index, length, meaning, example},
 const std::vector<ParameterEntry> kEntries = {
-    {"populationSize", K::kCount, 0, 1,
-     "Individuals kept after every breeding step (raised above eliteCount).", "200"},
-    {"randomPointSeeds", K::kCount, 1, 1,
-     "One-point programs with random position and colour in the first population.", "50"},
-    {"targetPointSeeds", K::kCount, 2, 1,
-     "One-point programs coloured from the target in the first population.", "50"},
-    {"wholePictureSeeds", K::kCount, 3, 1,
-     "Programs that redraw the whole target point by point in the first population.", "0"},
-    {"storedProgramSeeds", K::kCount, 4, 1, "Programs read from seedProgramFile; 0 reads no file.",
-     "0"},
-    {"maxIndividuals", K::kReal, 0, 1,
-     "The run ends once this many individuals have been admitted.", "5000.0"},
-    {"targetGoodness", K::kReal, 1, 1, "The run ends once the best goodness reaches this value.",
-     "1e9"},
-    {"distanceWeight", K::kReal, 11, 1, "Weight of the distance to the target in the goodness.",
-     "1.0"},
-    {"greatnessWeight", K::kReal, 12, 1, "Weight of the program's size in the goodness.", "1.0"},
-    {"timeNeedWeight", K::kReal, 13, 1, "Weight of the program's drawing cost in the goodness.",
-     "0.1"},
-    {"eliteCount", K::kWeight, 0, 1,
-     "Number of best goodness values protected from erasure; below 1 protects none.", "5.0"},
-    {"operationWeight", K::kWeight, 10, Parameter::kOperations,
-     "Weights of the operators 0 to 18. A step draws x from [0, 1] and runs the operator whose "
-     "share of the running sum holds x, so the weights should add up to 1.",
-     "[0.1, 0.1, 0.05, 0.05, 0.05, 0.15, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, "
-     "0.03, 0.05, 0.075, 0.075]"},
-    {"targetPictureFile", K::kName, 0, 1, "Target picture (.bmp or .btx).", "\"target.bmp\""},
-    {"bestPictureFile", K::kName, 1, 1,
-     "Picture of every new best program is written here (.bmp or .btx).", "\"best.bmp\""},
-    {"bestProgramFile", K::kName, 2, 1,
-     "Text form and scores of every new best program are written here.", "\"best.txt\""},
-    {"seedProgramFile", K::kName, 3, 1, "Text file of stored programs for the first population.",
-     "\"\""},
-    {"traceInsert", K::kSwitch, 0, 1, "Print every individual offered to the population.", "false"},
-    {"traceOperation", K::kSwitch, 1, 1, "Print the name of every operator that runs.", "false"},
-    {"traceErase", K::kSwitch, 2, 1, "Print every erasure step.", "false"},
-    {"traceDistance", K::kSwitch, 3, 1, "Print the distance of every scored program.", "false"},
-    {"traceCounter", K::kSwitch, 4, 1, "Print the creation counter for every individual offered.",
-     "false"},
-    {"traceGoodness", K::kSwitch, 5, 1, "Print the text form of every scored program.", "false"},
-    {"appendBestProgram", K::kSwitch, 6, 1,
-     "true: append to bestProgramFile; false: rewrite it for every new best.", "false"},
-};
+    EVOPIC_PARAMETERS(EVOPIC_ONE_ENTRY, EVOPIC_LIST_ENTRY)};
+#undef EVOPIC_ONE_ENTRY
+#undef EVOPIC_LIST_ENTRY
 
 // Whether index i of the array of kind lies in some named entry.
 bool named(ParameterKind kind, unsigned i) {

@@ -1,7 +1,8 @@
-// The named entries of the parameter record: every entry the run reads, with
-// its name, the array it lives in, its meaning and an example value. The
-// parameter tool builds and shows parameter files through this table, so the
-// names it accepts are exactly the names the program uses.
+// The named entries of the parameter record as a table: every entry the run
+// reads, with its name, the array it lives in, its meaning and an example
+// value, made from the one list EVOPIC_PARAMETERS. The parameter tool builds
+// and shows parameter files through this table, so the names it accepts are
+// exactly the names the program uses.
 //
 // The table is static and immutable; nothing here owns memory.
 #pragma once

@@ -212,13 +212,13 @@ bool seedingFile(const uint8_t* data, size_t size) {
   seeds.write(data, size);
   Parameter parameters;
   parameters.setPopulationSize(kSeedingCount);
-  parameters.setInt(4, kSeedingCount);  // stored programs to read
-  parameters.setDouble(0, 1e9);         // the run is never started
-  parameters.setDouble(11, 1);          // distance weight
-  parameters.setDouble(12, 1);          // greatness weight
-  parameters.setDouble(13, 1);          // time need weight
-  parameters.setNamesParameter(0, target.path());
-  parameters.setNamesParameter(3, seeds.path());
+  parameters.setStoredProgramSeeds(kSeedingCount);  // stored programs to read
+  parameters.setMaxIndividuals(1e9);                // the run is never started
+  parameters.setDistanceWeight(1);
+  parameters.setGreatnessWeight(1);
+  parameters.setTimeNeedWeight(1);
+  parameters.setTargetPictureFile(target.path());
+  parameters.setSeedProgramFile(seeds.path());
 
   QuietLog quiet;
   Environment run(parameters, 1);

@@ -10,18 +10,21 @@
 namespace {
 
 // Seconds of the calendar clock, taken modulo 2^32 as the generator's seed.
+// The run without parameters allows less drawing per cell.
+constexpr unsigned kDefaultTimeFactor = 10;
+
 int32_t clockSeed() { return static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))); }
 
 }  // namespace
 
-Environment::Environment() { construct(clockSeed(), "standart.bmp", 10, false); }
+Environment::Environment() { construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false); }
 
 Environment::Environment(const Parameter& parameters) : parameters_(parameters) {
-  construct(clockSeed(), parameters_.targetPictureFile(), 30, true);
+  construct(clockSeed(), parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
 Environment::Environment(const Parameter& parameters, int32_t seed) : parameters_(parameters) {
-  construct(seed, parameters_.targetPictureFile(), 30, true);
+  construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
 void Environment::construct(int32_t seed, const char* targetFile, unsigned timeFactor,
@@ -32,15 +35,8 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
   printTime();
   std::cout << std::endl;
 
-  targetLoaded_ = target.load(targetFile);
-
-  // The third length enters twice and the fourth not at all; for the run's
-  // flat pictures both are 1. The product wraps like any 32-bit count.
-  uint32_t* s = target.getSize();
-  timeLimit = s[0] * s[1] * s[2] * s[2] * timeFactor;
-  delete[] s;
-
-  canvas = std::make_unique<PicturMatrix>(target, false);
+  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor);
+  useFitnessWeights();
 
   // The population must be able to hold more individuals than the elite
   // protects, or erasure could find nothing to erase.
@@ -105,13 +101,19 @@ unsigned Environment::wholeDraw(double n) const {
 
 bool Environment::setParameter(const Parameter& parameters) {
   parameters_ = parameters;
+  useFitnessWeights();
   return true;
 }
 
 Parameter Environment::getParameter() const { return parameters_; }
 
+void Environment::useFitnessWeights() {
+  scorer_.setWeights(
+      {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
+}
+
 Color* Environment::targetColorAt(const uint32_t* position) const {
-  return target.getColorOrBackground(position);
+  return getTarget().getColorOrBackground(position);
 }
 
 std::string formatTime(const std::tm& t) {

@@ -25,6 +25,7 @@
 #include "run/Individual.h"
 #include "run/budget.h"
 #include "run/observer.h"
+#include "run/scorer.h"
 
 class Point;
 
@@ -62,10 +63,12 @@ class Environment {
   void load(const char* fileName, unsigned count);
   bool insertObject(PicturObject* program);
 
-  // Fitness (fitness.cpp).
+  // Fitness (fitness.cpp): the program's goodness, with the goodness and
+  // distance traces.
   double getGoodness(PicturObject* program);
 
-  // Population (population.cpp).
+  // Population (population.cpp). An individual that becomes the best is
+  // measured again for the best files.
   bool insertIndividual(Individual* individual);
   void eraseIndividual();
   unsigned getNumberOfIndividuals() const;
@@ -101,14 +104,15 @@ class Environment {
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
-  const PicturMatrix& getTarget() const { return target; }
+  const PicturMatrix& getTarget() const { return scorer_.target(); }
+  const Scorer& scorer() const { return scorer_; }
   bool targetLoaded() const { return targetLoaded_; }
   const std::vector<Individual*>& getPopulation() const { return population; }
   long double getGoodnessSum() const { return goodnessSum; }
   long double getInverseGoodnessSum() const { return inverseGoodnessSum; }
   double getBestGoodness() const { return bestGoodness; }
   unsigned getCreationCounter() const { return creationCounter; }
-  unsigned getTimeLimit() const { return timeLimit; }
+  unsigned getTimeLimit() const { return scorer_.timeLimit(); }
   // The seed of the random source: the start time in seconds for a run
   // seeded from the clock.
   uint32_t getSeed() const { return seed_; }
@@ -120,6 +124,8 @@ class Environment {
 
  private:
   void construct(int32_t seed, const char* targetFile, unsigned timeFactor, bool raisePopulation);
+  // Hands the parameters' fitness weights to the scorer.
+  void useFitnessWeights();
   // The target's colour at a drawn position (background when the cell is
   // empty or the position lies outside the target).
   Color* targetColorAt(const uint32_t* position) const;
@@ -129,16 +135,15 @@ class Environment {
   long double goodnessSum = 0;
   long double inverseGoodnessSum = 0;
   double bestGoodness = 0;
-  PicturMatrix target;
   unsigned creationCounter = 0;
   mutable TRandomMersenne random;
-  unsigned timeLimit = 0;
   std::vector<double> eliteList;  // ascending
 
   bool targetLoaded_ = false;
   uint32_t seed_ = 0;
-  // The canvas every evaluation draws on; cleared, never rebuilt.
-  std::unique_ptr<PicturMatrix> canvas;
+  // The target, the canvas every evaluation draws on, the time limit and
+  // the fitness weights.
+  Scorer scorer_;
   mutable std::deque<long double> scripted_;
 
   // Seeds and new points (seeding.cpp). The draws come in the order the
@@ -152,8 +157,11 @@ class Environment {
   void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
   // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
   static std::string textOf(const PicturObject& program);
-  // The goodness of a program with these measures (fitness.cpp).
-  double goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const;
+  // Scores program as getGoodness does, with its traces (fitness.cpp).
+  Score measure(const PicturObject& program);
+  // Admits individual as insertIndividual does; fresh, when given, is the
+  // score the program was just given, with its drawing still on the canvas.
+  bool admit(Individual* individual, const Score* fresh);
   // The weights of selectPartObject for parts 1 to n, all at once, for a
   // program of points and joins only; false, and the weights untouched, for
   // any other program (part_weights.cpp).
@@ -161,7 +169,7 @@ class Environment {
   // Population helpers (population.cpp).
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);
-  void writeBestFiles(const Individual& individual);
+  void writeBestFiles(const Individual& individual, const Score& score);
   bool warnedBestPicture_ = false;
   bool warnedBestProgram_ = false;
   RunBudget budget_;

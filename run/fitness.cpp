@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "run/Environment.h"
+#include "run/scorer.h"
 
 namespace {
 
@@ -23,6 +24,47 @@ constexpr double kMinGoodness = std::numeric_limits<double>::min();
 
 }  // namespace
 
+Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
+
+bool Scorer::loadTarget(const char* file, unsigned timeFactor) {
+  const bool loaded = target_.load(file);
+  // The third length enters twice and the fourth not at all; for the run's
+  // flat pictures both are 1. The product wraps like any 32-bit count.
+  const uint32_t s0 = target_.getLength(0), s1 = target_.getLength(1), s2 = target_.getLength(2);
+  timeLimit_ = s0 * s1 * s2 * s2 * timeFactor;
+  canvas_ = std::make_unique<PicturMatrix>(target_, false);
+  return loaded;
+}
+
+Score Scorer::score(const PicturObject& program) {
+  Score score;
+  // The cost is known before drawing; Area elements stop counting past the
+  // limit, so an oversized program costs little to refuse.
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  canvas_->clear();
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (score.drawn) program.makeMatrix(canvas_.get());
+  score.distance = target_.distanceTo(*canvas_);
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  return score;
+}
+
+uint64_t Scorer::clearCanvas() {
+  canvas_->clear();
+  return target_.distanceTo(*canvas_);
+}
+
+double Scorer::goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const {
+  if (timeNeed > timeLimit_) return kRefusedGoodness;
+  const double sum = weights_.distance * static_cast<double>(distance) +
+                     weights_.greatness * static_cast<double>(greatness) +
+                     weights_.timeNeed * static_cast<double>(timeNeed);
+  if (sum == 0) return kMaxGoodness;
+  const double goodness = kNumerator / sum;
+  return goodness > 0 ? goodness : kMinGoodness;
+}
+
 std::string Environment::textOf(const PicturObject& program) {
   std::ostringstream text;
   unsigned counter = 0;
@@ -30,32 +72,15 @@ std::string Environment::textOf(const PicturObject& program) {
   return text.str();
 }
 
-double Environment::getGoodness(PicturObject* program) {
+double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
+
+Score Environment::measure(const PicturObject& program) {
   if (parameters_.traceGoodness()) {
-    std::cout << "goodness of : " << textOf(*program) << std::endl;
+    std::cout << "goodness of : " << textOf(program) << std::endl;
   }
-  // The cost is known before drawing; Area elements stop counting past the
-  // limit, so an oversized program costs little to refuse.
-  const unsigned timeNeed = program->getTimeNeed(timeLimit);
-  if (timeNeed > timeLimit) return kRefusedGoodness;
-
-  // The scratch canvas is cleared in O(1) and remembers what was drawn, so the
-  // distance costs in proportion to the drawing, not to the picture.
-  canvas->clear();
-  program->makeMatrix(canvas.get());
-  const uint64_t distance = target.distanceTo(*canvas);
-  if (parameters_.traceDistance()) {
-    std::cout << '\n' << "Distance : " << distance << std::endl;
+  const Score score = scorer_.score(program);
+  if (score.drawn && parameters_.traceDistance()) {
+    std::cout << '\n' << "Distance : " << score.distance << std::endl;
   }
-  return goodnessOf(distance, program->getGreatness(), timeNeed);
-}
-
-double Environment::goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const {
-  if (timeNeed > timeLimit) return kRefusedGoodness;
-  const double sum = parameters_.distanceWeight() * static_cast<double>(distance) +
-                     parameters_.greatnessWeight() * static_cast<double>(greatness) +
-                     parameters_.timeNeedWeight() * static_cast<double>(timeNeed);
-  if (sum == 0) return kMaxGoodness;
-  const double goodness = kNumerator / sum;
-  return goodness > 0 ? goodness : kMinGoodness;
+  return score;
 }

@@ -96,6 +96,9 @@ bool Environment::weighPartsAtOnce(const PicturObject& program,
                                    std::vector<double>* weights) const {
   std::vector<Element> elements;
   if (!flatten(program, &elements)) return false;
+  const PicturMatrix& target = scorer_.target();
+  const PicturMatrix* canvas = &scorer_.canvas();
+  const unsigned timeLimit = scorer_.timeLimit();
 
   // Bottom-up: children come after their parent in the list.
   const uint64_t base = target.emptyCanvasDistance(*canvas);
@@ -144,8 +147,8 @@ bool Environment::weighPartsAtOnce(const PicturObject& program,
     }
     const Terms& sum = tables[e.table].sum;
     const uint64_t timeNeed = std::min<uint64_t>(e.timeNeed, UINT32_MAX);
-    goodness[at] = goodnessOf(base + sum.with - sum.without, e.greatness,
-                              static_cast<unsigned>(timeNeed));
+    goodness[at] = scorer_.goodnessOf(base + sum.with - sum.without, e.greatness,
+                                      static_cast<unsigned>(timeNeed));
   }
   if (weights->size() != elements[0].objectPoints + 1) return false;
 

@@ -25,7 +25,9 @@ size_t walkTo(const std::vector<Individual*>& population, long double r, Weight 
 
 }  // namespace
 
-bool Environment::insertIndividual(Individual* individual) {
+bool Environment::insertIndividual(Individual* individual) { return admit(individual, nullptr); }
+
+bool Environment::admit(Individual* individual, const Score* fresh) {
   const double g = individual->goodness;
   if (parameters_.traceInsert()) {
     std::cout << "insertIndividual  " << individual->ident << " good: " << g
@@ -42,7 +44,7 @@ bool Environment::insertIndividual(Individual* individual) {
   inverseGoodnessSum += 1 / g;
   if (g > bestGoodness) {
     bestGoodness = g;
-    writeBestFiles(*individual);
+    writeBestFiles(*individual, fresh ? *fresh : scorer_.score(*individual->program));
   }
   updateEliteList(g);
   return true;
@@ -62,18 +64,16 @@ void Environment::updateEliteList(double g) {
   eliteList.insert(std::upper_bound(eliteList.begin(), eliteList.end(), g), g);
 }
 
-void Environment::writeBestFiles(const Individual& individual) {
-  const PicturObject& program = *individual.program;
-  canvas->clear();
+void Environment::writeBestFiles(const Individual& individual, const Score& score) {
   const char* pictureFile = parameters_.bestPictureFile();
-  if (program.getTimeNeed(timeLimit) <= timeLimit) {
-    program.makeMatrix(canvas.get());
+  // A program over the time limit was not drawn, and its picture is not written.
+  if (score.drawn) {
     if (*pictureFile == '\0') {
       if (!warnedBestPicture_) {
         std::cerr << "evopic: no best picture file is named; best pictures are not written\n";
         warnedBestPicture_ = true;
       }
-    } else if (!canvas->store(pictureFile) && !warnedBestPicture_) {
+    } else if (!scorer_.canvas().store(pictureFile) && !warnedBestPicture_) {
       std::cerr << "evopic: cannot write the best picture file " << pictureFile << '\n';
       warnedBestPicture_ = true;
     }
@@ -87,18 +87,13 @@ void Environment::writeBestFiles(const Individual& individual) {
     }
     return;
   }
-  // The scores are taken in this order on purpose: writing the text sets the
-  // defined variables, and the time need sets them again.
-  const std::string text = textOf(program);
-  const uint64_t distance = target.distanceTo(*canvas);
-  const unsigned timeNeed = program.getTimeNeed(timeLimit);
-  const unsigned greatness = program.getGreatness();
+  const std::string text = textOf(*individual.program);
   // The line is built whole first: appended with one write, or put in place
   // of the old file at once, so a reader never meets half a line.
   std::ostringstream line;
-  line << text << ";goodness : " << individual.goodness << " distance to original : " << distance
-       << " time need : " << timeNeed << " greatness : " << greatness
-       << " idv : " << individual.ident << '\n';
+  line << text << ";goodness : " << individual.goodness
+       << " distance to original : " << score.distance << " time need : " << score.timeNeed
+       << " greatness : " << score.greatness << " idv : " << individual.ident << '\n';
   const bool written = parameters_.appendBestProgram()
                            ? evopic::appendLine(programFile, line.str())
                            : evopic::replaceFile(programFile, line.str());

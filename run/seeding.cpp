@@ -49,6 +49,7 @@ PicturObject* programFromText(const std::string& text) {
 }  // namespace
 
 Point* Environment::newRandomPoint() const {
+  const PicturMatrix& target = getTarget();
   const unsigned components = target.getNumberOfComponents();
   Color color(components);
   for (unsigned k = 1; k <= components; ++k) {
@@ -70,6 +71,7 @@ Point* Environment::newTargetColouredPoint() const {
 }
 
 PicturObject* Environment::newWholePictureProgram() const {
+  const PicturMatrix& target = getTarget();
   const unsigned dimensions = std::min(target.getNumberOfDimensions(), 4u);
   const uint32_t s0 = target.getLength(0), s1 = target.getLength(1);
   const uint32_t s2 = target.getLength(2), s3 = target.getLength(3);
@@ -164,8 +166,9 @@ void Environment::load(const char* fileName, unsigned count) {
 bool Environment::insertObject(PicturObject* program) {
   if (!program) return false;
   ++creationCounter;
-  Individual* individual = new Individual{program, getGoodness(program), creationCounter};
-  if (insertIndividual(individual)) return true;
+  const Score score = measure(*program);
+  Individual* individual = new Individual{program, score.goodness, creationCounter};
+  if (admit(individual, &score)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;
   destroyIndividual(individual);

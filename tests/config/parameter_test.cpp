@@ -43,10 +43,10 @@ TEST(ParameterFile, LayoutOffsetsAndByteOrder) {
   Parameter p;
   p.setPopulationSize(0x01020304);
   p.setInt(49, 0xA1B2C3D4);
-  p.setDouble(11, 1.5);      // 0x3FF8000000000000
+  p.setDistanceWeight(1.5);  // 0x3FF8000000000000
   p.setSelection(99, -2.0);  // 0xC000000000000000
   p.setNamesParameter(49, "best.bmp");
-  p.setBool(0, true);
+  p.setTraceInsert(true);
   p.setBool(49, true);
 
   uint8_t out[Parameter::kFileSize];
@@ -182,14 +182,14 @@ TEST(ParameterNames, SetNamesParameter) {
 
 TEST(ParameterNames, CopiesOwnTheirBuffers) {
   Parameter original;
-  original.setNamesParameter(0, "a.bmp");
-  original.setInt(3, 9);
-  original.setSelection(10, 0.25);
-  original.setBool(6, true);
+  original.setTargetPictureFile("a.bmp");
+  original.setWholePictureSeeds(9);
+  original.setOperationWeight(0, 0.25);
+  original.setAppendBestProgram(true);
   Parameter copied(original);
   Parameter assigned;
   assigned = original;
-  original.setNamesParameter(0, "changed.bmp");
+  original.setTargetPictureFile("changed.bmp");
   for (const Parameter* p : {&copied, &assigned}) {
     EXPECT_STREQ(p->targetPictureFile(), "a.bmp");
     EXPECT_NE(p->targetPictureFile(), original.targetPictureFile());
@@ -218,9 +218,9 @@ TEST(ParameterWeights, CheckFitnessWeights) {
   };
   for (const auto& c : cases) {
     Parameter p;
-    p.setDouble(11, c.distance);
-    p.setDouble(12, c.greatness);
-    p.setDouble(13, c.timeNeed);
+    p.setDistanceWeight(c.distance);
+    p.setGreatnessWeight(c.greatness);
+    p.setTimeNeedWeight(c.timeNeed);
     std::string problem = p.checkFitnessWeights();
     if (c.problem.empty()) {
       EXPECT_EQ(problem, "") << c.distance << " " << c.greatness << " " << c.timeNeed;
@@ -232,76 +232,90 @@ TEST(ParameterWeights, CheckFitnessWeights) {
 
 // The table the parameter tool works from must address the same entries as
 // the named accessors the run reads.
-TEST(ParameterTable, EntriesMatchTheNamedAccessors) {
-  using Real = std::function<double(const Parameter&)>;
-  using Count = std::function<uint32_t(const Parameter&)>;
-  using Name = std::function<const char*(const Parameter&)>;
-  using Switch = std::function<bool(const Parameter&)>;
-  const std::vector<std::pair<const char*, Count>> counts = {
-      {"populationSize", &Parameter::populationSize},
-      {"randomPointSeeds", &Parameter::randomPointSeeds},
-      {"targetPointSeeds", &Parameter::targetPointSeeds},
-      {"wholePictureSeeds", &Parameter::wholePictureSeeds},
-      {"storedProgramSeeds", &Parameter::storedProgramSeeds}};
-  const std::vector<std::pair<const char*, Real>> reals = {
-      {"maxIndividuals", &Parameter::maxIndividuals},
-      {"targetGoodness", &Parameter::targetGoodness},
-      {"distanceWeight", &Parameter::distanceWeight},
-      {"greatnessWeight", &Parameter::greatnessWeight},
-      {"timeNeedWeight", &Parameter::timeNeedWeight},
-      {"eliteCount", &Parameter::eliteCount}};
-  const std::vector<std::pair<const char*, Name>> names = {
-      {"targetPictureFile", &Parameter::targetPictureFile},
-      {"bestPictureFile", &Parameter::bestPictureFile},
-      {"bestProgramFile", &Parameter::bestProgramFile},
-      {"seedProgramFile", &Parameter::seedProgramFile}};
-  const std::vector<std::pair<const char*, Switch>> switches = {
-      {"traceInsert", &Parameter::traceInsert},
-      {"traceOperation", &Parameter::traceOperation},
-      {"traceErase", &Parameter::traceErase},
-      {"traceDistance", &Parameter::traceDistance},
-      {"traceCounter", &Parameter::traceCounter},
-      {"traceGoodness", &Parameter::traceGoodness},
-      {"appendBestProgram", &Parameter::appendBestProgram}};
+// One entry of the list, checked both ways: a value written through the
+// table shows in the named accessor, a value set by the named setter shows in
+// the table, and neither touches an entry outside the table.
+template <typename T>
+void checkEntry(const char* name, ParameterKind kind, T (Parameter::*get)() const,
+                void (Parameter::*set)(T), T first, T second,
+                void (*write)(Parameter&, const ParameterEntry&, T),
+                T (*read)(const Parameter&, const ParameterEntry&)) {
+  SCOPED_TRACE(name);
+  const ParameterEntry* e = findParameterEntry(name);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind, kind);
+  EXPECT_EQ(e->length, 1u);
+  Parameter p;
+  write(p, *e, first);
+  EXPECT_EQ((p.*get)(), first);
+  EXPECT_TRUE(unnamedEntriesInUse(p).empty());
+  Parameter q;
+  (q.*set)(second);
+  EXPECT_EQ(read(q, *e), second);
+}
 
+void checkEntry(const char* name, ParameterKind kind, uint32_t (Parameter::*get)() const,
+                void (Parameter::*set)(uint32_t)) {
+  checkEntry<uint32_t>(name, kind, get, set, 77, 78, setEntryCount, entryCount);
+}
+
+void checkEntry(const char* name, ParameterKind kind, double (Parameter::*get)() const,
+                void (Parameter::*set)(double)) {
+  checkEntry<double>(
+      name, kind, get, set, 2.5, -3.25,
+      [](Parameter& p, const ParameterEntry& e, double v) { setEntryReal(p, e, 0, v); },
+      [](const Parameter& p, const ParameterEntry& e) { return entryReal(p, e); });
+}
+
+void checkEntry(const char* name, ParameterKind kind, bool (Parameter::*get)() const,
+                void (Parameter::*set)(bool)) {
+  checkEntry<bool>(name, kind, get, set, true, true, setEntrySwitch, entrySwitch);
+}
+
+void checkEntry(const char* name, ParameterKind kind, const char* (Parameter::*get)() const,
+                void (Parameter::*set)(const char*)) {
+  SCOPED_TRACE(name);
+  const ParameterEntry* e = findParameterEntry(name);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind, kind);
+  Parameter p;
+  setEntryName(p, *e, "x.btx");
+  EXPECT_STREQ((p.*get)(), "x.btx");
+  EXPECT_TRUE(unnamedEntriesInUse(p).empty());
+  Parameter q;
+  (q.*set)("y.bmp");
+  EXPECT_STREQ(entryName(q, *e), "y.bmp");
+}
+
+TEST(ParameterTable, EntriesMatchTheNamedAccessors) {
   std::set<std::string> seen;
   for (const ParameterEntry& e : parameterEntries()) {
     EXPECT_TRUE(seen.insert(e.name).second) << "duplicate " << e.name;
     EXPECT_EQ(findParameterEntry(e.name), &e);
   }
-  EXPECT_EQ(seen.size(), counts.size() + reals.size() + names.size() + switches.size() + 1);
   EXPECT_EQ(findParameterEntry("nonsense"), nullptr);
 
-  for (const auto& [name, get] : counts) {
-    Parameter p;
-    setEntryCount(p, *findParameterEntry(name), 77);
-    EXPECT_EQ(get(p), 77u) << name;
-    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
-  }
-  for (const auto& [name, get] : reals) {
-    Parameter p;
-    setEntryReal(p, *findParameterEntry(name), 0, 2.5);
-    EXPECT_EQ(get(p), 2.5) << name;
-    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
-  }
-  for (const auto& [name, get] : names) {
-    Parameter p;
-    setEntryName(p, *findParameterEntry(name), "x.btx");
-    EXPECT_STREQ(get(p), "x.btx") << name;
-    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
-  }
-  for (const auto& [name, get] : switches) {
-    Parameter p;
-    setEntrySwitch(p, *findParameterEntry(name), true);
-    EXPECT_TRUE(get(p)) << name;
-    EXPECT_TRUE(unnamedEntriesInUse(p).empty()) << name;
-  }
+  size_t listed = 0;
+#define CHECK_ONE(name, Name, kind, index, meaning, example) \
+  ++listed;                                                  \
+  checkEntry(#name, ParameterKind::k##kind, &Parameter::name, &Parameter::set##Name);
+#define CHECK_LIST(name, Name, kind, index, length, meaning, example) ++listed;
+  EVOPIC_PARAMETERS(CHECK_ONE, CHECK_LIST)
+#undef CHECK_ONE
+#undef CHECK_LIST
+  EXPECT_EQ(seen.size(), listed);
+
   const ParameterEntry& weights = *findParameterEntry("operationWeight");
   ASSERT_EQ(weights.length, Parameter::kOperations);
   Parameter p;
   for (unsigned k = 0; k < Parameter::kOperations; ++k) setEntryReal(p, weights, k, k + 0.5);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) EXPECT_EQ(p.operationWeight(k), k + 0.5);
   EXPECT_TRUE(unnamedEntriesInUse(p).empty());
+  Parameter q;
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) q.setOperationWeight(k, k + 0.25);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) {
+    EXPECT_EQ(entryReal(q, weights, k), k + 0.25);
+  }
 }
 
 TEST(ParameterTable, UnnamedEntriesInUse) {

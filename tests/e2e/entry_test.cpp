@@ -25,10 +25,10 @@ CommandResult evopic(const ScratchDir& dir, const std::string& args) {
 Parameter quietRun(const char* target) {
   Parameter p;
   p.setPopulationSize(5);
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setNamesParameter(0, target);
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
+  p.setDistanceWeight(1.0);
+  p.setTargetPictureFile(target);
+  p.setBestPictureFile("best.bmp");
+  p.setBestProgramFile("best.txt");
   return p;
 }
 
@@ -85,7 +85,7 @@ TEST(Entry, DeepWholePictureSeedRuns) {
   }
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
   Parameter p = quietRun("target.bmp");
-  p.setInt(3, 1);  // wholePictureSeeds
+  p.setWholePictureSeeds(1);
   writePar(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -121,9 +121,9 @@ TEST(Entry, UnusableWeightsAreRefused) {
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
   for (const auto& c : cases) {
     Parameter p = quietRun("target.bmp");
-    p.setDouble(11, c.distance);
-    p.setDouble(12, c.greatness);
-    p.setDouble(13, c.timeNeed);
+    p.setDistanceWeight(c.distance);
+    p.setGreatnessWeight(c.greatness);
+    p.setTimeNeedWeight(c.timeNeed);
     writePar(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 1) << c.message;

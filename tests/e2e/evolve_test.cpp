@@ -75,8 +75,8 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
 
   Parameter p = evopic_run_test::evolvingRunParameters(20, 400);
-  for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setSelection(10 + k, 1.0 / 6);
-  p.setBool(6, true);  // appendBestProgram
+  for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setOperationWeight(k, 1.0 / 6);
+  p.setAppendBestProgram(true);
   std::string bytes(Parameter::kFileSize, '\0');
   p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
   dir.write("run.par", bytes);

@@ -43,17 +43,17 @@ struct GoldenCase {
 };
 
 void commonParameters(const RunDir& dir, Parameter& p) {
-  p.setDouble(1, 1e9);   // targetGoodness
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setDouble(12, 1.0);  // greatnessWeight
-  p.setDouble(13, 0.1);  // timeNeedWeight
-  p.setSelection(0, 5);  // eliteCount
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, kExampleWeights[k]);
-  p.setNamesParameter(0, dir.file("target.bmp").c_str());
-  p.setNamesParameter(1, dir.file("best.bmp").c_str());
-  p.setNamesParameter(2, dir.file("best.txt").c_str());
-  for (unsigned b = 0; b < 6; ++b) p.setBool(b, true);  // every trace
-  p.setBool(6, true);                                   // appendBestProgram
+  p.setTargetGoodness(1e9);
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(0.1);
+  p.setEliteCount(5);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, kExampleWeights[k]);
+  p.setTargetPictureFile(dir.file("target.bmp").c_str());
+  p.setBestPictureFile(dir.file("best.bmp").c_str());
+  p.setBestProgramFile(dir.file("best.txt").c_str());
+  evopic_run_test::setEveryTrace(p);
+  p.setAppendBestProgram(true);
 }
 
 const GoldenCase kCases[] = {
@@ -64,9 +64,9 @@ const GoldenCase kCases[] = {
                                   dir.file("target.bmp"));
        commonParameters(dir, p);
        p.setPopulationSize(40);
-       p.setInt(1, 15);       // randomPointSeeds
-       p.setInt(2, 25);       // targetPointSeeds
-       p.setDouble(0, 2500);  // maxIndividuals
+       p.setRandomPointSeeds(15);
+       p.setTargetPointSeeds(25);
+       p.setMaxIndividuals(2500);
      }},
     // Programs that redraw a small target cell by cell, bred further.
     {"whole_picture", 3,
@@ -81,9 +81,9 @@ const GoldenCase kCases[] = {
        evopic_run_test::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
        commonParameters(dir, p);
        p.setPopulationSize(12);
-       p.setInt(1, 3);       // randomPointSeeds
-       p.setInt(3, 3);       // wholePictureSeeds
-       p.setDouble(0, 150);  // maxIndividuals
+       p.setRandomPointSeeds(3);
+       p.setWholePictureSeeds(3);
+       p.setMaxIndividuals(150);
      }},
 };
 

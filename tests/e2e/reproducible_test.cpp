@@ -47,9 +47,10 @@ void prepareRun(const ScratchDir& dir) {
   }
   evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
   Parameter p = evopic_run_test::evolvingRunParameters(15, 300);
-  p.setInt(3, 1);  // wholePictureSeeds
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
-  for (unsigned k = 0; k <= 6; ++k) p.setBool(k, true);  // every trace; append
+  p.setWholePictureSeeds(1);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
+  evopic_run_test::setEveryTrace(p);
+  p.setAppendBestProgram(true);
   std::string bytes(Parameter::kFileSize, '\0');
   p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
   dir.write("run.par", bytes);

@@ -140,16 +140,16 @@ TEST(HostileSeedingFile, ReadsWhatItCanAndDropsTheRest) {
 Parameter smallRun(const char* target) {
   Parameter p;
   p.setPopulationSize(5);
-  p.setInt(1, 1);         // randomPointSeeds
-  p.setInt(4, 5);         // storedProgramSeeds
-  p.setDouble(0, 3);      // maxIndividuals
-  p.setDouble(11, 1.0);   // distanceWeight
-  p.setSelection(15, 1);  // operationWeight 5
-  p.setNamesParameter(0, target);
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
-  p.setNamesParameter(3, "seeds.txt");
-  p.setBool(6, true);  // appendBestProgram: every best line stays
+  p.setRandomPointSeeds(1);
+  p.setStoredProgramSeeds(5);
+  p.setMaxIndividuals(3);
+  p.setDistanceWeight(1.0);
+  p.setOperationWeight(5, 1);  // operationWeight 5
+  p.setTargetPictureFile(target);
+  p.setBestPictureFile("best.bmp");
+  p.setBestProgramFile("best.txt");
+  p.setSeedProgramFile("seeds.txt");
+  p.setAppendBestProgram(true);  // appendBestProgram: every best line stays
   return p;
 }
 
@@ -174,10 +174,10 @@ std::string bmpHeader(uint32_t width, uint32_t height) {
 // and no end but the number of individuals, which it never reaches.
 std::string endlessRun(const std::vector<double>& weights) {
   Parameter p = smallRun("target.bmp");
-  p.setDouble(0, 1e12);  // maxIndividuals
-  p.setInt(4, 0);        // no seeding file
+  p.setMaxIndividuals(1e12);
+  p.setStoredProgramSeeds(0);  // no seeding file
   for (unsigned k = 0; k < Parameter::kOperations; ++k) {
-    p.setSelection(10 + k, k < weights.size() ? weights[k] : 0);
+    p.setOperationWeight(k, k < weights.size() ? weights[k] : 0);
   }
   return fileImage(p);
 }
@@ -195,7 +195,7 @@ TEST(HostileOperatorWeights, CanChooseOperatorOnlyWhenADrawCanLandInASlot) {
   };
   for (const auto& c : cases) {
     Parameter p;
-    for (unsigned k = 0; k < c.weights.size(); ++k) p.setSelection(10 + k, c.weights[k]);
+    for (unsigned k = 0; k < c.weights.size(); ++k) p.setOperationWeight(k, c.weights[k]);
     EXPECT_EQ(p.canChooseOperator(), c.expected) << testing::PrintToString(c.weights);
   }
 }

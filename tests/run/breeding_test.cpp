@@ -45,8 +45,8 @@ TEST(MakeNewIndividual, RunsTheSlotsThatHoldTheDraw) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "draw " << static_cast<double>(c.draw));
     SeededRun bench([&c](Parameter& p) {
-      p.setBool(1, true);  // traceOperation
-      for (const auto& [slot, weight] : c.weights) p.setSelection(10 + slot, weight);
+      p.setTraceOperation(true);
+      for (const auto& [slot, weight] : c.weights) p.setOperationWeight(slot, weight);
     });
     bench.run().scriptDraws({c.draw});
     testing::internal::CaptureStdout();
@@ -57,9 +57,9 @@ TEST(MakeNewIndividual, RunsTheSlotsThatHoldTheDraw) {
 
 TEST(MakeNewIndividual, NamesTheOperatorBeforeItsAdmissionTrace) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(0, true);  // traceInsert
-    p.setBool(1, true);  // traceOperation
-    p.setSelection(10, 1);
+    p.setTraceInsert(true);
+    p.setTraceOperation(true);
+    p.setOperationWeight(0, 1);
   });
   testing::internal::CaptureStdout();
   bench.run().insertObject(point({0, 0}, {1, 1, 1}));

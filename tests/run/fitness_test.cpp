@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 
 #include "picture/PicturMatrix.h"
+#include "run/scorer.h"
 #include "tests/support/run_fixtures.h"
 
 using evopic_run_test::point;
@@ -22,9 +24,9 @@ struct Weights {
 };
 
 void setWeights(Parameter& p, const Weights& w) {
-  p.setDouble(11, w.distance);
-  p.setDouble(12, w.greatness);
-  p.setDouble(13, w.timeNeed);
+  p.setDistanceWeight(w.distance);
+  p.setGreatnessWeight(w.greatness);
+  p.setTimeNeedWeight(w.timeNeed);
 }
 
 TEST(GetGoodness, FollowsTheWeightedFormula) {
@@ -84,8 +86,8 @@ TEST(GetGoodness, PerfectCopyScoresBySizeAloneOrTheDocumentedMaximum) {
 // allows 30 per cell, 120 in all.
 TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(3, true);  // traceDistance
-    p.setBool(5, true);  // traceGoodness
+    p.setTraceDistance(true);
+    p.setTraceGoodness(true);
   });
   ASSERT_EQ(bench.run().getTimeLimit(), 120u);
   struct Case {
@@ -114,8 +116,8 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
 // fresh canvas compared cell by cell.
 TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
   SeededRun bench([](Parameter& p) {
-    p.setDouble(12, 0.25);
-    p.setDouble(13, 0.5);
+    p.setGreatnessWeight(0.25);
+    p.setTimeNeedWeight(0.5);
   });
   Environment& run = bench.run();
   std::mt19937 gen(5);
@@ -138,6 +140,50 @@ TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
     ASSERT_EQ(run.getGoodness(program), expected) << evopic_run_test::textOf(*program);
     deleteProgram(program);
   }
+}
+
+// The scorer gives the four measures together, each as the program and a
+// fresh canvas give it; a program over the time limit keeps the empty canvas.
+TEST(Scorer, MeasuresAsTheProgramAndAFreshCanvasSay) {
+  evopic_run_test::RunDir dir;
+  evopic_run_test::writeBmp24(dir.file("target.bmp"), 2, 2, evopic_run_test::smallTargetPixels());
+  Scorer scorer;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(scorer.loadTarget(dir.file("target.bmp").c_str(), kRunTimeFactor));
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(scorer.timeLimit(), 120u);
+  scorer.setWeights({1, 0.5, 0.25});
+  struct Case {
+    const char* text;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"p((0,0),(255,255,255))", true},
+      {"conc(p((0,1),(0,0,200)),p((7,7),(1,1,1)))", true},
+      {"for(x1,{(0,1)},p((x1,x1),(90,90,90)))", true},
+      {"fun(x1,{(1,1,1)},p((x1,0),(0,0,0)))", true},
+      {"for(x1,{(0,99)},p((x1,0),(9,9,9)))", false},  // time need past 120
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    PicturObject* program = PicturObject::restoreProgram(in);
+    ASSERT_NE(program, nullptr);
+    const Score score = scorer.score(*program);
+    PicturMatrix fresh(scorer.target(), false);
+    if (c.drawn) program->makeMatrix(&fresh);
+    EXPECT_EQ(score.drawn, c.drawn);
+    EXPECT_EQ(score.timeNeed, program->getTimeNeed(scorer.timeLimit()));
+    EXPECT_EQ(score.greatness, program->getGreatness());
+    EXPECT_EQ(score.distance, scorer.target().distanceToByWalk(fresh));
+    EXPECT_EQ(scorer.target().distanceToByWalk(scorer.canvas()), score.distance);
+    const double expected = c.drawn ? 1000000.0 / (static_cast<double>(score.distance) +
+                                                   0.5 * score.greatness + 0.25 * score.timeNeed)
+                                    : 1e-10;
+    EXPECT_EQ(score.goodness, expected);
+    deleteProgram(program);
+  }
+  EXPECT_EQ(scorer.clearCanvas(), kEmptyDistance);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(RunLifecycle, PopulationSizeIsRaisedAboveTheElite) {
   };
   for (const auto& c : cases) {
     SeededRun run([&c](Parameter& p) {
-      p.setSelection(0, c.elite);
+      p.setEliteCount(c.elite);
       p.setPopulationSize(c.population);
     });
     EXPECT_EQ(run.run().parameters().populationSize(), c.expected)
@@ -94,9 +94,9 @@ TEST(RunLifecycle, PopulationSizeIsRaisedAboveTheElite) {
 TEST(RunLifecycle, SetParameterRecomputesNothing) {
   SeededRun run;
   Parameter p = run.run().getParameter();
-  p.setSelection(0, 10);
+  p.setEliteCount(10);
   p.setPopulationSize(2);
-  p.setNamesParameter(2, "other.txt");
+  p.setBestProgramFile("other.txt");
   EXPECT_TRUE(run.run().setParameter(p));
   EXPECT_EQ(run.run().parameters().populationSize(), 2u);
   EXPECT_STREQ(run.run().getParameter().bestProgramFile(), "other.txt");
@@ -114,8 +114,8 @@ TEST(RunLifecycle, TerminalCondition) {
   };
   for (const auto& c : cases) {
     SeededRun run([&c](Parameter& p) {
-      p.setDouble(0, c.maxIndividuals);
-      p.setDouble(1, c.targetGoodness);
+      p.setMaxIndividuals(c.maxIndividuals);
+      p.setTargetGoodness(c.targetGoodness);
     });
     EXPECT_EQ(run.run().reachTerminalCondition(), c.over)
         << c.maxIndividuals << " " << c.targetGoodness;
@@ -135,7 +135,7 @@ TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
   };
   for (const auto& c : cases) {
     Parameter p;
-    p.setNamesParameter(0, c.target.c_str());
+    p.setTargetPictureFile(c.target.c_str());
     testing::internal::CaptureStdout();
     {
       Environment run(p, 3);
@@ -170,7 +170,7 @@ TEST(RunLifecycle, StartAndEndLines) {
   RunDir dir;
   writeBmp24(dir.file("t.bmp"), 1, 1, {{1, 2, 3}});
   Parameter p;
-  p.setNamesParameter(0, dir.file("t.bmp").c_str());
+  p.setTargetPictureFile(dir.file("t.bmp").c_str());
   testing::internal::CaptureStdout();
   { Environment run(p, 3); }
   std::string log = testing::internal::GetCapturedStdout();
@@ -185,8 +185,8 @@ TEST(RunLifecycle, StartAndEndLines) {
 // A run without individuals cannot breed; start returns instead of looping.
 TEST(RunLifecycle, StartReturnsWhenThePopulationIsEmpty) {
   SeededRun run([](Parameter& p) {
-    p.setDouble(0, 1e9);  // maxIndividuals
-    p.setDouble(1, 1e9);  // targetGoodness
+    p.setMaxIndividuals(1e9);
+    p.setTargetGoodness(1e9);
   });
   run.run().start();
   EXPECT_TRUE(run.run().getPopulation().empty());
@@ -215,12 +215,12 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
   };
   auto evolve = [](Recorder* recorder) {
     SeededRun run([](Parameter& p) {
-      p.setInt(1, 6);         // randomPointSeeds
-      p.setDouble(0, 60);     // maxIndividuals
-      p.setDouble(1, 1e30);   // targetGoodness
-      p.setDouble(12, 0.01);  // greatnessWeight
+      p.setRandomPointSeeds(6);
+      p.setMaxIndividuals(60);
+      p.setTargetGoodness(1e30);
+      p.setGreatnessWeight(0.01);
       for (unsigned k = 0; k < Parameter::kOperations; ++k) {
-        p.setSelection(10 + k, 1.0 / Parameter::kOperations);  // operationWeight
+        p.setOperationWeight(k, 1.0 / Parameter::kOperations);
       }
     });
     if (recorder != nullptr) recorder->run = &run.run();

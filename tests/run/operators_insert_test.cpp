@@ -146,8 +146,8 @@ TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SeededRun bench([](Parameter& p) {
-      p.setDouble(11, 0);
-      p.setDouble(12, 1);
+      p.setDistanceWeight(0);
+      p.setGreatnessWeight(1);
     });
     bench.run().insertObject(new Conc(makeP1(), makeP2()));
     bench.run().insertObject(makeP3());
@@ -169,9 +169,9 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.x));
     SeededRun bench([](Parameter& p) {
-      p.setDouble(11, 0);
-      p.setDouble(12, 1000000.0 / 6);
-      p.setBool(5, true);  // traceGoodness
+      p.setDistanceWeight(0);
+      p.setGreatnessWeight(1000000.0 / 6);
+      p.setTraceGoodness(true);
     });
     std::unique_ptr<PicturObject> program(new Conc(point({}, {7}), point({5}, {7})));
     ASSERT_EQ(textOf(*program), whole);

@@ -21,11 +21,11 @@ TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
   SeededRun bench(
       [](Parameter& p) {
         p.setPopulationSize(30);
-        p.setInt(1, 10);       // randomPointSeeds
-        p.setDouble(0, 1500);  // maxIndividuals
-        p.setDouble(1, 1e30);  // targetGoodness
-        p.setDouble(12, 0.01);
-        for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0 / 19);
+        p.setRandomPointSeeds(10);
+        p.setMaxIndividuals(1500);
+        p.setTargetGoodness(1e30);
+        p.setGreatnessWeight(0.01);
+        for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
       },
       5);
   testing::internal::CaptureStdout();

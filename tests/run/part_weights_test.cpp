@@ -64,8 +64,8 @@ TEST(PartWeights, EqualTheGoodnessOfEveryCopiedPart) {
   }
   SeededRun bench([&](Parameter& p) {
     evopic_run_test::writeBmp24(p.targetPictureFile(), 7, 9, target);
-    p.setDouble(12, 3.0);  // greatnessWeight
-    p.setDouble(13, 0.5);  // timeNeedWeight
+    p.setGreatnessWeight(3.0);
+    p.setTimeNeedWeight(0.5);
   });
   Environment& run = bench.run();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -67,7 +68,7 @@ TEST(SelectIndividual, EmptyPopulationDrawsNothing) {
 }
 
 TEST(EliteList, KeepsTheBestValuesAboveAThresholdThatNeverFalls) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 1); });  // eliteCount
+  SeededRun bench([](Parameter& p) { p.setEliteCount(1); });
   Environment& run = bench.run();
   const std::vector<std::vector<double>> expected = {{5}, {5, 7}, {5, 6, 7}, {6, 7, 8}};
   const double values[] = {5, 7, 6, 8};
@@ -81,7 +82,7 @@ TEST(EliteList, KeepsTheBestValuesAboveAThresholdThatNeverFalls) {
 }
 
 TEST(EliteList, IsNotKeptBelowAnEliteCountOfOne) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 0.5); });
+  SeededRun bench([](Parameter& p) { p.setEliteCount(0.5); });
   admit(bench.run(), {5, 7});
   EXPECT_TRUE(bench.run().getEliteList().empty());
 }
@@ -90,7 +91,7 @@ TEST(EliteList, IsNotKeptBelowAnEliteCountOfOne) {
 // after the start, so that the protected individuals alone exceed it: the
 // erasure must then stop without drawing again.
 TEST(EraseIndividual, SparesTheEliteAndStopsWhenOnlyTheEliteIsLeft) {
-  SeededRun bench([](Parameter& p) { p.setSelection(0, 1); });
+  SeededRun bench([](Parameter& p) { p.setEliteCount(1); });
   Environment& run = bench.run();
   admit(run, {5, 7, 6, 8});
   bench.adjust([](Parameter& p) { p.setPopulationSize(1); });
@@ -128,8 +129,8 @@ TEST(EraseIndividual, ErasesInInverseProportionToGoodness) {
 
 TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(0, true);  // traceInsert
-    p.setBool(4, true);  // traceCounter
+    p.setTraceInsert(true);
+    p.setTraceCounter(true);
   });
   Environment& run = bench.run();
   testing::internal::CaptureStdout();
@@ -193,7 +194,7 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
       {true, {2, 1, 2}, 1},  // lower or equal goodness is not a new best
   };
   for (const Case& c : cases) {
-    SeededRun bench([&c](Parameter& p) { p.setBool(6, c.append); });
+    SeededRun bench([&c](Parameter& p) { p.setAppendBestProgram(c.append); });
     admit(bench.run(), c.goodness);
     const std::string lines = readFile(bench.dir().file("best.txt"));
     EXPECT_EQ(static_cast<unsigned>(std::count(lines.begin(), lines.end(), '\n')), c.lines);
@@ -215,6 +216,43 @@ TEST(BestFiles, ATooCostlyBestWritesOnlyItsLine) {
       << line;
 }
 
+// A program offered by insertObject was just scored and its drawing is still
+// on the canvas; one handed to insertIndividual is measured again. Both write
+// the same files.
+TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
+  const char* const programs[] = {
+      "p((0,0),(255,255,255))", "for(x1,{(0,1)},conc(p((x1,1),(0,0,200)),p((1,x1),(90,90,90))))",
+      "fun(x1,{(1,1,1)},p((x1,x1),(3,x1,5)))",
+      "for(x1,{(0,99)},p((x1,0),(9,9,9)))",  // over the time limit: not drawn
+  };
+  for (const char* text : programs) {
+    SCOPED_TRACE(text);
+    std::string files[2];
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      SeededRun bench;
+      Environment& run = bench.run();
+      std::istringstream in(text);
+      PicturObject* program = PicturObject::restoreProgram(in);
+      ASSERT_NE(program, nullptr);
+      testing::internal::CaptureStdout();
+      if (fresh == 1) {
+        EXPECT_TRUE(run.insertObject(program));
+      } else {
+        const double goodness = run.getGoodness(program);
+        // Another drawing on the canvas, so a stale canvas would show.
+        std::unique_ptr<Point> other(point({1, 1}, {1, 2, 3}));
+        run.getGoodness(other.get());
+        EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
+      }
+      testing::internal::GetCapturedStdout();
+      files[fresh] =
+          readFile(bench.dir().file("best.txt")) + "|" + readFile(bench.dir().file("best.bmp"));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_NE(files[1].find(" idv : 1\n|"), std::string::npos) << files[1];
+  }
+}
+
 TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
   struct Case {
     const char* picture;
@@ -231,8 +269,8 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
   };
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) {
-      p.setNamesParameter(1, c.picture);
-      p.setNamesParameter(2, c.program);
+      p.setBestPictureFile(c.picture);
+      p.setBestProgramFile(c.program);
     });
     testing::internal::CaptureStderr();
     admit(bench.run(), {1, 2, 3});
@@ -244,7 +282,7 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
 
 TEST(EraseIndividual, TracesEachCallAndEachErasure) {
   SeededRun bench([](Parameter& p) {
-    p.setBool(2, true);  // traceErase
+    p.setTraceErase(true);
     p.setPopulationSize(1);
   });
   Environment& run = bench.run();

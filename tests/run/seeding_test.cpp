@@ -36,20 +36,32 @@ std::string conc(const std::string& left, const std::string& right) {
 TEST(Init, DrawsPointsInTheFixedOrder) {
   struct Case {
     const char* what;
-    unsigned parameterIndex;  // randomPointSeeds or targetPointSeeds
+    void (Parameter::*seeds)(uint32_t);  // setRandomPointSeeds or setTargetPointSeeds
     std::deque<long double> draws;
     const char* expected;
   };
   const Case cases[] = {
-      {"random: colour, then position", 1, {0.5, 0.25, 0, 0.5, 0.75}, "p((1,1),(128,64,0))"},
-      {"random at the generator's maximum", 1, {1, 1, 1, 1, 1}, "p((2,2),(256,256,256))"},
-      {"coloured from the target", 2, {0, 0.5}, "p((0,1),(0,0,200))"},
-      {"coloured from the grey cell", 2, {0.5, 0.5}, "p((1,1),(90,90,90))"},
-      {"outside the target: background", 2, {1, 0}, "p((2,0),(0,0,0))"},
+      {"random: colour, then position",
+       &Parameter::setRandomPointSeeds,
+       {0.5, 0.25, 0, 0.5, 0.75},
+       "p((1,1),(128,64,0))"},
+      {"random at the generator's maximum",
+       &Parameter::setRandomPointSeeds,
+       {1, 1, 1, 1, 1},
+       "p((2,2),(256,256,256))"},
+      {"coloured from the target", &Parameter::setTargetPointSeeds, {0, 0.5}, "p((0,1),(0,0,200))"},
+      {"coloured from the grey cell",
+       &Parameter::setTargetPointSeeds,
+       {0.5, 0.5},
+       "p((1,1),(90,90,90))"},
+      {"outside the target: background",
+       &Parameter::setTargetPointSeeds,
+       {1, 0},
+       "p((2,0),(0,0,0))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SeededRun bench([&c](Parameter& p) { p.setInt(c.parameterIndex, 1); });
+    SeededRun bench([&c](Parameter& p) { (p.*c.seeds)(1); });
     std::deque<long double> draws = c.draws;
     draws.push_back(kSentinel);
     bench.run().scriptDraws(draws);
@@ -75,7 +87,7 @@ TEST(Init, WholePictureProgramRedrawsTheTargetCellByCell) {
        conc(conc(conc(p10, conc(p00, p01)), p00), p11)},
   };
   for (const Case& c : cases) {
-    SeededRun bench([](Parameter& p) { p.setInt(3, 1); });  // wholePictureSeeds
+    SeededRun bench([](Parameter& p) { p.setWholePictureSeeds(1); });
     std::deque<long double> draws = c.draws;
     draws.push_back(kSentinel);
     bench.run().scriptDraws(draws);
@@ -88,7 +100,7 @@ TEST(Init, WholePictureProgramRedrawsTheTargetCellByCell) {
 }
 
 TEST(Init, WholePictureProgramWithRealDraws) {
-  SeededRun bench([](Parameter& p) { p.setInt(3, 1); });
+  SeededRun bench([](Parameter& p) { p.setWholePictureSeeds(1); });
   bench.run().init();
   ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
   const PicturObject& program = *bench.run().getPopulation()[0]->program;
@@ -98,7 +110,7 @@ TEST(Init, WholePictureProgramWithRealDraws) {
 }
 
 TEST(Init, IdenticalSeedsAreRefusedAndIdentifiersStayConsecutive) {
-  SeededRun bench([](Parameter& p) { p.setInt(1, 3); });  // randomPointSeeds
+  SeededRun bench([](Parameter& p) { p.setRandomPointSeeds(3); });
   const long double a = 0.1, b = 0.6;
   bench.run().scriptDraws({a, a, a, a, a, a, a, a, a, a, b, b, b, b, b});
   bench.run().init();
@@ -113,8 +125,11 @@ TEST(Init, SeedsInOrderStoredRandomSampledWhole) {
   const std::string seeds = bench.dir().file("seeds.txt");
   std::ofstream(seeds) << "p((9,9),(1,2,3))\n";
   bench.adjust([&seeds](Parameter& p) {
-    for (unsigned i = 1; i <= 4; ++i) p.setInt(i, 1);
-    p.setNamesParameter(3, seeds.c_str());
+    p.setRandomPointSeeds(1);
+    p.setTargetPointSeeds(1);
+    p.setWholePictureSeeds(1);
+    p.setStoredProgramSeeds(1);
+    p.setSeedProgramFile(seeds.c_str());
   });
   bench.run().init();
   const auto& population = bench.run().getPopulation();
@@ -175,9 +190,9 @@ TEST(Load, DropsAnOversizedTextAndReadsOn) {
 
 TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
   SeededRun bench([](Parameter& p) {
-    p.setInt(4, 3);  // storedProgramSeeds
-    p.setInt(1, 1);  // randomPointSeeds
-    p.setNamesParameter(3, "/nonexistent-evopic/seeds.txt");
+    p.setStoredProgramSeeds(3);
+    p.setRandomPointSeeds(1);
+    p.setSeedProgramFile("/nonexistent-evopic/seeds.txt");
   });
   testing::internal::CaptureStderr();
   bench.run().init();

@@ -74,7 +74,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
     SeededRun bench(
         [&](Parameter& p) {
           evopic_run_test::writeBmp24(p.targetPictureFile(), c.height, c.width, pixels);
-          p.setInt(3, 1);  // wholePictureSeeds
+          p.setWholePictureSeeds(1);
         },
         c.seed);
     bench.run().init();
@@ -110,7 +110,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
     }
     SeededRun bench([&](Parameter& p) {
       evopic_run_test::writeBmp24(p.targetPictureFile(), 6, 7, pixels);
-      p.setInt(3, 1);  // wholePictureSeeds
+      p.setWholePictureSeeds(1);
     });
     bench.run().scriptDraws(fractions);
     bench.run().init();

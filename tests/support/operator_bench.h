@@ -30,11 +30,11 @@ using evopic_run_test::whole;
 // logged.
 inline Parameter operatorParameters(const std::string& target = "", bool traceInsert = true) {
   Parameter p;
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setDouble(12, 1.0);  // greatnessWeight
-  p.setDouble(13, 1.0);  // timeNeedWeight
-  p.setNamesParameter(0, target.c_str());
-  p.setBool(0, traceInsert);
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(1.0);
+  p.setTargetPictureFile(target.c_str());
+  p.setTraceInsert(traceInsert);
   return p;
 }
 

@@ -95,10 +95,10 @@ class RunDir {
 inline Parameter runParameters(const RunDir& dir, const std::string& target = "target.bmp") {
   Parameter p;
   p.setPopulationSize(10);
-  p.setDouble(11, 1.0);  // distanceWeight
-  p.setNamesParameter(0, dir.file(target).c_str());
-  p.setNamesParameter(1, dir.file("best.bmp").c_str());
-  p.setNamesParameter(2, dir.file("best.txt").c_str());
+  p.setDistanceWeight(1.0);
+  p.setTargetPictureFile(dir.file(target).c_str());
+  p.setBestPictureFile(dir.file("best.bmp").c_str());
+  p.setBestProgramFile(dir.file("best.txt").c_str());
   return p;
 }
 
@@ -109,18 +109,28 @@ inline Parameter runParameters(const RunDir& dir, const std::string& target = "t
 inline Parameter evolvingRunParameters(uint32_t populationSize, double maxIndividuals) {
   Parameter p;
   p.setPopulationSize(populationSize);
-  p.setInt(1, 5);                  // randomPointSeeds
-  p.setInt(2, 5);                  // targetPointSeeds
-  p.setDouble(0, maxIndividuals);  // maxIndividuals
-  p.setDouble(1, 1e9);             // targetGoodness
-  p.setDouble(11, 1.0);            // distanceWeight
-  p.setDouble(12, 1.0);            // greatnessWeight
-  p.setDouble(13, 0.1);            // timeNeedWeight
-  p.setSelection(0, 2);            // eliteCount
-  p.setNamesParameter(0, "target.bmp");
-  p.setNamesParameter(1, "best.bmp");
-  p.setNamesParameter(2, "best.txt");
+  p.setRandomPointSeeds(5);
+  p.setTargetPointSeeds(5);
+  p.setMaxIndividuals(maxIndividuals);
+  p.setTargetGoodness(1e9);
+  p.setDistanceWeight(1.0);
+  p.setGreatnessWeight(1.0);
+  p.setTimeNeedWeight(0.1);
+  p.setEliteCount(2);
+  p.setTargetPictureFile("target.bmp");
+  p.setBestPictureFile("best.bmp");
+  p.setBestProgramFile("best.txt");
   return p;
+}
+
+// Switches on every trace of the log.
+inline void setEveryTrace(Parameter& p) {
+  p.setTraceInsert(true);
+  p.setTraceOperation(true);
+  p.setTraceErase(true);
+  p.setTraceDistance(true);
+  p.setTraceCounter(true);
+  p.setTraceGoodness(true);
 }
 
 // The 2 x 2 target used by most run tests: rows from the top are

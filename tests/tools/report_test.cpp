@@ -112,8 +112,8 @@ std::vector<FileLine> bestLines(const std::string& content) {
 Parameter runParameters(double maxIndividuals) {
   Parameter p = evopic_run_test::evolvingRunParameters(20, maxIndividuals);
   // Loops and functions too, so that the pictures hold more than points.
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setSelection(10 + k, 1.0);
-  p.setBool(6, true);  // appendBestProgram
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
+  p.setAppendBestProgram(true);
   return p;
 }
 
@@ -245,9 +245,9 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
 
   // A new run seeded from the file admits every program, with its score.
   Parameter p = runParameters(0);
-  p.setNamesParameter(0, dir_.file("target.bmp").c_str());
-  p.setNamesParameter(1, "");
-  p.setNamesParameter(2, "");
+  p.setTargetPictureFile(dir_.file("target.bmp").c_str());
+  p.setBestPictureFile("");
+  p.setBestProgramFile("");
   testing::internal::CaptureStdout();
   {
     Environment run(p, 1);
@@ -315,14 +315,14 @@ TEST_F(ReportTest, ReportsWhatTheFileHolds) {
 TEST_F(ReportTest, RefusesWhatItCannotRead) {
   dir_.write("short.par", "abc");
   Parameter noTarget = runParameters(0);
-  noTarget.setNamesParameter(0, "missing.bmp");
+  noTarget.setTargetPictureFile("missing.bmp");
   writeParameters(dir_, "notarget.par", noTarget);
   Parameter noBest = runParameters(0);
-  noBest.setNamesParameter(2, "missing.txt");
+  noBest.setBestProgramFile("missing.txt");
   writeParameters(dir_, "nobest.par", noBest);
   dir_.write("empty.txt", "");
   Parameter emptyBest = runParameters(0);
-  emptyBest.setNamesParameter(2, "empty.txt");
+  emptyBest.setBestProgramFile("empty.txt");
   writeParameters(dir_, "emptybest.par", emptyBest);
   struct Case {
     std::string args;

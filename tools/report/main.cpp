@@ -24,6 +24,7 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
+#include "run/scorer.h"
 #include "tools/report/report.h"
 
 namespace {
@@ -103,13 +104,14 @@ int main(int argc, char** argv) {
   std::string programName = parameters.bestProgramFile();
   if (programName.empty()) return fail(paramPath + " names no best-program file");
 
-  PicturMatrix target;
+  Scorer scorer;
+  const PicturMatrix& target = scorer.target();
   {
     // The picture loader names the file on standard output, as the run's log
     // wants; the report keeps standard output for its own line.
     std::ostringstream ignored;
     std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-    bool loaded = target.load(inRunDir(runDir, targetName).c_str());
+    bool loaded = scorer.loadTarget(inRunDir(runDir, targetName).c_str(), kRunTimeFactor);
     std::cout.rdbuf(saved);
     if (!loaded || target.getNumberOfCells() == 0) {
       return fail("cannot read the target picture " + inRunDir(runDir, targetName));
@@ -143,8 +145,7 @@ int main(int argc, char** argv) {
   input.target = &target;
   input.lines = lines;
   input.displayScale = scale;
-  unsigned limit = timeLimitOf(target);
-  for (const BestLine& line : lines) input.drawings.push_back(redraw(line.text, target, limit));
+  for (const BestLine& line : lines) input.drawings.push_back(redraw(line.text, &scorer));
 
   if (!writeFile(output, htmlReport(input))) return fail("cannot write " + output);
   std::cout << "evopic-report: wrote " << output << " (" << lines.size() << " best program"

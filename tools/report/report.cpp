@@ -143,30 +143,23 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-unsigned timeLimitOf(const PicturMatrix& target) {
-  // The same wrapping product the run uses.
-  uint32_t s0 = target.getLength(0), s1 = target.getLength(1), s2 = target.getLength(2);
-  return s0 * s1 * s2 * s2 * 30u;
-}
-
-Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned timeLimit) {
+Redrawn redraw(const std::string& text, Scorer* scorer) {
   Redrawn result;
-  PicturMatrix canvas(target, false);
   std::istringstream in(text);
   PicturObject* program = PicturObject::restoreProgram(in);
   if (program) {
     result.readable = true;
     // A program over the limit could take any time to draw; the run did not
     // draw it either.
-    if (program->getTimeNeed(timeLimit) <= timeLimit) {
-      program->makeMatrix(&canvas);
-      result.drawn = true;
-    }
+    const Score score = scorer->score(*program);
+    result.drawn = score.drawn;
+    result.distance = score.distance;
+  } else {
+    result.distance = scorer->clearCanvas();
   }
   deleteProgram(program);
-  result.distance = target.distanceTo(canvas);
-  result.quality = measureQuality(target, canvas);
-  result.image = toRgb(canvas);
+  result.quality = measureQuality(scorer->target(), scorer->canvas());
+  result.image = toRgb(scorer->canvas());
   return result;
 }
 

@@ -18,6 +18,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
+#include "run/scorer.h"
 
 struct BestLine {
   unsigned lineNumber = 0;                                     // counted from 1 in the file
@@ -60,12 +61,9 @@ struct Redrawn {
   PictureQuality quality;  // of the drawing (or of the empty canvas) against the target
   RgbImage image;
 };
-// Reads text back and draws it onto an empty canvas of target's shape, as the
-// run did for its best picture: only when its time need is within timeLimit.
-Redrawn redraw(const std::string& text, const PicturMatrix& target, unsigned timeLimit);
-
-// The time limit a run derives from its target.
-unsigned timeLimitOf(const PicturMatrix& target);
+// Reads text back and has scorer draw and measure it, as the run did for its
+// best picture: only when its time need is within the limit.
+Redrawn redraw(const std::string& text, Scorer* scorer);
 
 struct ReportInput {
   std::string title;       // names the run (the parameter file)
