@@ -29,17 +29,17 @@
 // example is a sensible value as TOML text.
 #define EVOPIC_PARAMETERS(ONE, LIST)                                                               \
   ONE(populationSize, PopulationSize, Count, 0,                                                    \
-      "Individuals kept after every breeding step (raised above eliteCount).", "200")              \
+      "Individuals kept after every breeding step (raised above eliteCount).", "10")              \
   ONE(randomPointSeeds, RandomPointSeeds, Count, 1,                                                \
-      "One-point programs with random position and colour in the first population.", "50")         \
+      "One-point programs with random position and colour in the first population.", "0")         \
   ONE(targetPointSeeds, TargetPointSeeds, Count, 2,                                                \
-      "One-point programs coloured from the target in the first population.", "50")                \
+      "One-point programs coloured from the target in the first population.", "10")                \
   ONE(wholePictureSeeds, WholePictureSeeds, Count, 3,                                              \
       "Programs that redraw the whole target point by point in the first population.", "0")        \
   ONE(storedProgramSeeds, StoredProgramSeeds, Count, 4,                                            \
-      "Programs read from seedProgramFile; 0 reads no file.", "0")                                 \
+      "Programs read from seedProgramFile; 0 reads no file.", "2")                                 \
   ONE(maxIndividuals, MaxIndividuals, Real, 0,                                                     \
-      "The run ends once this many individuals have been admitted.", "5000.0")                     \
+      "The run ends once this many individuals have been admitted.", "200000.0")                     \
   ONE(targetGoodness, TargetGoodness, Real, 1,                                                     \
       "The run ends once the best goodness reaches this value.", "1e9")                            \
   ONE(distanceWeight, DistanceWeight, Real, 11,                                                    \
@@ -49,12 +49,12 @@
   ONE(timeNeedWeight, TimeNeedWeight, Real, 13,                                                    \
       "Weight of the program's drawing cost in the goodness.", "0.1")                              \
   ONE(eliteCount, EliteCount, Weight, 0,                                                           \
-      "Number of best goodness values protected from erasure; below 1 protects none.", "5.0")      \
+      "Number of best goodness values protected from erasure; below 1 protects none.", "8.0")      \
   LIST(operationWeight, OperationWeight, Weight, 10, Parameter::kOperations,                       \
        "Weights of the operators 0 to 18. A step draws x from [0, 1] and runs the operator "       \
        "whose share of the running sum holds x, so the weights should add up to 1.",               \
-       "[0.1, 0.1, 0.05, 0.05, 0.05, 0.15, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, 0.03, "       \
-       "0.03, 0.03, 0.05, 0.075, 0.075]")                                                          \
+       "[0.02, 0.02, 0.01, 0.01, 0.06, 0.30, 0.02, 0.02, 0.02, 0.0, 0.02, 0.02, 0.0, 0.02, "       \
+       "0.02, 0.02, 0.04, 0.20, 0.18]")                                                          \
   ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp or .btx).",             \
       "\"target.bmp\"")                                                                            \
   ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
@@ -62,7 +62,9 @@
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \
-      "Text file of stored programs for the first population.", "\"\"")                            \
+      "Text file of stored programs for the first population (evopic-seed TARGET -o seeds.txt " \
+      "writes starter programs).",                                                              \
+      "\"seeds.txt\"")                            \
   ONE(traceInsert, TraceInsert, Switch, 0, "Print every individual offered to the population.",    \
       "false")                                                                                     \
   ONE(traceOperation, TraceOperation, Switch, 1, "Print the name of every operator that runs.",    \
@@ -75,7 +77,7 @@
   ONE(traceGoodness, TraceGoodness, Switch, 5, "Print the text form of every scored program.",     \
       "false")                                                                                     \
   ONE(appendBestProgram, AppendBestProgram, Switch, 6,                                             \
-      "true: append to bestProgramFile; false: rewrite it for every new best.", "false")
+      "true: append to bestProgramFile; false: rewrite it for every new best.", "true")
 
 class Parameter {
  public:

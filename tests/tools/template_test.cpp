@@ -25,3 +25,25 @@ TEST(ParamTemplate, NamesEveryParameterUnderItsComment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The template proposes the paint preset's values; only the target differs.
+TEST(ParamTemplate, ProposesThePaintPreset) {
+  testsupport::ScratchDir dir("param_template_paint");
+  testsupport::CommandResult t = testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "template");
+  ASSERT_EQ(t.status, 0) << t.err;
+  dir.write("template.toml", t.out);
+  const std::string preset = std::string(EVOPIC_SOURCE_DIR) + "/examples/paint.toml";
+  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build template.toml t.par").status, 0);
+  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build '" + preset + "' p.par").status, 0);
+  auto withoutTarget = [](std::string text) {
+    size_t at = text.find("targetPictureFile = ");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+    return text;
+  };
+  EXPECT_EQ(withoutTarget(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show t.par").out),
+            withoutTarget(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show p.par").out));
+}
+
+}  // namespace
