@@ -35,15 +35,15 @@ TEST(ParamTemplate, ProposesThePaintPreset) {
   ASSERT_EQ(t.status, 0) << t.err;
   dir.write("template.toml", t.out);
   const std::string preset = std::string(EVOPIC_SOURCE_DIR) + "/examples/paint.toml";
-  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build template.toml t.par").status, 0);
-  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build '" + preset + "' p.par").status, 0);
-  auto withoutTarget = [](std::string text) {
+  // Both are shown from run.par, as show names the file it reads.
+  auto shownWithoutTarget = [&](const std::string& toml) {
+    EXPECT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build '" + toml + "' run.par").status, 0);
+    std::string text = testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show run.par").out;
     size_t at = text.find("targetPictureFile = ");
     if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
     return text;
   };
-  EXPECT_EQ(withoutTarget(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show t.par").out),
-            withoutTarget(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show p.par").out));
+  EXPECT_EQ(shownWithoutTarget("template.toml"), shownWithoutTarget(preset));
 }
 
 }  // namespace
