@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
   }
 
   Parameter parameters;
-  if (!parameters.load(argv[1])) return kExitCannotStart;
+  std::string err;
+  if (!parameters.load(argv[1], &err)) {
+    std::cerr << "evopic: " << err << '\n';
+    return kExitCannotStart;
+  }
 
   // A zero or negative weighted sum would give programs an infinite, negative
   // or undefined goodness, which selection and erasure cannot work with.
@@ -57,8 +61,7 @@ int main(int argc, char** argv) {
   return evopic::runOnLargeStack([&]() -> int {
     Environment run(parameters);
     if (!run.targetLoaded()) {
-      std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
-                << "\" could not be read\n";
+      std::cerr << "evopic: " << run.targetError() << '\n';
       return kExitCannotStart;
     }
     if (RunProgress::stderrIsTerminal()) {
@@ -69,7 +72,9 @@ int main(int argc, char** argv) {
       std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], argv[1]) << std::endl;
     }
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
-    run.start(&progress);
+    run.setObserver(&progress);
+    run.start();
+    run.setObserver(nullptr);
     return kExitNormal;
   });
 }
