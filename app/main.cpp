@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
   const char* parameterFile = options.parameterFile;
 
   Parameter parameters;
-  if (!parameters.load(parameterFile)) return kExitCannotStart;
+  std::string err;
+  if (!parameters.load(parameterFile, &err)) {
+    std::cerr << "evopic: " << err << '\n';
+    return kExitCannotStart;
+  }
 
   // A zero or negative weighted sum would give programs an infinite, negative
   // or undefined goodness, which selection and erasure cannot work with.
@@ -122,8 +126,7 @@ int main(int argc, char** argv) {
   return evopic::runOnLargeStack([&]() -> int {
     Environment run(parameters);
     if (!run.targetLoaded()) {
-      std::cerr << "evopic: the target picture \"" << parameters.targetPictureFile()
-                << "\" could not be read\n";
+      std::cerr << "evopic: " << run.targetError() << '\n';
       return kExitCannotStart;
     }
     if (RunProgress::stderrIsTerminal()) {
@@ -136,7 +139,9 @@ int main(int argc, char** argv) {
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
-    run.start(&progress);
+    run.setObserver(&progress);
+    run.start();
+    run.setObserver(nullptr);
     if (run.endedByBudget()) {
       std::cerr << "evopic: time budget reached after " << run.getCreationCounter()
                 << " individuals (" << std::lround(budget.elapsed()) << " s, "

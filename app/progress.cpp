@@ -55,6 +55,12 @@ RunProgress::~RunProgress() {
   if (drawn_) std::cerr << "\r\033[K" << std::flush;
 }
 
+void RunProgress::warning(const std::string& text) {
+  if (drawn_) std::cerr << "\r\033[K";
+  drawn_ = false;
+  std::cerr << "evopic: " << text << std::endl;
+}
+
 bool RunProgress::stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool RunProgress::wanted(const Parameter& p) {

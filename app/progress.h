@@ -36,6 +36,11 @@ class RunProgress : public RunObserver {
     if (--countdown_ == 0) poll(created, bestGoodness, populationSize);
   }
 
+  // Prints the run's warning on standard error as "evopic: TEXT", on a line
+  // of its own: the progress line, if shown, is cleared first and comes back
+  // at its next drawing.
+  void warning(const std::string& text) override;
+
   // Whether standard error is a terminal.
   static bool stderrIsTerminal();
   // Whether the run should show the line: standard error is a terminal, and

@@ -139,10 +139,11 @@ void Parameter::toBytes(uint8_t* out) const {
   std::memcpy(out + kBoolOffset, boolParameter, kBools);
 }
 
-bool Parameter::load(const char* path) {
+bool Parameter::load(const char* path, std::string* err) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     std::cout << "File could not be opened" << std::endl;
+    *err = std::string("cannot open the parameter file ") + path;
     return false;
   }
   std::cout << "reading from file : " << path << std::endl;

@@ -95,9 +95,9 @@ class Parameter {
   Parameter& operator=(const Parameter& other);
   ~Parameter();
 
-  // Reads the parameter file; prints "reading from file : PATH", or
-  // "File could not be opened" and returns false.
-  bool load(const char* path);
+  // Reads the parameter file; prints "reading from file : PATH" to the log, or
+  // "File could not be opened", sets *err and returns false.
+  bool load(const char* path, std::string* err);
   // Copies name into slot index up to a blank or its end; false when index is
   // above 49. A name with neither within its first 50 bytes leaves the slot
   // empty, so a slot always holds its NUL.

@@ -223,7 +223,8 @@ bool seedingFile(const uint8_t* data, size_t size) {
   QuietLog quiet;
   Environment run(parameters, 1);
   if (!run.targetLoaded()) return false;
-  run.load(seeds.path(), kSeedingCount);
+  std::string err;
+  if (!run.load(seeds.path(), kSeedingCount, &err)) return false;
   if (run.getPopulation().size() > kSeedingCount) return false;
   for (const Individual* individual : run.getPopulation()) {
     if (!(individual->goodness > 0)) return false;

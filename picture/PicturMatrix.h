@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vector/Color.h"
@@ -94,8 +95,10 @@ class PicturMatrix {
 
   // Picture files. load and store choose the format by the second character of
   // the extension ("m": bmp, "t": btx) and return false when it selects none or
-  // the file cannot be read (or written).
-  bool load(const char* fileName);
+  // the file cannot be read (or written). load names the file on standard
+  // output, as the run's log shows it, and on failure sets *err (when err is
+  // not null) to why.
+  bool load(const char* fileName, std::string* err = nullptr);
   bool store(const char* fileName) const;
   bool load_btx(const char* fileName);
   bool save_btx(const char* fileName) const;

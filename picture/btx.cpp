@@ -58,18 +58,24 @@ char formatLetter(const char* fileName) {
 
 }  // namespace
 
-bool PicturMatrix::load(const char* fileName) {
+bool PicturMatrix::load(const char* fileName, std::string* err) {
   // The name is echoed with no line end; whatever the reader prints follows
   // on the same line.
   std::cout << fileName;
-  switch (formatLetter(fileName)) {
-    case 'm':
-      return loadBitmap(fileName);
-    case 't':
-      return load_btx(fileName);
-    default:
-      return false;
+  const char format = formatLetter(fileName);
+  std::string why;
+  if (format != 'm' && format != 't') {
+    why = "its name ends in neither .bmp nor .btx";
+  } else if (!std::ifstream(fileName, std::ios::binary)) {
+    why = "it cannot be opened";
+  } else if (!(format == 'm' ? loadBitmap(fileName) : load_btx(fileName))) {
+    why = format == 'm' ? "it is not a bmp picture evopic reads"
+                        : "it is not a well-formed btx picture";
+  } else {
+    return true;
   }
+  if (err != nullptr) *err = why;
+  return false;
 }
 
 bool PicturMatrix::store(const char* fileName) const {

@@ -76,19 +76,6 @@ bool Area::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
   return object->insertAreaVector(areaNumber, vector);
 }
 
-PicturObject* Area::copyElement(unsigned objectNumber) const {
-  if (object && objectNumber <= object->getNumberOfObjects()) {
-    return object->copyElement(objectNumber);
-  }
-  return copyAlone();
-}
-
-Area* Area::copyAlone() const {
-  Area* alone = new Area();
-  for (const Vector* v : vectorList) alone->insertVector(v->copy());
-  return alone;
-}
-
 void Area::makeMatrix(PicturMatrix* picture) const {
   if (!object) return;
   drawPasses(vectorList, definedVariable, [&] { object->makeMatrix(picture); });

@@ -17,19 +17,19 @@ class Area : public ListObject {
   void operator=(const GraphicObject* other) override;
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Area"; }
+  Kind kind() const override { return Kind::kArea; }
   bool store(unsigned& counter, std::ostream& out) const override;
   unsigned getNumberOfFunctions() const override;
   unsigned getNumberOfArea() const override;
   unsigned getTimeNeed(unsigned limit) const override;
   bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
-  PicturObject* copyElement(unsigned objectNumber) const override;
-  Area* copyAlone() const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   using ListObject::copy;
 
  protected:
+  Area* newEmpty() const override { return new Area(); }
   Vector* newListVector() const override { return new UnderArea(); }
 };

@@ -372,7 +372,7 @@ PicturObject* Conc::cutElement(unsigned movePoint, bool force) {
   // holds it further down, or the child is the Area/Function itself. Only a
   // direct child may be forced out.
   PicturObject* child = *place;
-  if (child->classnameOf() == "Conc") return child->cutElement(inChild, false);
+  if (child->isConc()) return child->cutElement(inChild, false);
   if (!force && !child->isDeletableElement()) return nullptr;
   *place = child->getNext(true);
   return child;
@@ -404,7 +404,7 @@ void Conc::deleteObject() {
 Conc* Conc::copy() const { return new Conc(*this); }
 
 void Conc::operator=(const GraphicObject* other) {
-  if (other->classnameOf() != "Conc") return;
+  if (!other->isConc()) return;
   // Copy before releasing: other may be this Conc or lie below it.
   const PicturObject* source = static_cast<const PicturObject*>(other);
   PicturObject* first = source->getNext(true) ? source->getNext(true)->copy() : nullptr;
@@ -415,7 +415,7 @@ void Conc::operator=(const GraphicObject* other) {
 }
 
 bool Conc::equalValue(const GraphicObject* other) const {
-  if (other->classnameOf() != "Conc") return false;
+  if (!other->isConc()) return false;
   const PicturObject* o = static_cast<const PicturObject*>(other);
   return sameChild(left, o->getNext(true)) && sameChild(right, o->getNext(false));
 }

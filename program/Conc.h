@@ -33,6 +33,7 @@ class Conc : public PicturObject {
   void operator=(const GraphicObject* other) override;
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Conc"; }
+  Kind kind() const override { return Kind::kConc; }
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 

@@ -55,19 +55,6 @@ bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
   return object->insertAreaVector(areaNumber, vector);
 }
 
-PicturObject* Function::copyElement(unsigned objectNumber) const {
-  if (object && objectNumber <= object->getNumberOfObjects()) {
-    return object->copyElement(objectNumber);
-  }
-  return copyAlone();
-}
-
-Function* Function::copyAlone() const {
-  Function* alone = new Function();
-  for (const Vector* v : vectorList) alone->insertVector(v->copy());
-  return alone;
-}
-
 void Function::makeMatrix(PicturMatrix* picture) const {
   definedVariable = computeValue();
   if (object) object->makeMatrix(picture);

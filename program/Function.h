@@ -17,14 +17,13 @@ class Function : public ListObject {
   void operator=(const GraphicObject* other) override;
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Function"; }
+  Kind kind() const override { return Kind::kFunction; }
   bool store(unsigned& counter, std::ostream& out) const override;
   unsigned getNumberOfFunctions() const override;
   unsigned getNumberOfArea() const override;
   unsigned getTimeNeed(unsigned limit) const override;
   bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
-  PicturObject* copyElement(unsigned objectNumber) const override;
-  Function* copyAlone() const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
@@ -34,5 +33,6 @@ class Function : public ListObject {
   using ListObject::copy;
 
  protected:
+  Function* newEmpty() const override { return new Function(); }
   Vector* newListVector() const override { return new UnderFunction(); }
 };

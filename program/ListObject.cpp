@@ -55,6 +55,19 @@ ListObject::~ListObject() {
   for (Vector* v : vectorList) delete v;
 }
 
+ListObject* ListObject::copyAlone() const {
+  ListObject* alone = newEmpty();
+  for (const Vector* v : vectorList) alone->insertVector(v->copy());
+  return alone;
+}
+
+PicturObject* ListObject::copyElement(unsigned objectNumber) const {
+  if (object && objectNumber <= object->getNumberOfObjects()) {
+    return object->copyElement(objectNumber);
+  }
+  return copyAlone();
+}
+
 bool ListObject::insertVector(Vector* vector) {
   vectorList.push_back(vector);
   return true;
@@ -360,7 +373,7 @@ PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
   if (movePoint > inner) return nullptr;
   // force acts only on the direct sub-object; deeper down an element is cut
   // only when nothing below it uses its variable.
-  if (movePoint < inner || object->classnameOf() == "Conc") {
+  if (movePoint < inner || object->isConc()) {
     return object->cutElement(movePoint, false);
   }
   PicturObject* cut = object;
@@ -410,7 +423,7 @@ bool allFound(const ListObject::VectorList& from, const ListObject::VectorList& 
 }  // namespace
 
 bool ListObject::equalsListObject(const GraphicObject* other) const {
-  if (other->classnameOf() != classnameOf()) return false;
+  if (other->kind() != kind()) return false;
   const ListObject* o = static_cast<const ListObject*>(other);
   if (vectorList.empty() != o->vectorList.empty()) return false;
   if (!object || !o->object) {
@@ -422,7 +435,7 @@ bool ListObject::equalsListObject(const GraphicObject* other) const {
 }
 
 void ListObject::assignListVectors(const GraphicObject* other) {
-  if (other == this || other->classnameOf() != classnameOf()) return;
+  if (other == this || other->kind() != kind()) return;
   for (Vector* v : vectorList) delete v;
   vectorList.clear();
   for (const Vector* v : static_cast<const ListObject*>(other)->vectorList) {

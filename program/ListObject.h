@@ -42,7 +42,10 @@ class ListObject : public PicturObject {
   // A new element of the same kind with copies of the list vectors and no
   // sub-object (what copyElement gives for the element's own number, without
   // counting the sub-object).
-  virtual ListObject* copyAlone() const = 0;
+  ListObject* copyAlone() const;
+  // A copy of the element at objectNumber inside the sub-object, or of this
+  // element alone for any number past the sub-object's.
+  PicturObject* copyElement(unsigned objectNumber) const override;
   // copyAlone() around the part that copyPart() copies from inside the
   // sub-object, or null (and no copy) when copyPart() gives none. The part's
   // slots that referred to this element's variable refer to the copy's: they
@@ -119,6 +122,8 @@ class ListObject : public PicturObject {
  protected:
   // A new empty list vector of the element's kind, for restore.
   virtual Vector* newListVector() const = 0;
+  // A new element of the same kind, empty.
+  virtual ListObject* newEmpty() const = 0;
   // equalValue of both kinds: same class, both lists empty or neither, equal
   // sub-objects, and the list vectors equal as sets (order and repetition do
   // not matter).

@@ -46,6 +46,8 @@ class PicturObject : public GraphicObject {
   using GraphicObject::operator=;
 
   PicturObject* copy() const override = 0;
+  // An Area or a Function: an element with a list of vectors and a variable.
+  bool isListObject() const { return kind() == Kind::kArea || kind() == Kind::kFunction; }
 
   virtual unsigned getNumberOfListVectors() const = 0;
   virtual unsigned getNumberOfMovePoints() const = 0;

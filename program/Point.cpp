@@ -77,14 +77,14 @@ bool Point::isUsedVariable(const double* variable) const {
 Point* Point::copy() const { return new Point(*this); }
 
 void Point::operator=(const GraphicObject* other) {
-  if (other->classnameOf() != "Point") return;
+  if (other->kind() != Kind::kPoint) return;
   const Point* source = static_cast<const Point*>(other);
   position.Vector::operator=(&source->position);
   color.Vector::operator=(&source->color);
 }
 
 bool Point::equalValue(const GraphicObject* other) const {
-  if (other->classnameOf() != "Point") return false;
+  if (other->kind() != Kind::kPoint) return false;
   // The comparison runs over the other point's slots: a vector compares only
   // as many slots as it has itself.
   const Point* o = static_cast<const Point*>(other);

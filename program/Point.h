@@ -42,6 +42,7 @@ class Point : public PicturObject {
   void operator=(const GraphicObject* other) override;
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Point"; }
+  Kind kind() const override { return Kind::kPoint; }
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 

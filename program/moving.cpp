@@ -22,8 +22,6 @@
 
 namespace {
 
-bool isConc(const PicturObject* element) { return element->classnameOf() == "Conc"; }
-
 // element takes what sits at place as its sub-object and sits there itself.
 void wrapInto(PicturObject*& place, PicturObject* element) {
   element->insertObject(place);
@@ -78,12 +76,12 @@ bool Conc::moveDeeper(unsigned& movePoint, PicturObject* carried, int& steps) {
   const unsigned rightMoves = right->getNumberOfMovePoints();
   // X is the left child, or the last move point of a left Conc.
   if (movePoint == leftMoves) {
-    if (isConc(left)) return left->moveElementTo(movePoint, carried, steps);
+    if (left->isConc()) return left->moveElementTo(movePoint, carried, steps);
     return lowerChildElement(left, movePoint, 0, steps);
   }
   // X is the right child, or the last move point of a right Conc.
   if (movePoint == leftMoves + rightMoves) {
-    if (isConc(right)) {
+    if (right->isConc()) {
       unsigned inRight = movePoint - leftMoves;
       return right->moveElementTo(inRight, carried, steps);
     }
@@ -259,7 +257,7 @@ bool ListObject::moveElementTo(unsigned& n, PicturObject* carried, int& steps) {
 bool ListObject::moveDeeper(unsigned& n, PicturObject* carried, int& steps) {
   const unsigned subMoves = object->getNumberOfMovePoints();
   if (subMoves == n) {
-    if (isConc(object)) return object->moveElementTo(n, carried, steps);
+    if (object->isConc()) return object->moveElementTo(n, carried, steps);
     return lowerSubObject(n, steps);
   }
   if (subMoves > n) return object->moveElementTo(n, carried, steps);
@@ -300,7 +298,7 @@ bool ListObject::moveOutward(unsigned& n, PicturObject* carried, int& steps) {
   if (subMoves < n) return false;
   if (subMoves == n) {
     // X directly below: the swap with this element is the parent's business.
-    if (!isConc(object)) return true;
+    if (!object->isConc()) return true;
     return hoistAboveSubObject(n);
   }
   if (!object->moveElementTo(n, carried, steps)) return false;

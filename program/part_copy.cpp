@@ -4,12 +4,6 @@
 
 #include "program/ListObject.h"
 
-namespace {
-
-bool isConc(const PicturObject& element) { return element.classnameOf() == "Conc"; }
-
-}  // namespace
-
 PartCopier::PartCopier(const PicturObject& program) : program_(program) {
   // Post-order without recursion: a Conc has 2 object points more than its
   // children together, an Area/Function as many as its sub-object, a Point
@@ -19,7 +13,7 @@ PartCopier::PartCopier(const PicturObject& program) : program_(program) {
     auto [element, childrenDone] = pending.back();
     pending.pop_back();
     const PicturObject* first = element->getNext(true);
-    const PicturObject* second = isConc(*element) ? element->getNext(false) : nullptr;
+    const PicturObject* second = element->isConc() ? element->getNext(false) : nullptr;
     if (!childrenDone) {
       pending.push_back({element, true});
       if (second) pending.push_back({second, false});
@@ -27,7 +21,7 @@ PartCopier::PartCopier(const PicturObject& program) : program_(program) {
       continue;
     }
     unsigned count = objectPoints(first) + objectPoints(second);
-    if (isConc(*element)) count += 2;
+    if (element->isConc()) count += 2;
     objectPoints_[element] = count;
   }
 }
@@ -45,7 +39,7 @@ PicturObject* PartCopier::copy(unsigned objectPoint) const {
 PicturObject* PartCopier::copyFrom(const PicturObject& element, unsigned n) const {
   // The numbering of Conc::copy and ListObject::copy, with the counts taken
   // from the table.
-  if (isConc(element)) {
+  if (element.isConc()) {
     const PicturObject& left = *element.getNext(true);
     const PicturObject& right = *element.getNext(false);
     const unsigned p = objectPoints(&left);

@@ -25,12 +25,11 @@ bool slotsInScope(const GraphicObject& holder, const Enclosing& enclosing) {
 // it is restored before returning.
 bool isSoundBelow(const PicturObject* element, Enclosing& enclosing) {
   if (element == nullptr) return true;
-  const std::string_view kind = element->classnameOf();
-  if (kind == "Conc") {
+  if (element->isConc()) {
     return isSoundBelow(element->getNext(true), enclosing) &&
            isSoundBelow(element->getNext(false), enclosing);
   }
-  if (kind == "Area" || kind == "Function") {
+  if (element->isListObject()) {
     const auto* list = static_cast<const ListObject*>(element);
     // The element's own list vectors are outside its scope.
     for (const Vector* vector : *list->getVectorList()) {

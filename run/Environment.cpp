@@ -35,7 +35,12 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
   printTime();
   std::cout << std::endl;
 
-  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor);
+  std::string why;
+  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor, &why);
+  if (!targetLoaded_) {
+    targetError_ =
+        std::string("the target picture \"") + targetFile + "\" could not be read (" + why + ")";
+  }
   useFitnessWeights();
 
   // The population must be able to hold more individuals than the elite
@@ -56,9 +61,9 @@ Environment::~Environment() {
   population.clear();
 }
 
-void Environment::start(RunObserver* observer) {
+void Environment::start() {
   init();
-  if (observer != nullptr) observer->breedingStarts();
+  if (observer_ != nullptr) observer_->breedingStarts();
   endedByBudget_ = false;
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
@@ -71,8 +76,12 @@ void Environment::start(RunObserver* observer) {
     }
     makeNewIndividual();
     eraseIndividual();
-    if (observer != nullptr) observer->step(creationCounter, bestGoodness, population.size());
+    if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
   }
+}
+
+void Environment::warn(const std::string& text) const {
+  if (observer_ != nullptr) observer_->warning(text);
 }
 
 bool Environment::reachTerminalCondition() const {

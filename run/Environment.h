@@ -41,9 +41,11 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Lifecycle and main loop (Environment.cpp). The observer, when given,
-  // hears of every breeding step; it must outlive the call.
-  void start(RunObserver* observer = nullptr);
+  // Lifecycle and main loop (Environment.cpp).
+  void start();
+  // The observer, when not null, hears of every breeding step and every
+  // warning from now on; it must outlive the run or be replaced first.
+  void setObserver(RunObserver* observer) { observer_ = observer; }
   bool reachTerminalCondition() const;
   // A uniform draw on [0, x], both ends reachable.
   long double getRandom(long double x) const;
@@ -60,7 +62,9 @@ class Environment {
 
   // Initial population and seeding file (seeding.cpp).
   void init();
-  void load(const char* fileName, unsigned count);
+  // Reads up to count programs from a seeding file; false, with *err set,
+  // when it cannot be opened.
+  bool load(const char* fileName, unsigned count, std::string* err);
   bool insertObject(PicturObject* program);
 
   // Fitness (fitness.cpp): the program's goodness, with the goodness and
@@ -107,6 +111,8 @@ class Environment {
   const PicturMatrix& getTarget() const { return scorer_.target(); }
   const Scorer& scorer() const { return scorer_; }
   bool targetLoaded() const { return targetLoaded_; }
+  // Why the target could not be read; empty when it was.
+  const std::string& targetError() const { return targetError_; }
   const std::vector<Individual*>& getPopulation() const { return population; }
   long double getGoodnessSum() const { return goodnessSum; }
   long double getInverseGoodnessSum() const { return inverseGoodnessSum; }
@@ -140,6 +146,9 @@ class Environment {
   std::vector<double> eliteList;  // ascending
 
   bool targetLoaded_ = false;
+  std::string targetError_;
+  RunObserver* observer_ = nullptr;
+  void warn(const std::string& text) const;
   uint32_t seed_ = 0;
   // The target, the canvas every evaluation draws on, the time limit and
   // the fitness weights.

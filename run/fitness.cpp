@@ -26,8 +26,8 @@ constexpr double kMinGoodness = std::numeric_limits<double>::min();
 
 Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
-bool Scorer::loadTarget(const char* file, unsigned timeFactor) {
-  const bool loaded = target_.load(file);
+bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err) {
+  const bool loaded = target_.load(file, err);
   // The third length enters twice and the fourth not at all; for the run's
   // flat pictures both are 1. The product wraps like any 32-bit count.
   const uint32_t s0 = target_.getLength(0), s1 = target_.getLength(1), s2 = target_.getLength(2);

@@ -1,10 +1,12 @@
-// RunObserver: whoever watches a run from outside, such as the terminal
-// progress display. The run calls it from its main loop and never depends on
-// it: an observer sees the run's counters, draws no random numbers and writes
-// nothing to the run's log, so a run with or without one is the same run.
+// RunObserver: whoever watches a run from outside, such as the program
+// entry's terminal display. The run tells it of its breeding steps and of its
+// warnings, and never depends on it: an observer sees the run's counters,
+// draws no random numbers and writes nothing to the run's log, so a run with
+// or without one is the same run. The run itself prints nothing but its log.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class RunObserver {
  public:
@@ -14,4 +16,8 @@ class RunObserver {
   // A breeding step is done: created individuals so far, the best goodness,
   // and the population's size after erasure.
   virtual void step(unsigned created, double bestGoodness, size_t populationSize) = 0;
+  // Something a person should know while the run goes on (a best file that
+  // cannot be written, a seeding file that cannot be opened), as one sentence
+  // without line end.
+  virtual void warning(const std::string& text) = 0;
 };

@@ -59,9 +59,8 @@ bool flatten(const PicturObject& program, std::vector<Element>* elements) {
   elements->push_back({&program});
   for (size_t at = 0; at < elements->size(); ++at) {
     const PicturObject* object = (*elements)[at].object;
-    const std::string_view kind = object->classnameOf();
-    if (kind == "Point") continue;
-    if (kind != "Conc") return false;
+    if (object->kind() == PicturObject::Kind::kPoint) continue;
+    if (!object->isConc()) return false;
     const PicturObject* left = object->getNext(true);
     const PicturObject* right = object->getNext(false);
     if (!left || !right) return false;

@@ -70,11 +70,11 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
   if (score.drawn) {
     if (*pictureFile == '\0') {
       if (!warnedBestPicture_) {
-        std::cerr << "evopic: no best picture file is named; best pictures are not written\n";
+        warn("no best picture file is named; best pictures are not written");
         warnedBestPicture_ = true;
       }
     } else if (!scorer_.canvas().store(pictureFile) && !warnedBestPicture_) {
-      std::cerr << "evopic: cannot write the best picture file " << pictureFile << '\n';
+      warn(std::string("cannot write the best picture file ") + pictureFile);
       warnedBestPicture_ = true;
     }
   }
@@ -82,7 +82,7 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
   const char* programFile = parameters_.bestProgramFile();
   if (*programFile == '\0') {
     if (!warnedBestProgram_) {
-      std::cerr << "evopic: no best program file is named; best programs are not written\n";
+      warn("no best program file is named; best programs are not written");
       warnedBestProgram_ = true;
     }
     return;
@@ -98,7 +98,7 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
                            ? evopic::appendLine(programFile, line.str())
                            : evopic::replaceFile(programFile, line.str());
   if (!written && !warnedBestProgram_) {
-    std::cerr << "evopic: cannot write the best program file " << programFile << '\n';
+    warn(std::string("cannot write the best program file ") + programFile);
     warnedBestProgram_ = true;
   }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
@@ -42,9 +43,9 @@ class Scorer {
 
   // Reads the target picture (its loader names the file on standard output),
   // sets the time limit to its lengths multiplied by timeFactor and makes the
-  // canvas its shape. False when the picture could not be read; the scorer then
-  // holds the empty picture.
-  bool loadTarget(const char* file, unsigned timeFactor);
+  // canvas its shape. False, with *err set when err is not null, when the
+  // picture could not be read.
+  bool loadTarget(const char* file, unsigned timeFactor, std::string* err = nullptr);
   void setWeights(const FitnessWeights& weights) { weights_ = weights; }
 
   // Draws program on the cleared canvas when its time need is within the limit

@@ -104,7 +104,10 @@ PicturObject* Environment::newWholePictureProgram() const {
 
 void Environment::init() {
   if (parameters_.storedProgramSeeds() != 0) {
-    load(parameters_.seedProgramFile(), parameters_.storedProgramSeeds());
+    std::string err;
+    if (!load(parameters_.seedProgramFile(), parameters_.storedProgramSeeds(), &err)) {
+      warn(err + "; going on without stored programs");
+    }
   }
   for (uint32_t i = 0; i < parameters_.randomPointSeeds(); ++i) insertObject(newRandomPoint());
   for (uint32_t i = 0; i < parameters_.targetPointSeeds(); ++i) {
@@ -115,12 +118,11 @@ void Environment::init() {
   }
 }
 
-void Environment::load(const char* fileName, unsigned count) {
+bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   std::FILE* file = std::fopen(fileName, "rb");
   if (!file) {
-    std::cerr << "evopic: cannot open the seeding file " << fileName
-              << "; going on without stored programs\n";
-    return;
+    *err = std::string("cannot open the seeding file ") + fileName;
+    return false;
   }
   std::string text;
   for (unsigned i = 0; i < count; ++i) {
@@ -161,6 +163,7 @@ void Environment::load(const char* fileName, unsigned count) {
     if (PicturObject* program = programFromText(text)) insertObject(program);
   }
   std::fclose(file);
+  return true;
 }
 
 bool Environment::insertObject(PicturObject* program) {

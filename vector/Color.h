@@ -11,6 +11,7 @@ class Color : public Vector {
 
   Color* copy() const override { return new Color(*this); }
   std::string_view classnameOf() const override { return "Color"; }
+  Kind kind() const override { return Kind::kColor; }
   unsigned getTimeNeed() const override { return getNumberOfSlots(); }
 
   // A colour of value slots holding the current values truncated toward zero.

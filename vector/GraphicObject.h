@@ -45,6 +45,20 @@ class GraphicObject {
   virtual void operator=(const GraphicObject* other) = 0;
   virtual bool equalValue(const GraphicObject* other) const = 0;
   virtual std::string_view classnameOf() const = 0;
+  // What the object is, for the algorithms that treat the kinds apart; the
+  // text form and the traces keep the names of classnameOf().
+  enum class Kind {
+    kPoint,
+    kConc,
+    kArea,
+    kFunction,
+    kPosition,
+    kColor,
+    kUnderArea,
+    kUnderFunction
+  };
+  virtual Kind kind() const = 0;
+  bool isConc() const { return kind() == Kind::kConc; }
   // Text form: store appends the text (the counter numbers Area/Function
   // elements in pre-order); restore reads it back after the element's prefix.
   virtual bool store(unsigned& counter, std::ostream& out) const = 0;

@@ -11,5 +11,6 @@ class Position : public Vector {
 
   Position* copy() const override { return new Position(*this); }
   std::string_view classnameOf() const override { return "Position"; }
+  Kind kind() const override { return Kind::kPosition; }
   unsigned getTimeNeed() const override { return getNumberOfSlots(); }
 };

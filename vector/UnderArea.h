@@ -11,6 +11,7 @@ class UnderArea : public Vector {
 
   UnderArea* copy() const override { return new UnderArea(*this); }
   std::string_view classnameOf() const override { return "UnderArea"; }
+  Kind kind() const override { return Kind::kUnderArea; }
   // The number of whole numbers in the range, or 1000000 when that count
   // overflows 32 bits.
   unsigned getTimeNeed() const override;

@@ -10,5 +10,6 @@ class UnderFunction : public Vector {
 
   UnderFunction* copy() const override { return new UnderFunction(*this); }
   std::string_view classnameOf() const override { return "UnderFunction"; }
+  Kind kind() const override { return Kind::kUnderFunction; }
   unsigned getTimeNeed() const override { return getNumberOfSlots(); }
 };

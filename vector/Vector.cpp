@@ -151,7 +151,7 @@ void Vector::operator=(const GraphicObject* other) {
 }
 
 bool Vector::equalValue(const GraphicObject* other) const {
-  if (other->classnameOf() != classnameOf()) return false;
+  if (other->kind() != kind()) return false;
   const Vector* o = static_cast<const Vector*>(other);
   for (unsigned i = 0; i < numberOfSlots_; ++i) {
     // A slot missing in the other vector counts as a variable slot with no variable.

@@ -33,7 +33,8 @@ void putName(Bytes& bytes, unsigned slot, const std::string& field) {
 bool loadBytes(const std::string& name, const Bytes& bytes, Parameter& p, std::string* log) {
   std::string path = writeFile(name, bytes);
   ::testing::internal::CaptureStdout();
-  bool ok = p.load(path.c_str());
+  std::string err;
+  bool ok = p.load(path.c_str(), &err);
   std::string out = ::testing::internal::GetCapturedStdout();
   if (log != nullptr) *log = out;
   return ok;
@@ -93,9 +94,12 @@ TEST(ParameterFile, LoadReportsTheFileAndReadsLittleEndian) {
 TEST(ParameterFile, MissingFileIsReported) {
   Parameter p;
   p.setPopulationSize(7);
+  const std::string path = ::testing::TempDir() + "no/such/file.par";
+  std::string err;
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(p.load((::testing::TempDir() + "no/such/file.par").c_str()));
+  EXPECT_FALSE(p.load(path.c_str(), &err));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "File could not be opened\n");
+  EXPECT_EQ(err, "cannot open the parameter file " + path);
   EXPECT_EQ(p.populationSize(), 7u);
 }
 

@@ -55,6 +55,7 @@ TEST(Entry, MissingParameterFile) {
   CommandResult r = evopic(dir, "nowhere.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "File could not be opened\n");
+  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par\n");
 }
 
 TEST(Entry, RunThatEndsAtOnce) {

@@ -178,6 +178,39 @@ TEST(PictureFile, SecondCharacterOfTheExtensionChoosesTheFormat) {
   });
 }
 
+// A picture that cannot be read says why.
+TEST(PictureFile, LoadSaysWhyItFails) {
+  const struct {
+    const char* name;
+    const char* content;  // written when not null
+    const char* err;
+  } cases[] = {
+      {"a.png", "", "its name ends in neither .bmp nor .btx"},
+      {"absent.bmp", nullptr, "it cannot be opened"},
+      {"absent.btx", nullptr, "it cannot be opened"},
+      {"short.bmp", "BM", "it is not a bmp picture evopic reads"},
+      {"letters.btx", "1a;2;\n0101\n", "it is not a well-formed btx picture"},
+  };
+  inScratchDirectory([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::remove(c.name);
+      if (c.content != nullptr) {
+        std::FILE* file = std::fopen(c.name, "wb");
+        std::fputs(c.content, file);
+        std::fclose(file);
+      }
+      PicturMatrix loaded;
+      std::string err;
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(loaded.load(c.name, &err));
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), c.name);
+      EXPECT_EQ(err, c.err);
+      std::remove(c.name);
+    }
+  });
+}
+
 TEST(PictureFile, FileConstructorLoads) {
   const std::string path = scratchPath("ctor.btx");
   ASSERT_TRUE(twoByThreeExample().store(path.c_str()));

@@ -137,12 +137,22 @@ TEST(TextFormTest, StoreCounterNumbersInPreOrder) {
 }
 
 TEST(TextFormTest, ElementPrefixes) {
+  using Kind = GraphicObject::Kind;
   struct Case {
     const char* text;
     const char* kind;  // null: no element
+    Kind kindValue;
   } cases[] = {
-      {"conc(", "Conc"}, {"p(", "Point"}, {" fun(", "Function"}, {"for(", "Area"}, {"fa(", nullptr},
-      {"q(", nullptr},   {"", nullptr},   {"co", nullptr},       {"f", nullptr},   {"fu", nullptr},
+      {"conc(", "Conc", Kind::kConc},
+      {"p(", "Point", Kind::kPoint},
+      {" fun(", "Function", Kind::kFunction},
+      {"for(", "Area", Kind::kArea},
+      {"fa(", nullptr, {}},
+      {"q(", nullptr, {}},
+      {"", nullptr, {}},
+      {"co", nullptr, {}},
+      {"f", nullptr, {}},
+      {"fu", nullptr, {}},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.text);
@@ -150,6 +160,9 @@ TEST(TextFormTest, ElementPrefixes) {
     if (c.kind) {
       ASSERT_TRUE(e) << c.text;
       EXPECT_EQ(e->classnameOf(), c.kind);
+      EXPECT_EQ(e->kind(), c.kindValue);
+      EXPECT_EQ(e->isConc(), c.kindValue == Kind::kConc);
+      EXPECT_EQ(e->isListObject(), c.kindValue == Kind::kArea || c.kindValue == Kind::kFunction);
     } else {
       EXPECT_FALSE(e) << c.text;
     }

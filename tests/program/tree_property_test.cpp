@@ -21,7 +21,7 @@ using namespace trees;
 constexpr int kTrees = 2000;
 constexpr unsigned kMaxPoints = 24;
 
-bool isConc(const PicturObject* e) { return e && e->classnameOf() == "Conc"; }
+bool isConc(const PicturObject* e) { return e && e->isConc(); }
 
 void collectPoints(const PicturObject* e, std::vector<const Point*>& points) {
   if (!e) return;

@@ -122,7 +122,8 @@ TEST(HostileSeedingFile, ReadsWhatItCanAndDropsTheRest) {
     SeededRun bench([](Parameter& p) { p.setPopulationSize(1000); });
     const std::string file = bench.dir().file("seeds.txt");
     std::ofstream(file, std::ios::binary) << c.content;
-    bench.run().load(file.c_str(), 1000);
+    std::string err;
+    EXPECT_TRUE(bench.run().load(file.c_str(), 1000, &err)) << err;
     std::vector<std::string> texts;
     for (const Individual* i : bench.run().getPopulation()) {
       texts.push_back(textOf(*i->program));

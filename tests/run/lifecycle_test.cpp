@@ -202,6 +202,7 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
     void breedingStarts() override {
       events.push_back("starts with " + std::to_string(run->getPopulation().size()));
     }
+    void warning(const std::string& text) override { events.push_back("warning " + text); }
     void step(unsigned created, double bestGoodness, size_t populationSize) override {
       EXPECT_EQ(created, run->getCreationCounter());
       EXPECT_EQ(bestGoodness, run->getBestGoodness());
@@ -225,7 +226,8 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
     });
     if (recorder != nullptr) recorder->run = &run.run();
     testing::internal::CaptureStdout();
-    run.run().start(recorder);
+    run.run().setObserver(recorder);
+    run.run().start();
     Outcome outcome{testing::internal::GetCapturedStdout(),
                     evopic_run_test::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter()};

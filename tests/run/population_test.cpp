@@ -261,20 +261,23 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
   };
   const Case cases[] = {
       {"/nonexistent-evopic/best.bmp", "/nonexistent-evopic/best.txt",
-       "evopic: cannot write the best picture file /nonexistent-evopic/best.bmp\n"
-       "evopic: cannot write the best program file /nonexistent-evopic/best.txt\n"},
+       "cannot write the best picture file /nonexistent-evopic/best.bmp\n"
+       "cannot write the best program file /nonexistent-evopic/best.txt\n"},
       {"", "",
-       "evopic: no best picture file is named; best pictures are not written\n"
-       "evopic: no best program file is named; best programs are not written\n"},
+       "no best picture file is named; best pictures are not written\n"
+       "no best program file is named; best programs are not written\n"},
   };
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) {
       p.setBestPictureFile(c.picture);
       p.setBestProgramFile(c.program);
     });
+    evopic_run_test::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
     testing::internal::CaptureStderr();
     admit(bench.run(), {1, 2, 3});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
+    EXPECT_EQ(recorder.warnings, c.warnings);
     EXPECT_EQ(bench.run().getNumberOfIndividuals(), 3u);
     EXPECT_EQ(bench.run().getBestGoodness(), 3);
   }

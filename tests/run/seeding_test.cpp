@@ -174,7 +174,8 @@ TEST(Load, CutsProgramsOutOfTheSeedingFile) {
     SeededRun bench;
     const std::string file = bench.dir().file("seeds.txt");
     std::ofstream(file, std::ios::binary) << c.content;
-    bench.run().load(file.c_str(), c.count);
+    std::string err;
+    EXPECT_TRUE(bench.run().load(file.c_str(), c.count, &err)) << err;
     EXPECT_EQ(texts(bench.run()), c.expected);
   }
 }
@@ -184,7 +185,8 @@ TEST(Load, DropsAnOversizedTextAndReadsOn) {
   const std::string file = bench.dir().file("seeds.txt");
   std::ofstream(file, std::ios::binary)
       << "p(" << std::string(size_t{17} << 20, ' ') << "(1,2),(3,4,5))p((6,7),(8,9,10))";
-  bench.run().load(file.c_str(), 2);
+  std::string err;
+  EXPECT_TRUE(bench.run().load(file.c_str(), 2, &err)) << err;
   EXPECT_EQ(texts(bench.run()), std::vector<std::string>{"p((6,7),(8,9,10))"});
 }
 
@@ -194,11 +196,17 @@ TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
     p.setRandomPointSeeds(1);
     p.setSeedProgramFile("/nonexistent-evopic/seeds.txt");
   });
+  evopic_run_test::WarningRecorder recorder;
+  bench.run().setObserver(&recorder);
   testing::internal::CaptureStderr();
   bench.run().init();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "evopic: cannot open the seeding file /nonexistent-evopic/seeds.txt; going on "
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
+  EXPECT_EQ(recorder.warnings,
+            "cannot open the seeding file /nonexistent-evopic/seeds.txt; going on "
             "without stored programs\n");
+  std::string err;
+  EXPECT_FALSE(bench.run().load("/nonexistent-evopic/seeds.txt", 1, &err));
+  EXPECT_EQ(err, "cannot open the seeding file /nonexistent-evopic/seeds.txt");
   EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
 }
 

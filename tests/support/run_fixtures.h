@@ -24,6 +24,7 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "run/Environment.h"
+#include "run/observer.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 
@@ -122,6 +123,13 @@ inline Parameter evolvingRunParameters(uint32_t populationSize, double maxIndivi
   p.setBestProgramFile("best.txt");
   return p;
 }
+
+// An observer that keeps the run's warnings, one a line.
+struct WarningRecorder : RunObserver {
+  std::string warnings;
+  void step(unsigned, double, size_t) override {}
+  void warning(const std::string& text) override { warnings += text + "\n"; }
+};
 
 // Switches on every trace of the log.
 inline void setEveryTrace(Parameter& p) {

@@ -251,7 +251,8 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
   testing::internal::CaptureStdout();
   {
     Environment run(p, 1);
-    run.load(dir_.file("seeds.txt").c_str(), static_cast<unsigned>(count + 1));
+    std::string err;
+    ASSERT_TRUE(run.load(dir_.file("seeds.txt").c_str(), static_cast<unsigned>(count + 1), &err));
     ASSERT_EQ(run.getPopulation().size(), count);
     for (const Individual* individual : run.getPopulation()) {
       std::ostringstream text, goodness;
