@@ -73,10 +73,12 @@ int main(int argc, char** argv) {
     // programs go.
     std::ostringstream ignored;
     std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-    bool loaded = target.load(targetPath.c_str());
+    std::string err;
+    bool loaded = target.load(targetPath.c_str(), &err);
     std::cout.rdbuf(saved);
     if (!loaded || target.getNumberOfCells() == 0) {
-      std::cerr << "evopic-seed: cannot read the target picture " << targetPath << '\n';
+      std::cerr << "evopic-seed: cannot read the target picture " << targetPath
+                << (err.empty() ? "" : ": " + err) << '\n';
       return kExitFailed;
     }
   }
