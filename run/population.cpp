@@ -8,6 +8,7 @@
 
 #include "picture/atomic_file.h"
 #include "run/Environment.h"
+#include "run/best_line.h"
 
 namespace {
 
@@ -87,16 +88,12 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
     }
     return;
   }
-  const std::string text = textOf(*individual.program);
   // The line is built whole first: appended with one write, or put in place
   // of the old file at once, so a reader never meets half a line.
-  std::ostringstream line;
-  line << text << ";goodness : " << individual.goodness
-       << " distance to original : " << score.distance << " time need : " << score.timeNeed
-       << " greatness : " << score.greatness << " idv : " << individual.ident << '\n';
-  const bool written = parameters_.appendBestProgram()
-                           ? evopic::appendLine(programFile, line.str())
-                           : evopic::replaceFile(programFile, line.str());
+  const std::string line =
+      formatBestLine(textOf(*individual.program), individual.goodness, score, individual.ident);
+  const bool written = parameters_.appendBestProgram() ? evopic::appendLine(programFile, line)
+                                                       : evopic::replaceFile(programFile, line);
   if (!written && !warnedBestProgram_) {
     warn(std::string("cannot write the best program file ") + programFile);
     warnedBestProgram_ = true;

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
+#include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -31,18 +31,16 @@ struct BestLine {
 // Splits the best-program file into its lines; fails the test on a line that
 // does not have the expected shape.
 std::vector<BestLine> parseBestLines(const std::string& content) {
-  static const std::regex line(
-      R"(([^;\n]+);goodness : (\S+) distance to original : (\d+) time need : (\d+))"
-      R"( greatness : (\d+) idv : (\d+))");
   std::vector<BestLine> lines;
   std::istringstream in(content);
   std::string text;
   while (std::getline(in, text)) {
-    std::smatch m;
-    EXPECT_TRUE(std::regex_match(text, m, line)) << text;
-    if (m.empty()) continue;
-    lines.push_back({m[1], std::stod(m[2]), std::stoull(m[3]), std::stoull(m[4]), std::stoull(m[5]),
-                     std::stoull(m[6])});
+    BestProgramLine m;
+    const bool parsed = parseBestLine(text, &m);
+    EXPECT_TRUE(parsed) << text;
+    if (!parsed) continue;
+    lines.push_back({m.text, std::stod(m.goodness), std::stoull(m.distance),
+                     std::stoull(m.timeNeed), std::stoull(m.greatness), std::stoull(m.ident)});
   }
   return lines;
 }

@@ -20,6 +20,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "run/Environment.h"
+#include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -99,12 +100,14 @@ struct FileLine {
 };
 
 std::vector<FileLine> bestLines(const std::string& content) {
-  static const std::regex shape(
-      R"(([^;\n]+);goodness : (\S+) distance to original : (\d+) time need : (\d+))"
-      R"( greatness : (\d+) idv : (\d+))");
   std::vector<FileLine> lines;
-  for (std::sregex_iterator it(content.begin(), content.end(), shape), end; it != end; ++it) {
-    lines.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4], (*it)[5], (*it)[6]});
+  std::istringstream in(content);
+  std::string row;
+  while (std::getline(in, row)) {
+    BestProgramLine m;
+    if (parseBestLine(row, &m)) {
+      lines.push_back({m.text, m.goodness, m.distance, m.timeNeed, m.greatness, m.ident});
+    }
   }
   return lines;
 }

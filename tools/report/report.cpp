@@ -6,19 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "program/PicturObject.h"
+#include "run/best_line.h"
 #include "vector/Color.h"
 
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped) {
-  // Only the scores go through the pattern: a program's text can be hundreds
-  // of kilobytes long, too long for a backtracking match.
-  static const std::regex scores(
-      R"(;goodness : (\S+) distance to original : (\d+) time need : (\d+))"
-      R"( greatness : (\d+) idv : (\d+)\s*)");
   std::vector<BestLine> lines;
   std::istringstream in(content);
   std::string row;
@@ -29,21 +24,19 @@ std::vector<BestLine> parseBestLines(const std::string& content, std::vector<uns
     ++number;
     if (!row.empty() && row.back() == '\r') row.pop_back();
     if (row.find_first_not_of(" \t") == std::string::npos) continue;
-    size_t split = row.rfind(";goodness : ");
-    std::smatch m;
-    std::string tail = split == std::string::npos ? "" : row.substr(split);
-    if (split == 0 || split == std::string::npos || !std::regex_match(tail, m, scores)) {
+    BestProgramLine fields;
+    if (!parseBestLine(row, &fields)) {
       if (skipped) skipped->push_back(number);
       continue;
     }
     BestLine line;
     line.lineNumber = number;
-    line.text = row.substr(0, split);
-    line.goodness = m[1];
-    line.distance = m[2];
-    line.timeNeed = m[3];
-    line.greatness = m[4];
-    line.ident = m[5];
+    line.text = fields.text;
+    line.goodness = fields.goodness;
+    line.distance = fields.distance;
+    line.timeNeed = fields.timeNeed;
+    line.greatness = fields.greatness;
+    line.ident = fields.ident;
     line.goodnessValue = std::strtod(line.goodness.c_str(), nullptr);
     line.distanceValue = std::strtod(line.distance.c_str(), nullptr);
     line.identValue = std::strtod(line.ident.c_str(), nullptr);
