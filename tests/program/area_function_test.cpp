@@ -12,14 +12,14 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/list_fixtures.h"
 
-using fixtures::function;
-using fixtures::point;
-using fixtures::Program;
-using fixtures::range;
-using fixtures::readProgram;
-using fixtures::term;
-using fixtures::textOf;
-using fixtures::variableOf;
+using testsupport::function;
+using testsupport::point;
+using testsupport::Program;
+using testsupport::range;
+using testsupport::readProgram;
+using testsupport::term;
+using testsupport::textOf;
+using testsupport::variableOf;
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include "tests/support/list_fixtures.h"
 
-using fixtures::area;
-using fixtures::function;
-using fixtures::point;
-using fixtures::Program;
-using fixtures::range;
-using fixtures::readProgram;
-using fixtures::term;
-using fixtures::textOf;
-using fixtures::variableOf;
+using testsupport::area;
+using testsupport::function;
+using testsupport::point;
+using testsupport::Program;
+using testsupport::range;
+using testsupport::readProgram;
+using testsupport::term;
+using testsupport::textOf;
+using testsupport::variableOf;
 
 namespace {
 
