@@ -12,14 +12,7 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/list_fixtures.h"
 
-using testsupport::function;
-using testsupport::point;
-using testsupport::Program;
-using testsupport::range;
-using testsupport::readProgram;
-using testsupport::term;
-using testsupport::textOf;
-using testsupport::variableOf;
+using namespace testsupport;
 
 namespace {
 

@@ -8,15 +8,7 @@
 
 #include "tests/support/list_fixtures.h"
 
-using testsupport::area;
-using testsupport::function;
-using testsupport::point;
-using testsupport::Program;
-using testsupport::range;
-using testsupport::readProgram;
-using testsupport::term;
-using testsupport::textOf;
-using testsupport::variableOf;
+using namespace testsupport;
 
 namespace {
 
