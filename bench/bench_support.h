@@ -26,6 +26,7 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "run/Environment.h"
+#include "tests/support/files.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 
@@ -43,51 +44,26 @@ class QuietLog {
   std::streambuf* saved_;
 };
 
-class TempDir {
+// A scratch directory under $TMPDIR when it is set, else the system's.
+class TempDir : public testsupport::ScratchDir {
  public:
-  // Under $TMPDIR when it is set, else /tmp.
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/evopic-bench-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDir() : ScratchDir("evopic-bench") {}
 };
 
-// A square 24-bit bmp of random colours.
+// A square 24-bit bmp of random colours, drawn in the order of the file's
+// bytes (bottom row first).
 inline void writeRandomBmp(const std::string& path, int side, std::mt19937& gen) {
-  const int rowBytes = (3 * side + 3) / 4 * 4;
-  std::string bytes = "BM";
-  const auto put = [&bytes](uint32_t value, int n) {
-    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
-  };
-  put(54 + rowBytes * side, 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(side, 4);
-  put(side, 4);
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(rowBytes * side, 4);
-  for (int i = 0; i < 4; ++i) put(0, 4);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int row = 0; row < side; ++row) {
-    for (int i = 0; i < rowBytes; ++i) {
-      bytes.push_back(static_cast<char>(i < 3 * side ? byte(gen) : 0));
+  std::vector<testsupport::Pixel> pixels(static_cast<size_t>(side) * side);
+  for (int row = side; row-- > 0;) {
+    for (int column = 0; column < side; ++column) {
+      testsupport::Pixel& p = pixels[static_cast<size_t>(row) * side + column];
+      p.c1 = static_cast<uint8_t>(byte(gen));
+      p.c2 = static_cast<uint8_t>(byte(gen));
+      p.c3 = static_cast<uint8_t>(byte(gen));
     }
   }
-  std::ofstream(path, std::ios::binary) << bytes;
+  testsupport::writeBmp24(path, side, side, pixels);
 }
 
 // A balanced tree of n random points inside a side x side picture.

@@ -60,8 +60,8 @@ TEST(Entry, MissingParameterFile) {
 
 TEST(Entry, RunThatEndsAtOnce) {
   ScratchDir dir("entry_run");
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 2, 3,
-                              std::vector<evopic_run_test::Pixel>(6, {10, 20, 30}));
+  testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
+                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
   writePar(dir, "run.par", quietRun("target.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -80,11 +80,11 @@ TEST(Entry, RunThatEndsAtOnce) {
 // deep; drawing, scoring, writing and freeing it walk that deep.
 TEST(Entry, DeepWholePictureSeedRuns) {
   ScratchDir dir("entry_deep");
-  std::vector<evopic_run_test::Pixel> pixels(512 * 512);
+  std::vector<testsupport::Pixel> pixels(512 * 512);
   for (size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i * 7)};
   }
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
+  testsupport::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
   Parameter p = quietRun("target.bmp");
   p.setWholePictureSeeds(1);
   writePar(dir, "run.par", p);
@@ -119,7 +119,7 @@ TEST(Entry, UnusableWeightsAreRefused) {
       {1, 1, NAN, "timeNeedWeight is not a finite number"},
   };
   ScratchDir dir("entry_weights");
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
+  testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
   for (const auto& c : cases) {
     Parameter p = quietRun("target.bmp");
     p.setDistanceWeight(c.distance);

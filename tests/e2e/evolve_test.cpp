@@ -19,7 +19,7 @@
 
 namespace {
 
-using evopic_run_test::Pixel;
+using testsupport::Pixel;
 using testsupport::ScratchDir;
 
 struct BestLine {
@@ -70,9 +70,9 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
       pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row), 200});
     }
   }
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
 
-  Parameter p = evopic_run_test::evolvingRunParameters(20, 400);
+  Parameter p = testsupport::evolvingRunParameters(20, 400);
   for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setOperationWeight(k, 1.0 / 6);
   p.setAppendBestProgram(true);
   std::string bytes(Parameter::kFileSize, '\0');

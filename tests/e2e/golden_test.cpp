@@ -24,9 +24,9 @@
 
 namespace {
 
-using evopic_run_test::Pixel;
-using evopic_run_test::readFile;
-using evopic_run_test::RunDir;
+using testsupport::Pixel;
+using testsupport::readFile;
+using testsupport::RunDir;
 
 const std::string kGoldenDir = std::string(EVOPIC_SOURCE_DIR) + "/tests/e2e/golden/";
 
@@ -52,7 +52,7 @@ void commonParameters(const RunDir& dir, Parameter& p) {
   p.setTargetPictureFile(dir.file("target.bmp").c_str());
   p.setBestPictureFile(dir.file("best.bmp").c_str());
   p.setBestProgramFile(dir.file("best.txt").c_str());
-  evopic_run_test::setEveryTrace(p);
+  testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
 }
 
@@ -78,7 +78,7 @@ const GoldenCase kCases[] = {
                              static_cast<uint8_t>(7 * row * column)});
          }
        }
-       evopic_run_test::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
+       testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
        commonParameters(dir, p);
        p.setPopulationSize(12);
        p.setRandomPointSeeds(3);

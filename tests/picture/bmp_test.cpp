@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace picture_files;
+using namespace testsupport;
 
 std::string bytes(std::initializer_list<int> values) {
   std::string text;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace picture_files;
+using namespace testsupport;
 
 // The component-1 values of the cells, row by row; -1 for an empty cell.
 std::vector<int> cellsOf(const PicturMatrix& picture) {

@@ -21,7 +21,7 @@ class PicturMatrixTestPeer {
 
 namespace {
 
-using namespace picture_files;
+using namespace testsupport;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

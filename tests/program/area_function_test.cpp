@@ -12,14 +12,7 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/list_fixtures.h"
 
-using fixtures::function;
-using fixtures::point;
-using fixtures::Program;
-using fixtures::range;
-using fixtures::readProgram;
-using fixtures::term;
-using fixtures::textOf;
-using fixtures::variableOf;
+using namespace testsupport;
 
 namespace {
 

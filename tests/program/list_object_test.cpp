@@ -8,15 +8,7 @@
 
 #include "tests/support/list_fixtures.h"
 
-using fixtures::area;
-using fixtures::function;
-using fixtures::point;
-using fixtures::Program;
-using fixtures::range;
-using fixtures::readProgram;
-using fixtures::term;
-using fixtures::textOf;
-using fixtures::variableOf;
+using namespace testsupport;
 
 namespace {
 

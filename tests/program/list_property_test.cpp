@@ -10,9 +10,9 @@
 
 #include "tests/support/list_fixtures.h"
 
-using fixtures::Program;
-using fixtures::readProgram;
-using fixtures::textOf;
+using testsupport::Program;
+using testsupport::readProgram;
+using testsupport::textOf;
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-using trees::readTree;
-using trees::textOf;
-using trees::Tree;
+using testsupport::readTree;
+using testsupport::textOf;
+using testsupport::Tree;
 
 // Moves on the program itself, or through a Function without list vectors put
 // around it (as the move operator does, so that the root can be replaced).

@@ -8,10 +8,10 @@
 
 #include "tests/support/list_fixtures.h"
 
-using fixtures::Program;
-using fixtures::readProgram;
-using fixtures::textOf;
-using fixtures::variableOf;
+using testsupport::Program;
+using testsupport::readProgram;
+using testsupport::textOf;
+using testsupport::variableOf;
 
 namespace {
 

@@ -22,10 +22,10 @@
 
 namespace {
 
-using evopic_run_test::SeededRun;
-using evopic_run_test::textOf;
 using testsupport::CommandResult;
 using testsupport::ScratchDir;
+using testsupport::SeededRun;
+using testsupport::textOf;
 
 using Program = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
 
@@ -233,8 +233,7 @@ TEST(HostileInputEndToEnd, ExitStatusAndMessage) {
     ScratchDir dir("hostile");
     dir.write("run.par", c.parameters);
     if (c.target == nullptr) {
-      evopic_run_test::writeBmp24(dir.file("target.bmp"), 2, 2,
-                                  evopic_run_test::smallTargetPixels());
+      testsupport::writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
     } else if (std::string(c.target) == "bmp") {
       dir.write("target.bmp", bmpHeader(0x80000000u, 0x80000000u));
     } else {

@@ -9,8 +9,8 @@
 
 #include "tests/support/run_fixtures.h"
 
-using evopic_run_test::point;
-using evopic_run_test::SeededRun;
+using testsupport::point;
+using testsupport::SeededRun;
 
 namespace {
 

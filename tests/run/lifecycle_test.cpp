@@ -18,9 +18,9 @@
 
 namespace {
 
-using evopic_run_test::RunDir;
-using evopic_run_test::SeededRun;
-using evopic_run_test::writeBmp24;
+using testsupport::RunDir;
+using testsupport::SeededRun;
+using testsupport::writeBmp24;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -124,7 +124,7 @@ TEST(RunLifecycle, TerminalCondition) {
 
 TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
   RunDir dir;
-  writeBmp24(dir.file("wide.bmp"), 100, 80, std::vector<evopic_run_test::Pixel>(8000));
+  writeBmp24(dir.file("wide.bmp"), 100, 80, std::vector<testsupport::Pixel>(8000));
   const struct {
     std::string target;
     bool loaded;
@@ -150,7 +150,7 @@ TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
 // the all-zero parameters as they are.
 TEST(RunLifecycle, DefaultRunLoadsStandartBmp) {
   RunDir dir;
-  writeBmp24(dir.file("standart.bmp"), 3, 2, std::vector<evopic_run_test::Pixel>(6));
+  writeBmp24(dir.file("standart.bmp"), 3, 2, std::vector<testsupport::Pixel>(6));
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.file("").c_str()), 0);
@@ -229,7 +229,7 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
     run.run().setObserver(recorder);
     run.run().start();
     Outcome outcome{testing::internal::GetCapturedStdout(),
-                    evopic_run_test::readFile(run.dir().file("best.txt")),
+                    testsupport::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter()};
     return outcome;
   };

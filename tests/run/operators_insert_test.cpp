@@ -10,10 +10,10 @@
 
 #include "tests/support/run_fixtures.h"
 
-using evopic_run_test::point;
-using evopic_run_test::SeededRun;
-using evopic_run_test::textOf;
-using evopic_run_test::whole;
+using testsupport::point;
+using testsupport::SeededRun;
+using testsupport::textOf;
+using testsupport::whole;
 
 namespace {
 

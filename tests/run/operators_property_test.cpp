@@ -90,12 +90,12 @@ class ProgramMaker {
 class PropertyRun {
  public:
   explicit PropertyRun(unsigned seed) : maker_(seed) {
-    std::vector<evopic_run_test::Pixel> pixels(16 * 16);
+    std::vector<testsupport::Pixel> pixels(16 * 16);
     for (size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i), 90};
     }
-    evopic_run_test::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
-    Parameter p = evopic_test::operatorParameters(dir_.file("target.bmp"), false);
+    testsupport::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
+    Parameter p = testsupport::operatorParameters(dir_.file("target.bmp"), false);
     p.setPopulationSize(20);
     testing::internal::CaptureStdout();
     run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed));
@@ -116,17 +116,17 @@ class PropertyRun {
     run_->insertObject(maker_.make(maker_.uniform(1, 5)));
     std::vector<std::string> before;
     for (const Individual* individual : run_->getPopulation()) {
-      before.push_back(evopic_run_test::textOf(*individual->program));
+      before.push_back(testsupport::textOf(*individual->program));
     }
     const unsigned created = run_->getCreationCounter();
     (run_.get()->*op)();
     const auto& population = run_->getPopulation();
     for (size_t i = 0; i < before.size(); ++i) {
-      ASSERT_EQ(evopic_run_test::textOf(*population[i]->program), before[i]) << "a parent changed";
+      ASSERT_EQ(testsupport::textOf(*population[i]->program), before[i]) << "a parent changed";
     }
     if (run_->getCreationCounter() != created) {
       ASSERT_TRUE(evopic::isScopeSound(population.back()->program))
-          << evopic_run_test::textOf(*population.back()->program);
+          << testsupport::textOf(*population.back()->program);
       ++admitted_;
     }
     run_->eraseIndividual();
@@ -136,7 +136,7 @@ class PropertyRun {
   unsigned admitted() const { return admitted_; }
 
  private:
-  evopic_run_test::RunDir dir_;
+  testsupport::RunDir dir_;
   ProgramMaker maker_;
   std::unique_ptr<Environment> run_;
   unsigned admitted_ = 0;
@@ -171,7 +171,7 @@ TEST(OperatorProperties, EveryOperatorNeedsAParent) {
     SCOPED_TRACE(named.name);
     testing::internal::CaptureStdout();
     {
-      Environment run(evopic_test::operatorParameters("", false), 3);
+      Environment run(testsupport::operatorParameters("", false), 3);
       run.scriptDraws({0.25L});
       (run.*named.op)();
       EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn

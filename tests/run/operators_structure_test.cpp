@@ -8,10 +8,10 @@
 #include "program/scope.h"
 #include "tests/support/operator_bench.h"
 
-using evopic_test::OperatorBench;
-using evopic_test::point;
-using evopic_test::shapeOf;
-using evopic_test::whole;
+using testsupport::OperatorBench;
+using testsupport::point;
+using testsupport::shapeOf;
+using testsupport::whole;
 
 namespace {
 

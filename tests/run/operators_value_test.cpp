@@ -6,9 +6,9 @@
 
 #include "tests/support/operator_bench.h"
 
-using evopic_test::OperatorBench;
-using evopic_test::point;
-using evopic_test::whole;
+using testsupport::OperatorBench;
+using testsupport::point;
+using testsupport::whole;
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using evopic_run_test::SeededRun;
-using evopic_run_test::textOf;
+using testsupport::SeededRun;
+using testsupport::textOf;
 
 TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
   SeededRun bench(

@@ -14,8 +14,8 @@
 
 namespace {
 
-using evopic_run_test::Pixel;
-using evopic_run_test::SeededRun;
+using testsupport::Pixel;
+using testsupport::SeededRun;
 
 // The straightforward weights: copy(i) of the program, scored as a program.
 std::vector<double> weightsByCopies(Environment& run, PicturObject* program) {
@@ -63,7 +63,7 @@ TEST(PartWeights, EqualTheGoodnessOfEveryCopiedPart) {
          static_cast<uint8_t>(pixels())};
   }
   SeededRun bench([&](Parameter& p) {
-    evopic_run_test::writeBmp24(p.targetPictureFile(), 7, 9, target);
+    testsupport::writeBmp24(p.targetPictureFile(), 7, 9, target);
     p.setGreatnessWeight(3.0);
     p.setTimeNeedWeight(0.5);
   });

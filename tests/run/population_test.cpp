@@ -12,10 +12,10 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/run_fixtures.h"
 
-using evopic_run_test::individual;
-using evopic_run_test::point;
-using evopic_run_test::readFile;
-using evopic_run_test::SeededRun;
+using testsupport::individual;
+using testsupport::point;
+using testsupport::readFile;
+using testsupport::SeededRun;
 
 namespace {
 
@@ -272,7 +272,7 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
       p.setBestPictureFile(c.picture);
       p.setBestProgramFile(c.program);
     });
-    evopic_run_test::WarningRecorder recorder;
+    testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     testing::internal::CaptureStderr();
     admit(bench.run(), {1, 2, 3});

@@ -8,7 +8,7 @@
 
 #include "tests/support/operator_bench.h"
 
-using evopic_test::point;
+using testsupport::point;
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "tests/support/run_fixtures.h"
 
-using evopic_run_test::SeededRun;
-using evopic_run_test::textOf;
-using evopic_run_test::whole;
+using testsupport::SeededRun;
+using testsupport::textOf;
+using testsupport::whole;
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
     p.setRandomPointSeeds(1);
     p.setSeedProgramFile("/nonexistent-evopic/seeds.txt");
   });
-  evopic_run_test::WarningRecorder recorder;
+  testsupport::WarningRecorder recorder;
   bench.run().setObserver(&recorder);
   testing::internal::CaptureStderr();
   bench.run().init();

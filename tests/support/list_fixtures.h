@@ -13,7 +13,7 @@
 #include "program/Function.h"
 #include "program/Point.h"
 
-namespace fixtures {
+namespace testsupport {
 
 struct ProgramDeleter {
   void operator()(PicturObject* root) const { deleteProgram(root); }
@@ -75,4 +75,4 @@ inline Program readProgram(const std::string& text) {
   return root;
 }
 
-}  // namespace fixtures
+}  // namespace testsupport

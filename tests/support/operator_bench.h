@@ -19,10 +19,7 @@
 #include "run/Environment.h"
 #include "tests/support/run_fixtures.h"
 
-namespace evopic_test {
-
-using evopic_run_test::point;
-using evopic_run_test::whole;
+namespace testsupport {
 
 // Parameters for operator tests: all three fitness weights 1, so every
 // goodness is positive and finite; the default 1 x 1 target unless a file is
@@ -108,4 +105,4 @@ class OperatorBench {
   std::unique_ptr<Environment> run_;
 };
 
-}  // namespace evopic_test
+}  // namespace testsupport

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "tests/support/files.h"
 #include "vector/Color.h"
 
-namespace picture_files {
+namespace testsupport {
 
 // The four lengths of a picture.
 inline std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
@@ -49,16 +50,6 @@ inline std::string scratchPath(const std::string& name) {
   path << ::testing::TempDir() << "evopic_" << getpid() << "_" << test << "_" << name;
   scratchPaths.paths.push_back(path.str());
   return path.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string le16(uint32_t v) {
@@ -120,4 +111,4 @@ inline PicturMatrix rgbPicture(uint32_t rows, uint32_t columns, unsigned compone
   return PicturMatrix(lengths, components, limits);
 }
 
-}  // namespace picture_files
+}  // namespace testsupport

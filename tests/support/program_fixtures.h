@@ -16,8 +16,9 @@
 #include "picture/PicturMatrix.h"
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "tests/support/list_fixtures.h"
 
-namespace trees {
+namespace testsupport {
 
 struct TreeDeleter {
   void operator()(PicturObject* root) const { deleteProgram(root); }
@@ -82,14 +83,6 @@ inline SampleTree buildSample(bool c1First) {
 }
 inline SampleTree buildT() { return buildSample(true); }
 inline SampleTree buildV() { return buildSample(false); }
-
-// The text of a whole program.
-inline std::string textOf(const PicturObject* root) {
-  std::ostringstream out;
-  unsigned counter = 0;
-  root->store(counter, out);
-  return out.str();
-}
 
 // Like textOf, but a Conc may lack children: a missing child is written "-".
 inline std::string describe(const PicturObject* element) {
@@ -164,4 +157,4 @@ inline std::string drawnCells(const PicturMatrix& picture) {
   return out.str();
 }
 
-}  // namespace trees
+}  // namespace testsupport

@@ -25,70 +25,17 @@
 #include "program/Point.h"
 #include "run/Environment.h"
 #include "run/observer.h"
+#include "tests/support/files.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 
-namespace evopic_run_test {
-
-// The three bytes of a 24-bit pixel, as colour components 1 to 3.
-struct Pixel {
-  uint8_t c1, c2, c3;
-};
-
-// Writes an uncompressed, bottom-up 24-bit bmp; pixels[row * width + column],
-// row 0 the top row of the picture.
-inline void writeBmp24(const std::string& path, uint32_t height, uint32_t width,
-                       const std::vector<Pixel>& pixels) {
-  const uint32_t rowBytes = (3 * width + 3) / 4 * 4;
-  std::string bytes = "BM";
-  const auto put = [&bytes](uint32_t value, int n) {
-    for (int i = 0; i < n; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
-  };
-  put(54 + rowBytes * height, 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(width, 4);
-  put(height, 4);
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(rowBytes * height, 4);
-  for (int i = 0; i < 4; ++i) put(0, 4);
-  for (uint32_t row = height; row-- > 0;) {
-    for (uint32_t column = 0; column < width; ++column) {
-      const Pixel& p = pixels[row * width + column];
-      bytes += {static_cast<char>(p.c1), static_cast<char>(p.c2), static_cast<char>(p.c3)};
-    }
-    bytes.append(rowBytes - 3 * width, '\0');
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+namespace testsupport {
 
 // A fresh directory under /tmp with a short path (names in the parameter
 // record hold at most 49 characters).
-class RunDir {
+class RunDir : public ScratchDir {
  public:
-  RunDir() {
-    char pattern[] = "/tmp/evopic-run-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~RunDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  RunDir(const RunDir&) = delete;
-  RunDir& operator=(const RunDir&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  RunDir() : ScratchDir("evopic-run", "/tmp") {}
 };
 
 // Parameters of a quiet run on target: the distance weight only, no seeds,
@@ -211,4 +158,4 @@ inline Individual* individual(PicturObject* program, double goodness, unsigned i
 // The fraction that makes a scripted whole draw of n give k.
 inline long double whole(unsigned k, unsigned n) { return (k + 0.5L) / n; }
 
-}  // namespace evopic_run_test
+}  // namespace testsupport

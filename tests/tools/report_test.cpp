@@ -113,7 +113,7 @@ std::vector<FileLine> bestLines(const std::string& content) {
 }
 
 Parameter runParameters(double maxIndividuals) {
-  Parameter p = evopic_run_test::evolvingRunParameters(20, maxIndividuals);
+  Parameter p = testsupport::evolvingRunParameters(20, maxIndividuals);
   // Loops and functions too, so that the pictures hold more than points.
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
   p.setAppendBestProgram(true);
@@ -131,14 +131,14 @@ void writeParameters(const ScratchDir& dir, const std::string& name, const Param
 class ReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::vector<evopic_run_test::Pixel> pixels;
+    std::vector<testsupport::Pixel> pixels;
     for (uint8_t row = 0; row < 6; ++row) {
       for (uint8_t column = 0; column < 8; ++column) {
         pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row),
                           static_cast<uint8_t>(column < 4 ? 200 : 10)});
       }
     }
-    evopic_run_test::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
+    testsupport::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
     writeParameters(dir_, "run.par", runParameters(600));
     CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par");
     ASSERT_EQ(run.status, 0) << run.err;
