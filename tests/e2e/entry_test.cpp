@@ -143,14 +143,14 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
   for (const char* option : {"--max-seconds 0.3", "--max-cpu-seconds 0.3"}) {
     SCOPED_TRACE(option);
     ScratchDir dir("entry_budget");
-    std::vector<evopic_run_test::Pixel> pixels;
+    std::vector<testsupport::Pixel> pixels;
     for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
-    evopic_run_test::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+    testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
     Parameter p = quietRun("target.bmp");
-    p.setInt(2, 5);             // targetPointSeeds
-    p.setDouble(0, 1e15);       // maxIndividuals
-    p.setDouble(1, 1e300);      // targetGoodness
-    p.setSelection(10 + 5, 1);  // only Operation5
+    p.setTargetPointSeeds(5);
+    p.setMaxIndividuals(1e15);
+    p.setTargetGoodness(1e300);
+    p.setOperationWeight(5, 1.0);  // only the constant shift
     writePar(dir, "run.par", p);
     CommandResult r = evopic(dir, std::string("run.par ") + option);
     EXPECT_EQ(r.status, 0) << r.err;

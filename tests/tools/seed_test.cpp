@@ -18,8 +18,8 @@
 namespace {
 
 using evopic::StarterBox;
-using evopic_run_test::Pixel;
-using evopic_run_test::RunDir;
+using testsupport::Pixel;
+using testsupport::RunDir;
 
 // The picture the boxes draw: each box painted over the earlier ones.
 std::unique_ptr<PicturMatrix> paint(const PicturMatrix& target,
@@ -65,10 +65,10 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
   }
   seeds.close();
 
-  Parameter p = evopic_run_test::runParameters(dir, targetName);
-  p.setDouble(12, 1.0);  // greatnessWeight, so a perfect copy scores finitely
-  p.setInt(4, static_cast<uint32_t>(programs.size()));  // storedProgramSeeds
-  p.setNamesParameter(3, dir.file("seeds.txt").c_str());
+  Parameter p = testsupport::runParameters(dir, targetName);
+  p.setGreatnessWeight(1.0);  // so that a perfect copy scores finitely
+  p.setStoredProgramSeeds(static_cast<uint32_t>(programs.size()));
+  p.setSeedProgramFile(dir.file("seeds.txt").c_str());
   p.setPopulationSize(100);
   testing::internal::CaptureStdout();
   {
@@ -78,7 +78,7 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
     ASSERT_EQ(population.size(), programs.size());
     for (size_t i = 0; i < programs.size(); ++i) {
       SCOPED_TRACE(texts[i]);
-      EXPECT_EQ(evopic_run_test::textOf(*population[i]->program), texts[i]);
+      EXPECT_EQ(testsupport::textOf(*population[i]->program), texts[i]);
       uint64_t distance = target.distanceTo(*paint(target, programs[i]));
       double greatness = population[i]->program->getGreatness();
       EXPECT_EQ(population[i]->goodness, 1000000.0 / (static_cast<double>(distance) + greatness));
@@ -94,7 +94,7 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
     pixels.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i < 12 ? 200 : 30),
                       static_cast<uint8_t>((i % 5) * 50)});
   }
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
+  testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
   PicturMatrix target;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
@@ -131,7 +131,7 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
 TEST(Starters, BoxColourStatistics) {
   RunDir dir;
   // One row: component 1 runs 0, 10, 20, 100.
-  evopic_run_test::writeBmp24(dir.file("target.bmp"), 1, 4,
+  testsupport::writeBmp24(dir.file("target.bmp"), 1, 4,
                               {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
   PicturMatrix target;
   testing::internal::CaptureStdout();
@@ -149,7 +149,7 @@ TEST(Starters, BoxColourStatistics) {
 // a two-colour btx target gets one-entry colours.
 TEST(Starters, LongSidesAndOtherComponentCounts) {
   RunDir dir;
-  evopic_run_test::writeBmp24(dir.file("wide.bmp"), 1, 2500,
+  testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500,
                               std::vector<Pixel>(2500, {9, 8, 7}));
   PicturMatrix wide;
   testing::internal::CaptureStdout();
