@@ -31,5 +31,6 @@ class Area : public ListObject {
   using ListObject::copy;
 
  protected:
+  void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderArea(); }
 };

@@ -34,5 +34,6 @@ class Function : public ListObject {
   using ListObject::copy;
 
  protected:
+  void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderFunction(); }
 };
