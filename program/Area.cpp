@@ -45,9 +45,11 @@ bool Area::store(unsigned& counter, std::ostream& out) const {
   return ListObject::store(counter, out);
 }
 
-unsigned Area::getNumberOfFunctions() const { return object ? object->getNumberOfFunctions() : 0; }
+unsigned Area::getNumberOfFunctions() const { return kept().functions; }
 
-unsigned Area::getNumberOfArea() const { return (object ? object->getNumberOfArea() : 0) + 1; }
+unsigned Area::getNumberOfArea() const { return kept().areas; }
+
+void Area::addOwnCounts(Counts& counts) const { counts.areas += 1; }
 
 unsigned Area::getTimeNeed(unsigned limit) const {
   // Every number of every range costs the sub-object once (no cap here), but
@@ -68,10 +70,12 @@ unsigned Area::getTimeNeed(unsigned limit) const {
 }
 
 bool Area::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
+  const KeptCounts::Edit edit(kept_);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Area::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
+  const KeptCounts::Edit edit(kept_);
   if (areaNumber == object->getNumberOfArea() + 1) return insertVector(vector);
   return object->insertAreaVector(areaNumber, vector);
 }

@@ -31,5 +31,6 @@ class Area : public ListObject {
 
  protected:
   Area* newEmpty() const override { return new Area(); }
+  void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderArea(); }
 };

@@ -32,57 +32,59 @@ Conc::Conc(const Conc& other)
 Conc::~Conc() = default;
 
 // Counts ------------------------------------------------------------------
+// Kept in the Conc (KeptCounts); a missing child counts as nothing.
 
-unsigned Conc::getNumberOfValue() const {
-  return countOf(left, &PicturObject::getNumberOfValue) +
-         countOf(right, &PicturObject::getNumberOfValue);
+PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() const) const {
+  Counts c = left ? (left->*count)() : Counts();
+  if (right) {
+    const Counts r = (right->*count)();
+    c.values += r.values;
+    c.variables += r.variables;
+    c.listVectors += r.listVectors;
+    c.movePoints += r.movePoints;
+    c.objects += r.objects;
+    c.concs += r.concs;
+    c.functions += r.functions;
+    c.areas += r.areas;
+    c.greatness += r.greatness;
+    c.fixedTimeNeed = Counts::saturatedSum(c.fixedTimeNeed, r.fixedTimeNeed);
+  }
+  c.objects += 1;
+  c.concs += 1;
+  c.greatness += 1;
+  c.fixedTimeNeed = Counts::saturatedSum(c.fixedTimeNeed, 1);
+  return c;
 }
 
-unsigned Conc::getNumberOfVariable() const {
-  return countOf(left, &PicturObject::getNumberOfVariable) +
-         countOf(right, &PicturObject::getNumberOfVariable);
+const PicturObject::Counts& Conc::kept() const {
+  return kept_.get([this] { return countFromChildren(&PicturObject::getCounts); },
+                   [this] { return countAfresh(); });
 }
 
-unsigned Conc::getNumberOfListVectors() const {
-  return countOf(left, &PicturObject::getNumberOfListVectors) +
-         countOf(right, &PicturObject::getNumberOfListVectors);
+PicturObject::Counts Conc::getCounts() const { return kept(); }
+
+PicturObject::Counts Conc::countAfresh() const {
+  return countFromChildren(&PicturObject::countAfresh);
 }
 
-unsigned Conc::getNumberOfMovePoints() const {
-  return countOf(left, &PicturObject::getNumberOfMovePoints) +
-         countOf(right, &PicturObject::getNumberOfMovePoints);
-}
-
-unsigned Conc::getNumberOfObjects() const {
-  return countOf(left, &PicturObject::getNumberOfObjects) +
-         countOf(right, &PicturObject::getNumberOfObjects) + 1;
-}
-
-unsigned Conc::getNumberOfConc() const {
-  return countOf(left, &PicturObject::getNumberOfConc) +
-         countOf(right, &PicturObject::getNumberOfConc) + 1;
-}
-
-unsigned Conc::getNumberOfPoints() const { return getNumberOfConc() + 1; }
-
-unsigned Conc::getNumberOfObjectPoints() const { return 2 * getNumberOfConc(); }
-
-unsigned Conc::getNumberOfFunctions() const {
-  return countOf(left, &PicturObject::getNumberOfFunctions) +
-         countOf(right, &PicturObject::getNumberOfFunctions);
-}
-
-unsigned Conc::getNumberOfArea() const {
-  return countOf(left, &PicturObject::getNumberOfArea) +
-         countOf(right, &PicturObject::getNumberOfArea);
-}
-
-unsigned Conc::getGreatness() const {
-  return countOf(left, &PicturObject::getGreatness) + countOf(right, &PicturObject::getGreatness) +
-         1;
-}
+unsigned Conc::getNumberOfValue() const { return kept().values; }
+unsigned Conc::getNumberOfVariable() const { return kept().variables; }
+unsigned Conc::getNumberOfListVectors() const { return kept().listVectors; }
+unsigned Conc::getNumberOfMovePoints() const { return kept().movePoints; }
+unsigned Conc::getNumberOfObjects() const { return kept().objects; }
+unsigned Conc::getNumberOfConc() const { return kept().concs; }
+unsigned Conc::getNumberOfPoints() const { return kept().concs + 1; }
+unsigned Conc::getNumberOfObjectPoints() const { return 2 * kept().concs; }
+unsigned Conc::getNumberOfFunctions() const { return kept().functions; }
+unsigned Conc::getNumberOfArea() const { return kept().areas; }
+unsigned Conc::getGreatness() const { return kept().greatness; }
 
 unsigned Conc::getTimeNeed(unsigned limit) const {
+  // Without Area and Function elements below, the cost is the kept sum;
+  // measuring it would set no variable. Where that sum is above the limit,
+  // the walk finds the total that the early stop below gives.
+  const Counts& c = kept();
+  if (c.areas == 0 && c.functions == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   // Once the left child alone is over the limit the total is too, so the
   // right child is not measured. The total saturates instead of wrapping, so
   // a huge cost never looks cheap.
@@ -110,6 +112,7 @@ bool Conc::setValueToValue(unsigned n, int value) {
 }
 
 bool Conc::setValueToVariable(unsigned n, double* variable) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->setValueToVariable(n, variable)
                 : right->setValueToVariable(n - l, variable);
@@ -127,6 +130,7 @@ unsigned Conc::setVariableToVariable(double* oldVariable, double* newVariable) {
 }
 
 bool Conc::setVariableToValue(unsigned n, int value) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfVariable();
   return n <= l ? left->setVariableToValue(n, value) : right->setVariableToValue(n - l, value);
 }
@@ -161,6 +165,7 @@ Vector* Conc::getListVectorFrom(unsigned n) const {
 }
 
 bool Conc::removeListVector(unsigned n) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfListVectors();
   return n <= l ? left->removeListVector(n) : right->removeListVector(n - l);
 }
@@ -178,12 +183,14 @@ VariableList Conc::getAllDefinedVariableOver(unsigned movePoint) const {
 }
 
 bool Conc::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfFunctions();
   return functionNumber <= l ? left->insertFunctionVector(functionNumber, vector)
                              : right->insertFunctionVector(functionNumber - l, vector);
 }
 
 bool Conc::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfArea();
   return areaNumber <= l ? left->insertAreaVector(areaNumber, vector)
                          : right->insertAreaVector(areaNumber - l, vector);
@@ -209,6 +216,7 @@ PicturObject* Conc::getObjectFrom(unsigned k) const {
 }
 
 bool Conc::insertObjectInObject(unsigned k, PicturObject* element, bool elementFirst) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned nL = left->getNumberOfObjects();
   if (k == nL) {
     left = elementFirst ? new Conc(element, left) : new Conc(left, element);
@@ -224,6 +232,7 @@ bool Conc::insertObjectInObject(unsigned k, PicturObject* element, bool elementF
 }
 
 bool Conc::overwriteObjectWithObject(unsigned k, PicturObject* element) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned nL = left->getNumberOfObjects();
   if (k == nL) {
     left = element;
@@ -250,6 +259,7 @@ PicturObject* Conc::copyElement(unsigned k) const {
 // Conc numbers (in-order) ---------------------------------------------------
 
 bool Conc::flipObjects(unsigned c) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned cL = left->getNumberOfConc();
   if (c <= cL) return left->flipObjects(c);
   if (c == cL + 1) {
@@ -272,6 +282,7 @@ PicturObject* Conc::copy(unsigned n) const {
 }
 
 bool Conc::removeObject(unsigned n) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned p = left->getNumberOfObjectPoints();
   if (n == p + 1) {
     left->deleteObject();
@@ -352,6 +363,7 @@ bool Conc::insertObject(PicturObject*) { return false; }
 // Area/Function elements below --------------------------------------------
 
 PicturObject* Conc::cutElement(unsigned movePoint, bool force) {
+  const KeptCounts::Edit edit(kept_);
   if (movePoint == 0) return nullptr;
   const unsigned mL = left->getNumberOfMovePoints();
   const unsigned mR = right->getNumberOfMovePoints();
@@ -379,6 +391,7 @@ PicturObject* Conc::cutElement(unsigned movePoint, bool force) {
 }
 
 bool Conc::removeElement(unsigned movePoint) {
+  const KeptCounts::Edit edit(kept_);
   PicturObject* cut = cutElement(movePoint, false);
   if (!cut) return false;
   // Its former sub-object already took its place in the tree.
@@ -389,6 +402,7 @@ bool Conc::removeElement(unsigned movePoint) {
 // Ownership -----------------------------------------------------------------
 
 void Conc::deleteObject() {
+  const KeptCounts::Edit edit(kept_);
   if (left) {
     left->deleteObject();
     delete left;
@@ -404,6 +418,7 @@ void Conc::deleteObject() {
 Conc* Conc::copy() const { return new Conc(*this); }
 
 void Conc::operator=(const GraphicObject* other) {
+  const KeptCounts::Edit edit(kept_);
   if (!other->isConc()) return;
   // Copy before releasing: other may be this Conc or lie below it.
   const PicturObject* source = static_cast<const PicturObject*>(other);
@@ -439,6 +454,7 @@ bool Conc::store(unsigned& counter, std::ostream& out) const {
 }
 
 bool Conc::restore(std::istream& in, VariableList& variables) {
+  const KeptCounts::Edit edit(kept_);
   // Each child's text is followed by one character, "," after the left and
   // ")" after the right, which is consumed without looking at it.
   TextDepthGuard depth;

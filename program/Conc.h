@@ -79,8 +79,15 @@ class Conc : public PicturObject {
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
+  Counts getCounts() const override;
+  Counts countAfresh() const override;
 
  private:
+  // The kept counts, counted again from the children when stale.
+  const Counts& kept() const;
+  // The counts of this Conc from its children's, each taken with count.
+  Counts countFromChildren(Counts (PicturObject::*count)() const) const;
+
   // Moving an Area/Function through the tree (moving.cpp). movePoint is the
   // number of the element being moved; it and steps change in place.
   bool placeCarried(unsigned movePoint, PicturObject* carried);
@@ -99,4 +106,5 @@ class Conc : public PicturObject {
 
   PicturObject* left;
   PicturObject* right;
+  KeptCounts kept_;
 };

@@ -14,11 +14,11 @@ bool Function::store(unsigned& counter, std::ostream& out) const {
   return ListObject::store(counter, out);
 }
 
-unsigned Function::getNumberOfFunctions() const {
-  return (object ? object->getNumberOfFunctions() : 0) + 1;
-}
+unsigned Function::getNumberOfFunctions() const { return kept().functions; }
 
-unsigned Function::getNumberOfArea() const { return object ? object->getNumberOfArea() : 0; }
+unsigned Function::getNumberOfArea() const { return kept().areas; }
+
+void Function::addOwnCounts(Counts& counts) const { counts.functions += 1; }
 
 double Function::computeValue() const {
   double x = 0.0;
@@ -47,11 +47,13 @@ unsigned Function::getTimeNeed(unsigned limit) const {
 }
 
 bool Function::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
+  const KeptCounts::Edit edit(kept_);
   if (functionNumber == object->getNumberOfFunctions() + 1) return insertVector(vector);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
+  const KeptCounts::Edit edit(kept_);
   return object->insertAreaVector(areaNumber, vector);
 }
 

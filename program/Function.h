@@ -34,5 +34,6 @@ class Function : public ListObject {
 
  protected:
   Function* newEmpty() const override { return new Function(); }
+  void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderFunction(); }
 };

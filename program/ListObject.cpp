@@ -36,7 +36,7 @@ ListObject::ListObject(PicturObject* subObject, const VectorList& vectors)
     : object(subObject), vectorList(vectors) {}
 
 ListObject::ListObject(const ListObject& other)
-    : PicturObject(other), object(copySubObject(other)) {
+    : PicturObject(other), object(copySubObject(other)), kept_(other.kept_) {
   // The own list vectors never refer to the own variable; they are copied
   // outside its remapping (an enclosing element's still applies).
   vectorList.reserve(other.vectorList.size());
@@ -69,6 +69,7 @@ PicturObject* ListObject::copyElement(unsigned objectNumber) const {
 }
 
 bool ListObject::insertVector(Vector* vector) {
+  const KeptCounts::Edit edit(kept_);
   vectorList.push_back(vector);
   return true;
 }
@@ -76,17 +77,9 @@ bool ListObject::insertVector(Vector* vector) {
 // ---------------------------------------------------------------------------
 // Slots: the sub-object's first, then the own list vectors' in list order.
 
-unsigned ListObject::getNumberOfValue() const {
-  unsigned count = object ? object->getNumberOfValue() : 0;
-  for (const Vector* v : vectorList) count += v->getNumberOfValue();
-  return count;
-}
+unsigned ListObject::getNumberOfValue() const { return kept().values; }
 
-unsigned ListObject::getNumberOfVariable() const {
-  unsigned count = object ? object->getNumberOfVariable() : 0;
-  for (const Vector* v : vectorList) count += v->getNumberOfVariable();
-  return count;
-}
+unsigned ListObject::getNumberOfVariable() const { return kept().variables; }
 
 int ListObject::getValue(unsigned n) const {
   const unsigned inner = object->getNumberOfValue();
@@ -104,11 +97,7 @@ double* ListObject::getVariable(unsigned n) const {
   return v ? v->getVariable(local) : nullptr;
 }
 
-unsigned ListObject::getGreatness() const {
-  unsigned greatness = (object ? object->getGreatness() : 0) + 1;
-  for (const Vector* v : vectorList) greatness += v->getGreatness();
-  return greatness;
-}
+unsigned ListObject::getGreatness() const { return kept().greatness; }
 
 bool ListObject::setValueToValue(unsigned n, int value) {
   const unsigned inner = object->getNumberOfValue();
@@ -119,6 +108,7 @@ bool ListObject::setValueToValue(unsigned n, int value) {
 }
 
 bool ListObject::setValueToVariable(unsigned n, double* variable) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToVariable(n, variable);
   unsigned local;
@@ -141,6 +131,7 @@ unsigned ListObject::setVariableToVariable(double* oldVariable, double* newVaria
 }
 
 bool ListObject::setVariableToValue(unsigned n, int value) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToValue(n, value);
   unsigned local;
@@ -185,6 +176,7 @@ bool ListObject::store(unsigned& counter, std::ostream& out) const {
 }
 
 bool ListObject::restore(std::istream& in, VariableList& variables) {
+  const KeptCounts::Edit edit(kept_);
   TextDepthGuard depth;
   if (!depth.ok()) return false;
   char c;
@@ -223,25 +215,41 @@ bool ListObject::restore(std::istream& in, VariableList& variables) {
 }
 
 // ---------------------------------------------------------------------------
-// Counts.
+// Counts, kept in the element (KeptCounts).
 
-unsigned ListObject::getNumberOfListVectors() const {
-  return (object ? object->getNumberOfListVectors() : 0) + static_cast<unsigned>(vectorList.size());
+PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() const) const {
+  Counts c = object ? (object->*count)() : Counts();
+  for (const Vector* v : vectorList) {
+    c.values += v->getNumberOfValue();
+    c.variables += v->getNumberOfVariable();
+    c.greatness += v->getGreatness();
+  }
+  c.listVectors += static_cast<unsigned>(vectorList.size());
+  c.movePoints = object ? c.movePoints + 1 : 0;
+  c.objects += 1;
+  c.greatness += 1;
+  c.fixedTimeNeed = 0;
+  addOwnCounts(c);
+  return c;
 }
 
-unsigned ListObject::getNumberOfMovePoints() const {
-  return object ? object->getNumberOfMovePoints() + 1 : 0;
+const PicturObject::Counts& ListObject::kept() const {
+  return kept_.get([this] { return countFromParts(&PicturObject::getCounts); },
+                   [this] { return countAfresh(); });
 }
 
-unsigned ListObject::getNumberOfObjects() const {
-  return (object ? object->getNumberOfObjects() : 0) + 1;
+PicturObject::Counts ListObject::getCounts() const { return kept(); }
+
+PicturObject::Counts ListObject::countAfresh() const {
+  return countFromParts(&PicturObject::countAfresh);
 }
 
-unsigned ListObject::getNumberOfConc() const { return object ? object->getNumberOfConc() : 0; }
-
-unsigned ListObject::getNumberOfPoints() const { return getNumberOfConc() + 1; }
-
-unsigned ListObject::getNumberOfObjectPoints() const { return getNumberOfConc() * 2; }
+unsigned ListObject::getNumberOfListVectors() const { return kept().listVectors; }
+unsigned ListObject::getNumberOfMovePoints() const { return kept().movePoints; }
+unsigned ListObject::getNumberOfObjects() const { return kept().objects; }
+unsigned ListObject::getNumberOfConc() const { return kept().concs; }
+unsigned ListObject::getNumberOfPoints() const { return kept().concs + 1; }
+unsigned ListObject::getNumberOfObjectPoints() const { return kept().concs * 2; }
 
 // ---------------------------------------------------------------------------
 // Numberings through the element.
@@ -322,6 +330,7 @@ VariableList ListObject::getAllDefinedVariableOverVariable(unsigned variableNumb
 
 bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* element,
                                       bool elementFirst) {
+  const KeptCounts::Edit edit(kept_);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->insertObjectInObject(objectNumber, element, elementFirst);
   }
@@ -330,6 +339,7 @@ bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* eleme
 }
 
 bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) {
+  const KeptCounts::Edit edit(kept_);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->overwriteObjectWithObject(objectNumber, element);
   }
@@ -338,6 +348,7 @@ bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* 
 }
 
 bool ListObject::removeObject(unsigned objectPoint) {
+  const KeptCounts::Edit edit(kept_);
   if (!object->removeObject(objectPoint)) return false;
   if (object->hasUnderAllObjects()) return true;
   // The sub-object is a Conc that has just lost a child; its remaining child
@@ -349,6 +360,7 @@ bool ListObject::removeObject(unsigned objectPoint) {
 }
 
 bool ListObject::removeElement(unsigned movePoint) {
+  const KeptCounts::Edit edit(kept_);
   PicturObject* cut = cutElement(movePoint, false);
   if (!cut) return false;
   delete cut;  // the node alone: its former sub-object already took its place
@@ -356,6 +368,7 @@ bool ListObject::removeElement(unsigned movePoint) {
 }
 
 bool ListObject::removeListVector(unsigned listVectorNumber) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfListVectors();
   if (listVectorNumber <= inner) return object->removeListVector(listVectorNumber);
   const unsigned index = listVectorNumber - inner - 1;
@@ -366,6 +379,7 @@ bool ListObject::removeListVector(unsigned listVectorNumber) {
 }
 
 PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
+  const KeptCounts::Edit edit(kept_);
   // 0 names nothing; without this test a sub-object with no move points would
   // be taken for the element to cut.
   if (movePoint == 0) return nullptr;
@@ -383,15 +397,20 @@ PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
 }
 
 void ListObject::deleteObject() {
+  const KeptCounts::Edit edit(kept_);
   if (!object) return;
   object->deleteObject();
   delete object;
   object = nullptr;
 }
 
-bool ListObject::flipObjects(unsigned concNumber) { return object->flipObjects(concNumber); }
+bool ListObject::flipObjects(unsigned concNumber) {
+  const KeptCounts::Edit edit(kept_);
+  return object->flipObjects(concNumber);
+}
 
 bool ListObject::insertObject(PicturObject* element) {
+  const KeptCounts::Edit edit(kept_);
   object = element;
   return true;
 }
@@ -435,6 +454,7 @@ bool ListObject::equalsListObject(const GraphicObject* other) const {
 }
 
 void ListObject::assignListVectors(const GraphicObject* other) {
+  const KeptCounts::Edit edit(kept_);
   if (other == this || other->kind() != kind()) return;
   for (Vector* v : vectorList) delete v;
   vectorList.clear();

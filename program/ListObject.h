@@ -116,6 +116,8 @@ class ListObject : public PicturObject {
   PicturObject* copy(unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
+  Counts getCounts() const override;
+  Counts countAfresh() const override;
 
   using PicturObject::copy;
 
@@ -132,15 +134,25 @@ class ListObject : public PicturObject {
   // element's list vectors when it is of the same class.
   void assignListVectors(const GraphicObject* other);
 
+  // The kept counts, counted again from the sub-object and the own list
+  // vectors when stale.
+  const Counts& kept() const;
+  // What the element's kind adds to the counts of its sub-object and list
+  // vectors.
+  virtual void addOwnCounts(Counts& counts) const = 0;
+
   PicturObject* object;
   VectorList vectorList;
   mutable double definedVariable = 0.0;
+  KeptCounts kept_;
 
  private:
   // A copy of other's sub-object (null when it has none) whose slots refer to
   // this element's variable where they referred to other's; for the copy
   // constructor.
   PicturObject* copySubObject(const ListObject& other);
+  // The counts of this element from its sub-object's, taken with count.
+  Counts countFromParts(Counts (PicturObject::*count)() const) const;
 
   // Moving an Area/Function through the tree (moving.cpp). n is the move
   // point number of the element being moved; n and steps change in place.

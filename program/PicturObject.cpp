@@ -49,3 +49,10 @@ PicturObject* PicturObject::restoreProgram(std::istream& in) {
   }
   return program;
 }
+
+bool PicturObject::Counts::operator==(const Counts& o) const {
+  return values == o.values && variables == o.variables && listVectors == o.listVectors &&
+         movePoints == o.movePoints && objects == o.objects && concs == o.concs &&
+         functions == o.functions && areas == o.areas && greatness == o.greatness &&
+         fixedTimeNeed == o.fixedTimeNeed;
+}

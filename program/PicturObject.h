@@ -103,6 +103,30 @@ class PicturObject : public GraphicObject {
   virtual void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const = 0;
   virtual bool hasUnderAllObjects() const = 0;
 
+  // Every count of the element's sub-tree at once: the results of the count
+  // operations above (sums wrap alike) and getGreatness.
+  struct Counts {
+    unsigned values = 0, variables = 0, listVectors = 0, movePoints = 0, objects = 0,
+             concs = 0, functions = 0, areas = 0, greatness = 0;
+    // getTimeNeed of a sub-tree of points and joins only, which depends on
+    // nothing but its shape (and sets no variable): the full sum, saturating
+    // at the unsigned range as getTimeNeed does. No meaning for any other
+    // sub-tree.
+    unsigned fixedTimeNeed = 0;
+
+    static unsigned saturatedSum(unsigned a, unsigned b) {
+      return a > ~0u - b ? ~0u : a + b;
+    }
+    bool operator==(const Counts& o) const;
+    bool operator!=(const Counts& o) const { return !(*this == o); }
+  };
+  // Conc, Area and Function keep their counts and count again only after an
+  // edit (see KeptCounts); a Point counts its slots.
+  virtual Counts getCounts() const = 0;
+  // The same counts taken over the whole sub-tree without any kept count: the
+  // straightforward computation, for checks.
+  virtual Counts countAfresh() const = 0;
+
   // Reads an element's prefix and returns a new empty element of that kind
   // (owned by the caller), or null when the prefix names no kind.
   static PicturObject* restoreElementTyp(std::istream& in);
@@ -110,6 +134,62 @@ class PicturObject : public GraphicObject {
   // list. Returns the program (owned by the caller), or null when the text
   // cannot be read; nothing is left behind then.
   static PicturObject* restoreProgram(std::istream& in);
+};
+
+// The counts an element with children keeps (PicturObject::Counts).
+//
+// Every operation of the element that may change its sub-tree marks them
+// stale, on entry and on exit (KeptCounts::Edit), and the next query counts
+// again from the children's counts, so a query costs O(1) on a sub-tree that
+// has not changed since, and after an edit the recount walks only the edited
+// path. An edit reaches an element below the root only through the
+// operations of the elements above it, which are all marked on the way.
+// REQUIRES: the sub-tree of an element whose counts were taken is changed
+// only through that element's operations (an element reached with
+// getObjectFrom or getNext and changed directly leaves the elements above it
+// with counts that no longer hold).
+//
+// A copy of an element takes its source's counts along: the copy is built
+// alike, so they hold for it too.
+class KeptCounts {
+ public:
+  using Counts = PicturObject::Counts;
+
+  class Edit {
+   public:
+    explicit Edit(const KeptCounts& kept) : kept_(kept) { kept_.fresh_ = false; }
+    ~Edit() { kept_.fresh_ = false; }
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+
+   private:
+    const KeptCounts& kept_;
+  };
+
+  // The counts, counted again by recount() (from the children's counts) when
+  // stale. While checking is on, kept counts are compared with afresh() (the
+  // whole sub-tree counted again) at every query, and each difference is
+  // counted in mismatches().
+  template <typename Recount, typename Afresh>
+  const Counts& get(Recount recount, Afresh afresh) const {
+    if (!fresh_) {
+      counts_ = recount();
+      fresh_ = true;
+    } else if (checking_ && counts_ != afresh()) {
+      ++mismatches_;
+    }
+    return counts_;
+  }
+
+  // For tests: turns the comparison at every query on or off.
+  static void check(bool on) { checking_ = on; }
+  static unsigned long mismatches() { return mismatches_; }
+
+ private:
+  mutable Counts counts_;
+  mutable bool fresh_ = false;
+  static inline bool checking_ = false;
+  static inline unsigned long mismatches_ = 0;
 };
 
 // Nesting bound for reading texts. Reading is recursive, so a text in which

@@ -127,6 +127,16 @@ unsigned Point::getTimeNeed(unsigned /*limit*/) const {
   return position.getTimeNeed() + color.getTimeNeed() + 1;
 }
 
+PicturObject::Counts Point::getCounts() const {
+  Counts c;
+  c.values = getNumberOfValue();
+  c.variables = getNumberOfVariable();
+  c.objects = 1;
+  c.greatness = getGreatness();
+  c.fixedTimeNeed = getTimeNeed(0);  // a point's cost does not depend on the limit
+  return c;
+}
+
 PicturObject* Point::getObjectFrom(unsigned) const { return nullptr; }
 Vector* Point::getListVectorFrom(unsigned) const { return nullptr; }
 PicturObject* Point::getNext(bool) const { return nullptr; }

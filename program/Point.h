@@ -88,6 +88,8 @@ class Point : public PicturObject {
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
+  Counts getCounts() const override;
+  Counts countAfresh() const override { return getCounts(); }
 
  private:
   Position position;

@@ -10,66 +10,11 @@
 #include "program/Conc.h"
 #include "program/Function.h"
 #include "program/Point.h"
+#include "tests/support/list_fixtures.h"
 
 namespace {
 
-// Builds random programs in which every variable slot refers to the variable
-// of an enclosing Area/Function (never, from its list vectors, to the
-// element's own).
-class ScopedProgramBuilder {
- public:
-  explicit ScopedProgramBuilder(std::mt19937& rng) : rng_(rng) {}
-
-  // A program of about `size` elements (at least 1).
-  PicturObject* build(unsigned size) {
-    if (size <= 1) return makePoint();
-    if (size == 2 || rng_() % 5 < 2) return makeListObject(size - 1);
-    const unsigned leftSize = 1 + rng_() % (size - 2);
-    PicturObject* left = build(leftSize);
-    return new Conc(left, build(size - 1 - leftSize));
-  }
-
- private:
-  // Turns some value slots into references to variables in scope; going from
-  // the last slot down keeps the numbers of the slots still to visit.
-  void referToScope(Vector& vector) {
-    if (scope_.empty()) return;
-    for (unsigned n = vector.getNumberOfValue(); n >= 1; --n) {
-      if (rng_() % 3 == 0) vector.setValueToVariable(n, scope_[rng_() % scope_.size()]);
-    }
-  }
-
-  PicturObject* makePoint() {
-    Position position(2);
-    Color color(3);
-    for (unsigned n = 1; n <= 2; ++n) position.setValueToValue(n, static_cast<int>(rng_() % 64));
-    for (unsigned n = 1; n <= 3; ++n) color.setValueToValue(n, static_cast<int>(rng_() % 256));
-    referToScope(position);
-    referToScope(color);
-    return new Point(position, color);
-  }
-
-  PicturObject* makeListObject(unsigned subSize) {
-    const bool isArea = rng_() % 2 == 0;
-    ListObject* element = isArea ? static_cast<ListObject*>(new Area()) : new Function();
-    const unsigned vectors = rng_() % 3;
-    for (unsigned i = 0; i < vectors; ++i) {
-      Vector* vector = isArea ? static_cast<Vector*>(new UnderArea()) : new UnderFunction();
-      for (unsigned n = 1; n <= vector->getNumberOfValue(); ++n) {
-        vector->setValueToValue(n, static_cast<int>(rng_() % 4));
-      }
-      referToScope(*vector);
-      element->insertVector(vector);
-    }
-    scope_.push_back(element->definedVariablePointer());
-    element->insertObject(build(subSize));
-    scope_.pop_back();
-    return element;
-  }
-
-  std::mt19937& rng_;
-  VariableList scope_;
-};
+using fixtures::ScopedProgramBuilder;
 
 struct Census {
   std::set<const PicturObject*> elements;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program/scope.h"
+#include "tests/support/list_fixtures.h"
 #include "tests/support/operator_bench.h"
 
 namespace {
@@ -134,6 +135,7 @@ class PropertyRun {
   }
 
   unsigned admitted() const { return admitted_; }
+  const std::vector<Individual*>& population() const { return run_->getPopulation(); }
 
  private:
   testsupport::RunDir dir_;
@@ -164,6 +166,38 @@ TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
     if (testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(run.admitted(), 1000u);
+}
+
+// Every program of the population keeps counts that hold, whichever of the
+// nineteen operators made it, and no count that an operator read on the way
+// had gone stale.
+TEST(OperatorProperties, KeptCountsHoldAfterEveryOperator) {
+  using Op = void (Environment::*)();
+  const Op all[] = {
+      &Environment::Operation0,  &Environment::Operation1,  &Environment::Operation2,
+      &Environment::Operation3,  &Environment::Operation4,  &Environment::Operation5,
+      &Environment::Operation6,  &Environment::Operation7,  &Environment::Operation8,
+      &Environment::Operation9,  &Environment::Operation10, &Environment::Operation11,
+      &Environment::Operation12, &Environment::Operation13, &Environment::Operation14,
+      &Environment::Operation15, &Environment::Operation16, &Environment::Operation17,
+      &Environment::Operation18,
+  };
+  const unsigned long mismatches = KeptCounts::mismatches();
+  struct Checking {
+    Checking() { KeptCounts::check(true); }
+    ~Checking() { KeptCounts::check(false); }
+  } checking;
+  PropertyRun run(29);
+  std::mt19937 pick(11);
+  for (int i = 0; i < 1500; ++i) {
+    const unsigned k = pick() % std::size(all);
+    run.step(all[k]);
+    if (testing::Test::HasFatalFailure()) break;
+    for (const Individual* individual : run.population()) {
+      ASSERT_EQ(fixtures::staleCounts(individual->program), "") << "after Operation" << k;
+    }
+    ASSERT_EQ(KeptCounts::mismatches(), mismatches) << "stale counts read in Operation" << k;
+  }
 }
 
 TEST(OperatorProperties, EveryOperatorNeedsAParent) {
