@@ -23,7 +23,7 @@ using Counts = PicturObject::Counts;
 // Every element below root: its kept counts against a fresh count, and the
 // count operations against the counts.
 void expectCountsHold(const PicturObject* root) {
-  EXPECT_EQ(fixtures::staleCounts(root), "");
+  EXPECT_EQ(testsupport::staleCounts(root), "");
   const Counts fresh = root->countAfresh();
   EXPECT_EQ(root->getNumberOfValue(), fresh.values);
   EXPECT_EQ(root->getNumberOfVariable(), fresh.variables);
@@ -50,7 +50,7 @@ class CheckedCounts {
 };
 
 Point* newPoint(std::mt19937& rng) {
-  return fixtures::point(static_cast<int>(rng() % 16), static_cast<int>(rng() % 16),
+  return testsupport::point(static_cast<int>(rng() % 16), static_cast<int>(rng() % 16),
                          static_cast<int>(rng() % 256));
 }
 
@@ -116,12 +116,12 @@ const struct {
      }},
     {"insertFunctionVector",
      [](PicturObject*& root, std::mt19937& rng) {
-       UnderFunction* v = fixtures::term(1, 2, 1);
+       UnderFunction* v = testsupport::term(1, 2, 1);
        if (!root->insertFunctionVector(draw(rng, root->getNumberOfFunctions()), v)) delete v;
      }},
     {"insertAreaVector",
      [](PicturObject*& root, std::mt19937& rng) {
-       UnderArea* v = fixtures::range(0, 2);
+       UnderArea* v = testsupport::range(0, 2);
        if (!root->insertAreaVector(draw(rng, root->getNumberOfArea()), v)) delete v;
      }},
     {"removeListVector",
@@ -152,7 +152,7 @@ const struct {
     {"wrap into a Function",
      [](PicturObject*& root, std::mt19937& rng) {
        const unsigned n = draw(rng, root->getNumberOfValue());
-       auto* f = new Function(root, {fixtures::term(1, 1, 1)});
+       auto* f = new Function(root, {testsupport::term(1, 1, 1)});
        f->setValueToVariable(n, f->definedVariablePointer());
        root = f;
      }},
@@ -167,7 +167,7 @@ const struct {
 TEST(KeptCounts, HoldAfterEveryEdit) {
   CheckedCounts checked;
   std::mt19937 rng(91);
-  fixtures::ScopedProgramBuilder builder(rng);
+  testsupport::ScopedProgramBuilder builder(rng);
   for (int program = 0; program < 400; ++program) {
     PicturObject* root = builder.build(1 + rng() % 40);
     for (int step = 0; step < 20; ++step) {
@@ -222,15 +222,15 @@ unsigned referenceTimeNeed(const PicturObject* e, unsigned limit) {
 // need, the early stop included, at every limit.
 TEST(KeptCounts, TimeNeedAsTheWalkGivesIt) {
   std::mt19937 rng(5);
-  fixtures::ScopedProgramBuilder builder(rng);
+  testsupport::ScopedProgramBuilder builder(rng);
   for (int i = 0; i < 2000; ++i) {
-    fixtures::Program program(builder.build(1 + rng() % 40));
+    testsupport::Program program(builder.build(1 + rng() % 40));
     // Nested loops over variables can cost billions; the walk stops at the cap.
     const unsigned cap = 100000;
     const unsigned full = referenceTimeNeed(program.get(), cap);
     for (unsigned limit : {0u, full / 3, full / 2, full - 1, full, cap}) {
       EXPECT_EQ(program->getTimeNeed(limit), referenceTimeNeed(program.get(), limit))
-          << fixtures::textOf(program.get()) << " limit " << limit;
+          << testsupport::textOf(program.get()) << " limit " << limit;
     }
   }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtures::ScopedProgramBuilder;
+using testsupport::ScopedProgramBuilder;
 
 struct Census {
   std::set<const PicturObject*> elements;

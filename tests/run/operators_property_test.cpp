@@ -194,7 +194,7 @@ TEST(OperatorProperties, KeptCountsHoldAfterEveryOperator) {
     run.step(all[k]);
     if (testing::Test::HasFatalFailure()) break;
     for (const Individual* individual : run.population()) {
-      ASSERT_EQ(fixtures::staleCounts(individual->program), "") << "after Operation" << k;
+      ASSERT_EQ(testsupport::staleCounts(individual->program), "") << "after Operation" << k;
     }
     ASSERT_EQ(KeptCounts::mismatches(), mismatches) << "stale counts read in Operation" << k;
   }
