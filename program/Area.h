@@ -29,8 +29,57 @@ class Area : public ListObject {
 
   using ListObject::copy;
 
+  // The passes of drawing: the variable takes every number of every range in
+  // turn, and draw(lastPass) follows each. A range of more than 1000 numbers
+  // is drawn once, at the bound of slot 2.
+  template <typename Draw>
+  void forEachDrawingPass(Draw draw) const;
+  // The passes of the time need: every number of every range, no cap; stops
+  // as soon as count() answers false.
+  template <typename Count>
+  void forEachCountingPass(Count count) const;
+  // Bound `slot` (from 0) of a range: the slot's current value truncated to
+  // 32 bits; a slot missing from a vector read back from a shorter text reads
+  // as 0.
+  static int32_t boundOf(const Vector* range, unsigned slot);
+
  protected:
   Area* newEmpty() const override { return new Area(); }
   void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderArea(); }
 };
+
+// Both walks count in 64 bits, so that a range ending at the largest 32-bit
+// integer ends.
+template <typename Draw>
+void Area::forEachDrawingPass(Draw draw) const {
+  for (size_t k = 0; k < vectorList.size(); ++k) {
+    const Vector* v = vectorList[k];
+    const bool lastRange = k + 1 == vectorList.size();
+    const int32_t a = boundOf(v, 1);
+    if (v->getTimeNeed() > 1000) {
+      definedVariable = a;
+      draw(lastRange);
+      continue;
+    }
+    const int32_t b = boundOf(v, 0);
+    const int64_t last = a < b ? b : a;
+    for (int64_t i = a < b ? a : b; i <= last; ++i) {
+      definedVariable = static_cast<double>(i);
+      draw(lastRange && i == last);
+    }
+  }
+}
+
+template <typename Count>
+void Area::forEachCountingPass(Count count) const {
+  for (const Vector* v : vectorList) {
+    const int32_t a = boundOf(v, 1);
+    const int32_t b = boundOf(v, 0);
+    const int64_t last = a < b ? b : a;
+    for (int64_t i = a < b ? a : b; i <= last; ++i) {
+      definedVariable = static_cast<double>(i);
+      if (!count()) return;
+    }
+  }
+}

@@ -105,6 +105,12 @@ class Environment {
   // The weights selectPartObject draws from: [0] the whole program's
   // goodness, [i] that of the part at object point i (0 where none).
   std::vector<double> weighParts(PicturObject* program);
+  // The weights of selectPartObject for parts 1 to n, all at once from one
+  // walk of the program's time need and one of its drawing; false, and the
+  // weights untouched, where the parts must be copied and scored one by one:
+  // a program with loops whose time need is above the limit, or whose slots
+  // refer to variables outside their scope (part_weights.cpp).
+  bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -171,10 +177,6 @@ class Environment {
   // Admits individual as insertIndividual does; fresh, when given, is the
   // score the program was just given, with its drawing still on the canvas.
   bool admit(Individual* individual, const Score* fresh);
-  // The weights of selectPartObject for parts 1 to n, all at once, for a
-  // program of points and joins only; false, and the weights untouched, for
-  // any other program (part_weights.cpp).
-  bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
   // Population helpers (population.cpp).
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);

@@ -72,9 +72,9 @@ void Environment::Operation18() {
 
 namespace {
 
-// Programs with more object points than this take their parts through a
-// table of counts (the same parts, without counting subtrees again).
-constexpr unsigned kTabulatedParts = 64;
+// Programs with more object points than this are weighed all at once; smaller
+// ones cost less to copy part by part.
+constexpr unsigned kWeighedAtOnce = 64;
 
 }  // namespace
 
@@ -85,16 +85,11 @@ std::vector<double> Environment::weighParts(PicturObject* program) {
   const unsigned n = program->getNumberOfObjectPoints();
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = getGoodness(program);
-  const bool large = n > kTabulatedParts;
-  // A large program of points and joins is weighed all at once, unless the
-  // log must show every part being scored.
+  // Unless the log must show every part being scored.
   const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
-  if (large && !traced && weighPartsAtOnce(*program, &weights)) return weights;
-  // A small program is cheaper to count again than to tabulate.
-  const std::optional<PartCopier> parts =
-      large ? std::make_optional<PartCopier>(*program) : std::nullopt;
+  if (n > kWeighedAtOnce && !traced && weighPartsAtOnce(*program, &weights)) return weights;
   for (unsigned i = 1; i <= n; ++i) {
-    if (PicturObject* part = parts ? parts->copy(i) : program->copy(i)) {
+    if (PicturObject* part = program->copy(i)) {
       weights[i] = getGoodness(part);
       deleteProgram(part);
     }
@@ -109,9 +104,7 @@ PicturObject* Environment::selectPartObject(PicturObject* program) {
   long double x = getRandom(total);
   for (unsigned i = 0; i < weights.size(); ++i) {
     if (x <= weights[i]) {
-      if (i == 0) return program->copy();
-      return weights.size() - 1 > kTabulatedParts ? PartCopier(*program).copy(i)
-                                                  : program->copy(i);
+      return i == 0 ? program->copy() : program->copy(i);
     }
     x -= weights[i];
   }

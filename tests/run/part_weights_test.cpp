@@ -1,15 +1,17 @@
-// Crossover weighs the parts of a large program of points and joins all at
-// once; every weight must be exactly the goodness that copying the part and
-// scoring it gives, as the straightforward path does it.
+// Crossover weighs the parts of a large program all at once; every weight
+// must be exactly the goodness that copying the part and scoring it gives, as
+// the straightforward path does it.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "tests/support/list_fixtures.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -91,6 +93,84 @@ TEST(PartWeights, EqualTheGoodnessOfEveryCopiedPart) {
       for (size_t i = 0; i < weights.size(); ++i) EXPECT_EQ(weights[i], expected[i]) << i;
       deleteProgram(program);
     }
+  }
+}
+
+// Programs with loops and functions: the at-once weights (where they apply:
+// the program within the time limit) equal the copies' scores, and so do the
+// weights crossover takes. Few links to variables leave whole sub-trees that
+// draw the same in every pass; many leave few such sub-trees.
+TEST(PartWeights, WithLoopsAndFunctionsEqualTheGoodnessOfEveryCopiedPart) {
+  std::mt19937 pixels(8);
+  std::vector<Pixel> target(40 * 40);
+  for (Pixel& p : target) {
+    p = {static_cast<uint8_t>(pixels()), static_cast<uint8_t>(pixels()),
+         static_cast<uint8_t>(pixels())};
+  }
+  SeededRun bench([&](Parameter& p) {
+    testsupport::writeBmp24(p.targetPictureFile(), 40, 40, target);
+    p.setGreatnessWeight(3.0);
+    p.setTimeNeedWeight(0.5);
+  });
+  Environment& run = bench.run();
+
+  std::mt19937 gen(23);
+  unsigned atOnce = 0, programs = 0;
+  for (unsigned linkOneIn : {2u, 3u, 12u}) {
+    testsupport::ScopedProgramBuilder builder(gen, linkOneIn);
+    for (int i = 0; i < 40; ++i) {
+      const unsigned size = 20 + gen() % 280;
+      testsupport::Program program(builder.build(size));
+      SCOPED_TRACE(testing::Message() << "one link in " << linkOneIn << ": "
+                                      << testsupport::textOf(program.get()));
+      const std::vector<double> expected = weightsByCopies(run, program.get());
+      std::vector<double> weights(expected.size(), 0.0);
+      ++programs;
+      if (run.weighPartsAtOnce(*program, &weights)) {
+        ++atOnce;
+        for (size_t k = 1; k < weights.size(); ++k) EXPECT_EQ(weights[k], expected[k]) << k;
+      }
+      EXPECT_EQ(run.weighParts(program.get()), expected);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  // Most programs lie within the limit and are weighed at once.
+  EXPECT_GT(atOnce, programs / 2);
+}
+
+// Hand-made cases the random programs miss: a point that draws the same in
+// every pass under one that draws over it in the middle pass only (only the
+// last pass of the first decides the cell), a range of more than 1000 numbers
+// (drawn once, counted in full), a loop without ranges, a loop whose range
+// follows an outer variable, and a function whose term does.
+TEST(PartWeights, SpecialLoopsEqualTheGoodnessOfEveryCopiedPart) {
+  SeededRun bench([](Parameter& p) {
+    std::vector<Pixel> target(30 * 30);
+    for (size_t i = 0; i < target.size(); ++i) {
+      target[i] = {static_cast<uint8_t>(7 * i), static_cast<uint8_t>(i), 40};
+    }
+    testsupport::writeBmp24(p.targetPictureFile(), 30, 30, target);
+  });
+  Environment& run = bench.run();
+  const std::string p1 = "p((1,2),(10,20,30))", p2 = "p((3,4),(40,50,60))";
+  const std::string texts[] = {
+      "for(x1,{(0,2)},conc(conc(p((1,2),(10,20,30)),p((x1,2),(200,0,0))),conc(" + p2 + "," +
+          p1 + ")))",
+      "for(x1,{(0,1500)},conc(p((x1,3),(1,2,3))," + p1 + "))",
+      "conc(for(x1,_,conc(" + p1 + "," + p2 + ")),conc(" + p2 + ",p((5,x0),(9,9,9))))",
+      "for(x1,{(1,4)},conc(for(x2,{(0,x1)},conc(p((x2,x1),(1,1,1))," + p1 +
+          ")),conc(p((x1,x1),(200,0,0))," + p2 + ")))",
+      "for(x1,{(2,5),(0,1)},fun(x2,{(x1,2,1)},conc(conc(p((x2,1),(x1,2,3))," + p2 +
+          "),for(x3,{(x2,3)},conc(" + p1 + ",p((x3,x3),(5,6,7)))))))",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    testsupport::Program program = testsupport::readProgram(text);
+    ASSERT_TRUE(program);
+    const std::vector<double> expected = weightsByCopies(run, program.get());
+    std::vector<double> weights(expected.size(), 0.0);
+    ASSERT_TRUE(run.weighPartsAtOnce(*program, &weights));
+    for (size_t k = 1; k < weights.size(); ++k) EXPECT_EQ(weights[k], expected[k]) << k;
   }
 }
 

@@ -109,7 +109,10 @@ inline std::string staleCounts(const PicturObject* root) {
 // element's own).
 class ScopedProgramBuilder {
  public:
-  explicit ScopedProgramBuilder(std::mt19937& rng) : rng_(rng) {}
+  // Each value slot in the scope of a variable refers to one with a chance of
+  // one in linkOneIn.
+  explicit ScopedProgramBuilder(std::mt19937& rng, unsigned linkOneIn = 3)
+      : rng_(rng), linkOneIn_(linkOneIn) {}
 
   // A program of about `size` elements (at least 1).
   PicturObject* build(unsigned size) {
@@ -126,7 +129,9 @@ class ScopedProgramBuilder {
   void referToScope(Vector& vector) {
     if (scope_.empty()) return;
     for (unsigned n = vector.getNumberOfValue(); n >= 1; --n) {
-      if (rng_() % 3 == 0) vector.setValueToVariable(n, scope_[rng_() % scope_.size()]);
+      if (rng_() % linkOneIn_ == 0) {
+        vector.setValueToVariable(n, scope_[rng_() % scope_.size()]);
+      }
     }
   }
 
@@ -159,6 +164,7 @@ class ScopedProgramBuilder {
   }
 
   std::mt19937& rng_;
+  unsigned linkOneIn_;
   VariableList scope_;
 };
 
