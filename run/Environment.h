@@ -152,7 +152,20 @@ class Environment {
   static std::string textOf(const PicturObject& program);
   // The goodness of a program with these measures (fitness.cpp).
   double goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const;
+  // insertObject for a program whose goodness is known already (a copy that
+  // no edit changed scores as its parent did), or null to score it
+  // (seeding.cpp).
+  bool offer(PicturObject* program, const double* knownGoodness);
+  // The same for an edited copy of parent: changed false when every edit on
+  // it failed or did nothing.
+  bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
+    const double goodness = parent.goodness;
+    return offer(copy, changed ? nullptr : &goodness);
+  }
   // Population helpers (population.cpp).
+  bool isDuplicate(const PicturObject& program) const;
+  // insertIndividual past its duplicate test.
+  void admit(Individual* individual);
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);
   void writeBestFiles(const Individual& individual);

@@ -33,10 +33,20 @@ bool Environment::insertIndividual(Individual* individual) {
   }
   if (parameters_.traceCounter()) std::cout << creationCounter << '\n';
 
-  for (const Individual* member : population) {
-    if (member->program->equalValue(individual->program)) return false;
-  }
+  if (isDuplicate(*individual->program)) return false;
+  admit(individual);
+  return true;
+}
 
+bool Environment::isDuplicate(const PicturObject& program) const {
+  for (const Individual* member : population) {
+    if (member->program->equalValue(&program)) return true;
+  }
+  return false;
+}
+
+void Environment::admit(Individual* individual) {
+  const double g = individual->goodness;
   population.push_back(individual);
   goodnessSum += g;
   inverseGoodnessSum += 1 / g;
@@ -45,7 +55,6 @@ bool Environment::insertIndividual(Individual* individual) {
     writeBestFiles(*individual);
   }
   updateEliteList(g);
-  return true;
 }
 
 void Environment::updateEliteList(double g) {

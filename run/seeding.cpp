@@ -161,10 +161,29 @@ void Environment::load(const char* fileName, unsigned count) {
   std::fclose(file);
 }
 
-bool Environment::insertObject(PicturObject* program) {
+bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }
+
+bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
+  const Parameter& p = parameters_;
+  // Scoring writes to the log only with these traces on.
+  const bool scoreTraced = p.traceGoodness() || p.traceDistance();
+  const auto score = [&] {
+    return knownGoodness && !scoreTraced ? *knownGoodness : getGoodness(program);
+  };
+  if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
+    // Nothing of a refused program reaches the log, so a duplicate is
+    // refused before it is scored.
+    if (isDuplicate(*program)) {
+      deleteProgram(program);
+      return false;
+    }
+    ++creationCounter;
+    admit(new Individual{program, score(), creationCounter});
+    return true;
+  }
   ++creationCounter;
-  Individual* individual = new Individual{program, getGoodness(program), creationCounter};
+  Individual* individual = new Individual{program, score(), creationCounter};
   if (insertIndividual(individual)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;
