@@ -26,6 +26,7 @@ class Area : public ListObject {
   PicturObject* copyElement(unsigned objectNumber) const override;
   Area* copyAlone() const override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   using ListObject::copy;

@@ -26,10 +26,14 @@ class Function : public ListObject {
   PicturObject* copyElement(unsigned objectNumber) const override;
   Function* copyAlone() const override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   // The value the variable takes: the sum of the terms of the list vectors.
   double computeValue() const;
+  // What the Function adds to the time need of its sub-object: 1 and the
+  // time need of each list vector (saturating).
+  unsigned ownTimeNeed() const;
 
   using ListObject::copy;
 

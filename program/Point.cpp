@@ -127,8 +127,21 @@ unsigned Point::getTimeNeed(unsigned /*limit*/) const {
   return position.getTimeNeed() + color.getTimeNeed() + 1;
 }
 
+namespace {
+
+// The first slot of a vector for the digest: its constant, or that it is a
+// variable slot. A vector without slots compares equal to any: no digest.
+uint64_t firstSlotDigest(const Vector& v) {
+  if (v.getNumberOfSlots() == 0) return 0;
+  const VectorSlot& s = v.slot(0);
+  return s.isValue ? static_cast<uint64_t>(evopic::truncToInt64(s.constant)) << 2 | 1 : 2;
+}
+
+}  // namespace
+
 PicturObject::Counts Point::getCounts() const {
   Counts c;
+  c.digest = Counts::mix(Counts::mix('P', firstSlotDigest(position)), firstSlotDigest(color));
   c.values = getNumberOfValue();
   c.variables = getNumberOfVariable();
   c.objects = 1;
@@ -189,6 +202,12 @@ void Point::makeMatrix(PicturMatrix* picture) const {
   uint32_t coordinates[4];
   cellCoordinates(coordinates);
   picture->setColorOnPosition(coordinates, color);
+}
+
+void Point::makeMatrixLast(PicturMatrix* picture, bool last) const {
+  if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) {
+    makeMatrix(picture);
+  }
 }
 
 void Point::makeMatrixOfObject(PicturMatrix* picture, unsigned) const { makeMatrix(picture); }

@@ -97,7 +97,11 @@ class Vector : public GraphicObject {
   void resizeSlots(unsigned n);
 
  private:
+  void countVariables();
+  bool restoreSlots(std::istream& in, VariableList& variables);
+
   unsigned numberOfSlots_ = 0;
+  unsigned variables_ = 0;  // variable slots among them
   VectorSlot* slots_ = inline_;
   VectorSlot inline_[kInlineSlots];
   std::unique_ptr<VectorSlot[]> heap_;

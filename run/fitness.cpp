@@ -42,7 +42,7 @@ double Environment::getGoodness(PicturObject* program) {
   // The scratch canvas is cleared in O(1) and remembers what was drawn, so the
   // distance costs in proportion to the drawing, not to the picture.
   canvas->clear();
-  program->makeMatrix(canvas.get());
+  program->makeMatrixLast(canvas.get(), true);
   const uint64_t distance = target.distanceTo(*canvas);
   if (parameters_.traceDistance()) {
     std::cout << '\n' << "Distance : " << distance << std::endl;

@@ -39,7 +39,10 @@ bool Environment::insertIndividual(Individual* individual) {
 }
 
 bool Environment::isDuplicate(const PicturObject& program) const {
+  // Programs of different digests are never equal; the digest 0 tells nothing.
+  const uint64_t digest = program.getCounts().digest;
   for (const Individual* member : population) {
+    if (digest != 0 && member->digest != 0 && member->digest != digest) continue;
     if (member->program->equalValue(&program)) return true;
   }
   return false;
@@ -47,6 +50,7 @@ bool Environment::isDuplicate(const PicturObject& program) const {
 
 void Environment::admit(Individual* individual) {
   const double g = individual->goodness;
+  individual->digest = individual->program->getCounts().digest;
   population.push_back(individual);
   goodnessSum += g;
   inverseGoodnessSum += 1 / g;
