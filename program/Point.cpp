@@ -198,16 +198,16 @@ void Point::cellCoordinates(uint32_t coordinates[4]) const {
   }
 }
 
-void Point::makeMatrix(PicturMatrix* picture) const {
+inline void Point::draw(PicturMatrix* picture) const {
   uint32_t coordinates[4];
   cellCoordinates(coordinates);
   picture->setColorOnPosition(coordinates, color);
 }
 
+void Point::makeMatrix(PicturMatrix* picture) const { draw(picture); }
+
 void Point::makeMatrixLast(PicturMatrix* picture, bool last) const {
-  if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) {
-    makeMatrix(picture);
-  }
+  if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) draw(picture);
 }
 
 void Point::makeMatrixOfObject(PicturMatrix* picture, unsigned) const { makeMatrix(picture); }

@@ -92,6 +92,10 @@ class Point : public PicturObject {
   Counts countAfresh() const override { return getCounts(); }
 
  private:
+  // The drawing of makeMatrix, which makeMatrixLast uses directly (a class
+  // that draws otherwise overrides both).
+  void draw(PicturMatrix* picture) const;
+
   Position position;
   Color color;
 };
