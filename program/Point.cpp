@@ -142,8 +142,8 @@ uint64_t firstSlotDigest(const Vector& v) {
 PicturObject::Counts Point::getCounts() const {
   Counts c;
   c.digest = Counts::mix(Counts::mix('P', firstSlotDigest(position)), firstSlotDigest(color));
-  c.values = getNumberOfValue();
-  c.variables = getNumberOfVariable();
+  c.values = position.getNumberOfValue() + color.getNumberOfValue();
+  c.variables = position.getNumberOfVariable() + color.getNumberOfVariable();
   c.objects = 1;
   c.greatness = getGreatness();
   c.fixedTimeNeed = getTimeNeed(0);  // a point's cost does not depend on the limit

@@ -23,8 +23,14 @@ double* VariableRemap::map(double* variable) {
 }
 
 Vector::Vector(const Vector& other) : GraphicObject(other) {
-  assignSlots(other);
-  if (!VariableRemap::any()) return;
+  if (other.numberOfSlots_ <= kInlineSlots) {
+    std::copy(other.slots_, other.slots_ + other.numberOfSlots_, inline_);
+    numberOfSlots_ = other.numberOfSlots_;
+    variables_ = other.variables_;
+  } else {
+    assignSlots(other);
+  }
+  if (variables_ == 0 || !VariableRemap::any()) return;
   for (unsigned i = 0; i < numberOfSlots_; ++i) {
     if (!slots_[i].isValue) slots_[i].variable = VariableRemap::map(slots_[i].variable);
   }
@@ -77,10 +83,6 @@ int Vector::findVariableSlot(unsigned n) const {
   }
   return -1;
 }
-
-unsigned Vector::getNumberOfValue() const { return numberOfSlots_ - variables_; }
-
-unsigned Vector::getNumberOfVariable() const { return variables_; }
 
 int Vector::getValue(unsigned n) const {
   int i = findValueSlot(n);

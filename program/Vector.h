@@ -62,8 +62,8 @@ class Vector : public GraphicObject {
   Vector(const Vector& other);
   ~Vector() override;
 
-  unsigned getNumberOfValue() const override;
-  unsigned getNumberOfVariable() const override;
+  unsigned getNumberOfValue() const override { return numberOfSlots_ - variables_; }
+  unsigned getNumberOfVariable() const override { return variables_; }
   int getValue(unsigned n) const override;
   double* getVariable(unsigned n) const override;
   unsigned getGreatness() const override { return numberOfSlots_; }
