@@ -322,11 +322,19 @@ uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned
   std::vector<int32_t> key(numberOfComponents, 0);
   std::copy(backgroundValues, backgroundValues + std::min(n, numberOfComponents), key.begin());
   const uint64_t penalty = fullPenalty();
+  // The terms of the filled cells are kept too: a drawn cell's correction
+  // subtracts its term. No term exceeds the penalty.
+  const bool keepTerms = penalty <= UINT32_MAX;
+  baseTerms_.assign(keepTerms ? cellCount_ : 0, 0);
   uint64_t total = 0;
   for (uint64_t i = 0; i < cellCount_; ++i) {
-    total += isFilledAt(i)
-                 ? cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents)
-                 : penalty;
+    if (!isFilledAt(i)) {
+      total += penalty;
+      continue;
+    }
+    const uint64_t term = cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents);
+    if (keepTerms) baseTerms_[i] = static_cast<uint32_t>(term);
+    total += term;
   }
   baseKey_ = std::move(key);
   base_ = total;
@@ -394,11 +402,12 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnC
   uint64_t added = distanceToEmpty(other.backgroundValues_.data(),
                                    static_cast<unsigned>(other.backgroundValues_.size()));
   uint64_t removed = 0;
+  const bool terms = !baseTerms_.empty();
   for (uint64_t index : other.drawn_) {
     if (!isFilledAt(index)) continue;
     const int32_t* mine = cellAt(index) + kCellHeader;
     added += cost(mine, other.cellAt(index) + kCellHeader, other.stride_);
-    removed += cost(mine, background, backgroundSlots);
+    removed += terms ? baseTerms_[index] : cost(mine, background, backgroundSlots);
   }
   // removed is part of added (each term was counted in the base), so the
   // difference is the exact, non-negative total.

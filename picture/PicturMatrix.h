@@ -223,6 +223,9 @@ class PicturMatrix {
   mutable bool baseValid_ = false;
   mutable std::vector<int32_t> baseKey_;
   mutable uint64_t base_ = 0;
+  // Each filled cell's term in base_ (empty when the full penalty exceeds
+  // 32 bits).
+  mutable std::vector<uint32_t> baseTerms_;
 };
 
 inline int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {

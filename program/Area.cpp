@@ -24,7 +24,10 @@ unsigned Area::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Area::getNumberOfArea() const { return kept().areas; }
 
-void Area::addOwnCounts(Counts& counts) const { counts.areas += 1; }
+void Area::addOwnCounts(Counts& counts) const {
+  counts.areas += 1;
+  counts.digest = Counts::mix(counts.digest, 'A');
+}
 
 unsigned Area::getTimeNeed(unsigned limit) const {
   // Every number of every range costs the sub-object once (no cap here), but
@@ -53,6 +56,11 @@ bool Area::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
 void Area::makeMatrix(PicturMatrix* picture) const {
   if (!object) return;
   forEachDrawingPass([&](bool) { object->makeMatrix(picture); });
+}
+
+void Area::makeMatrixLast(PicturMatrix* picture, bool last) const {
+  if (!object || (!last && kept().variables == 0)) return;
+  forEachDrawingPass([&](bool lastPass) { object->makeMatrixLast(picture, last && lastPass); });
 }
 
 void Area::makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const {

@@ -25,6 +25,7 @@ class Area : public ListObject {
   bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   using ListObject::copy;

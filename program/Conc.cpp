@@ -36,6 +36,8 @@ Conc::~Conc() = default;
 
 PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() const) const {
   Counts c = left ? (left->*count)() : Counts();
+  if (!left) c.digest = 'n';
+  uint64_t rightDigest = 'n';
   if (right) {
     const Counts r = (right->*count)();
     c.values += r.values;
@@ -48,7 +50,9 @@ PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() con
     c.areas += r.areas;
     c.greatness += r.greatness;
     c.fixedTimeNeed = Counts::saturatedSum(c.fixedTimeNeed, r.fixedTimeNeed);
+    rightDigest = r.digest;
   }
+  c.digest = Counts::mix(Counts::mix(c.digest, rightDigest), 'C');
   c.objects += 1;
   c.concs += 1;
   c.greatness += 1;
@@ -80,11 +84,12 @@ unsigned Conc::getNumberOfArea() const { return kept().areas; }
 unsigned Conc::getGreatness() const { return kept().greatness; }
 
 unsigned Conc::getTimeNeed(unsigned limit) const {
-  // Without Area and Function elements below, the cost is the kept sum;
-  // measuring it would set no variable. Where that sum is above the limit,
-  // the walk finds the total that the early stop below gives.
+  // Without an Area below, the cost is the kept sum (the variables that
+  // measuring would set are set again before anything reads them). Where
+  // that sum is above the limit, the walk finds the total that the early
+  // stop below gives.
   const Counts& c = kept();
-  if (c.areas == 0 && c.functions == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
+  if (c.areas == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   // Once the left child alone is over the limit the total is too, so the
   // right child is not measured. The total saturates instead of wrapping, so
   // a huge cost never looks cheap.
@@ -107,6 +112,7 @@ double* Conc::getVariable(unsigned n) const {
 }
 
 bool Conc::setValueToValue(unsigned n, int value) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->setValueToValue(n, value) : right->setValueToValue(n - l, value);
 }
@@ -119,12 +125,14 @@ bool Conc::setValueToVariable(unsigned n, double* variable) {
 }
 
 bool Conc::setVariableToVariable(unsigned n, double* variable) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfVariable();
   return n <= l ? left->setVariableToVariable(n, variable)
                 : right->setVariableToVariable(n - l, variable);
 }
 
 unsigned Conc::setVariableToVariable(double* oldVariable, double* newVariable) {
+  const KeptCounts::Edit edit(kept_);
   return left->setVariableToVariable(oldVariable, newVariable) +
          right->setVariableToVariable(oldVariable, newVariable);
 }
@@ -136,6 +144,7 @@ bool Conc::setVariableToValue(unsigned n, int value) {
 }
 
 bool Conc::changeValueAbout(unsigned n, int difference) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->changeValueAbout(n, difference)
                 : right->changeValueAbout(n - l, difference);
@@ -440,6 +449,12 @@ bool Conc::equalValue(const GraphicObject* other) const {
 void Conc::makeMatrix(PicturMatrix* picture) const {
   left->makeMatrix(picture);
   right->makeMatrix(picture);
+}
+
+void Conc::makeMatrixLast(PicturMatrix* picture, bool last) const {
+  if (!last && kept().variables == 0) return;
+  left->makeMatrixLast(picture, last);
+  right->makeMatrixLast(picture, last);
 }
 
 // Text form ---------------------------------------------------------------

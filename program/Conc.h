@@ -76,6 +76,7 @@ class Conc : public PicturObject {
   PicturObject* copy(unsigned objectPoint) const override;
   PicturObject* copyElement(unsigned objectNumber) const override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;

@@ -18,7 +18,17 @@ unsigned Function::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Function::getNumberOfArea() const { return kept().areas; }
 
-void Function::addOwnCounts(Counts& counts) const { counts.functions += 1; }
+void Function::addOwnCounts(Counts& counts) const {
+  counts.functions += 1;
+  counts.digest = Counts::mix(counts.digest, 'F');
+  counts.fixedTimeNeed = Counts::saturatedSum(counts.fixedTimeNeed, ownTimeNeed());
+}
+
+unsigned Function::ownTimeNeed() const {
+  uint64_t own = 1;
+  for (const Vector* v : vectorList) own += v->getTimeNeed();
+  return own > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(own);
+}
 
 double Function::computeValue() const {
   double x = 0.0;
@@ -36,6 +46,9 @@ double Function::computeValue() const {
 }
 
 unsigned Function::getTimeNeed(unsigned limit) const {
+  // Without an Area below, the cost is the kept sum (see Conc::getTimeNeed).
+  const Counts& c = kept();
+  if (c.areas == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   uint64_t own = 1;
   for (const Vector* v : vectorList) own += v->getTimeNeed();
   // The sub-object's cost may depend on the variable (an inner Area whose
@@ -60,6 +73,12 @@ bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
 void Function::makeMatrix(PicturMatrix* picture) const {
   definedVariable = computeValue();
   if (object) object->makeMatrix(picture);
+}
+
+void Function::makeMatrixLast(PicturMatrix* picture, bool last) const {
+  if (!last && kept().variables == 0) return;
+  definedVariable = computeValue();
+  if (object) object->makeMatrixLast(picture, last);
 }
 
 void Function::makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const {

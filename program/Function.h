@@ -25,10 +25,14 @@ class Function : public ListObject {
   bool insertFunctionVector(unsigned functionNumber, UnderFunction* vector) override;
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   // The value the variable takes: the sum of the terms of the list vectors.
   double computeValue() const;
+  // What the Function adds to the time need of its sub-object: 1 and the
+  // time need of each list vector (saturating).
+  unsigned ownTimeNeed() const;
 
   using ListObject::copy;
 

@@ -100,6 +100,7 @@ double* ListObject::getVariable(unsigned n) const {
 unsigned ListObject::getGreatness() const { return kept().greatness; }
 
 bool ListObject::setValueToValue(unsigned n, int value) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToValue(n, value);
   unsigned local;
@@ -117,6 +118,7 @@ bool ListObject::setValueToVariable(unsigned n, double* variable) {
 }
 
 bool ListObject::setVariableToVariable(unsigned n, double* variable) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToVariable(n, variable);
   unsigned local;
@@ -125,6 +127,7 @@ bool ListObject::setVariableToVariable(unsigned n, double* variable) {
 }
 
 unsigned ListObject::setVariableToVariable(double* oldVariable, double* newVariable) {
+  const KeptCounts::Edit edit(kept_);
   unsigned changed = object ? object->setVariableToVariable(oldVariable, newVariable) : 0;
   for (Vector* v : vectorList) changed += v->setVariableToVariable(oldVariable, newVariable);
   return changed;
@@ -140,6 +143,7 @@ bool ListObject::setVariableToValue(unsigned n, int value) {
 }
 
 bool ListObject::changeValueAbout(unsigned n, int difference) {
+  const KeptCounts::Edit edit(kept_);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->changeValueAbout(n, difference);
   unsigned local;
@@ -219,6 +223,7 @@ bool ListObject::restore(std::istream& in, VariableList& variables) {
 
 PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() const) const {
   Counts c = object ? (object->*count)() : Counts();
+  if (!object) c.digest = 'n';
   for (const Vector* v : vectorList) {
     c.values += v->getNumberOfValue();
     c.variables += v->getNumberOfVariable();
@@ -228,7 +233,7 @@ PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() 
   c.movePoints = object ? c.movePoints + 1 : 0;
   c.objects += 1;
   c.greatness += 1;
-  c.fixedTimeNeed = 0;
+  c.digest = Counts::mix(c.digest, vectorList.empty() ? 'e' : 'l');
   addOwnCounts(c);
   return c;
 }

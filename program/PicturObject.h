@@ -29,6 +29,7 @@
 // elements owned by the caller.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 
 #include "vector/GraphicObject.h"
@@ -108,11 +109,25 @@ class PicturObject : public GraphicObject {
   struct Counts {
     unsigned values = 0, variables = 0, listVectors = 0, movePoints = 0, objects = 0,
              concs = 0, functions = 0, areas = 0, greatness = 0;
-    // getTimeNeed of a sub-tree of points and joins only, which depends on
-    // nothing but its shape (and sets no variable): the full sum, saturating
-    // at the unsigned range as getTimeNeed does. No meaning for any other
-    // sub-tree.
+    // getTimeNeed of a sub-tree without Area elements, which depends on
+    // nothing but its shape: the full sum, saturating at the unsigned range
+    // as getTimeNeed does. No meaning for a sub-tree with an Area.
     unsigned fixedTimeNeed = 0;
+    // A digest of the kinds of the elements, of whether each Area/Function
+    // has list vectors, and of the first slot of each point's position and
+    // colour (a constant, or that it is a variable slot): two programs of
+    // which one is equalValue to the other have the same digest, or one of
+    // them has the digest 0, which stands for none (a vector without slots,
+    // which compares equal to any, lies below).
+    uint64_t digest = 0;
+
+    // A digest made of two; 0 when either is none.
+    static uint64_t mix(uint64_t a, uint64_t b) {
+      if (a == 0 || b == 0) return 0;
+      uint64_t x = (a ^ (b + 0x9E3779B97F4A7C15u + (a << 6) + (a >> 2))) * 0xBF58476D1CE4E5B9u;
+      x ^= x >> 31;
+      return x == 0 ? 1 : x;
+    }
 
     static unsigned saturatedSum(unsigned a, unsigned b) {
       return a > ~0u - b ? ~0u : a + b;
@@ -126,6 +141,12 @@ class PicturObject : public GraphicObject {
   // The same counts taken over the whole sub-tree without any kept count: the
   // straightforward computation, for checks.
   virtual Counts countAfresh() const = 0;
+  // Draws what makeMatrix draws, leaving out the drawings that later ones
+  // cover: a sub-tree whose slots refer to no variable draws the same every
+  // time it is drawn, so it is drawn only when last is true for it (its own
+  // last is true and so is the last pass of every loop on the way to it).
+  // The picture ends the same as with makeMatrix; the defined variables too.
+  virtual void makeMatrixLast(PicturMatrix* picture, bool /*last*/) const { makeMatrix(picture); }
 
   // Reads an element's prefix and returns a new empty element of that kind
   // (owned by the caller), or null when the prefix names no kind.

@@ -127,10 +127,23 @@ unsigned Point::getTimeNeed(unsigned /*limit*/) const {
   return position.getTimeNeed() + color.getTimeNeed() + 1;
 }
 
+namespace {
+
+// The first slot of a vector for the digest: its constant, or that it is a
+// variable slot. A vector without slots compares equal to any: no digest.
+uint64_t firstSlotDigest(const Vector& v) {
+  if (v.getNumberOfSlots() == 0) return 0;
+  const VectorSlot& s = v.slot(0);
+  return s.isValue ? static_cast<uint64_t>(evopic::truncToInt64(s.constant)) << 2 | 1 : 2;
+}
+
+}  // namespace
+
 PicturObject::Counts Point::getCounts() const {
   Counts c;
-  c.values = getNumberOfValue();
-  c.variables = getNumberOfVariable();
+  c.digest = Counts::mix(Counts::mix('P', firstSlotDigest(position)), firstSlotDigest(color));
+  c.values = position.getNumberOfValue() + color.getNumberOfValue();
+  c.variables = position.getNumberOfVariable() + color.getNumberOfVariable();
   c.objects = 1;
   c.greatness = getGreatness();
   c.fixedTimeNeed = getTimeNeed(0);  // a point's cost does not depend on the limit
@@ -185,10 +198,16 @@ void Point::cellCoordinates(uint32_t coordinates[4]) const {
   }
 }
 
-void Point::makeMatrix(PicturMatrix* picture) const {
+inline void Point::draw(PicturMatrix* picture) const {
   uint32_t coordinates[4];
   cellCoordinates(coordinates);
   picture->setColorOnPosition(coordinates, color);
+}
+
+void Point::makeMatrix(PicturMatrix* picture) const { draw(picture); }
+
+void Point::makeMatrixLast(PicturMatrix* picture, bool last) const {
+  if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) draw(picture);
 }
 
 void Point::makeMatrixOfObject(PicturMatrix* picture, unsigned) const { makeMatrix(picture); }

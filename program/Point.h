@@ -85,6 +85,7 @@ class Point : public PicturObject {
   PicturObject* copy(unsigned objectPoint) const override;
   PicturObject* copyElement(unsigned objectNumber) const override;
   void makeMatrix(PicturMatrix* picture) const override;
+  void makeMatrixLast(PicturMatrix* picture, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
@@ -92,6 +93,10 @@ class Point : public PicturObject {
   Counts countAfresh() const override { return getCounts(); }
 
  private:
+  // The drawing of makeMatrix, which makeMatrixLast uses directly (a class
+  // that draws otherwise overrides both).
+  void draw(PicturMatrix* picture) const;
+
   Position position;
   Color color;
 };

@@ -174,10 +174,23 @@ class Environment {
   static std::string textOf(const PicturObject& program);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
-  // Admits individual as insertIndividual does; fresh, when given, is the
-  // score the program was just given, with its drawing still on the canvas.
-  bool admit(Individual* individual, const Score* fresh);
+  // insertIndividual with the score the program was just given (fresh, with
+  // its drawing still on the canvas), or null when it was not measured.
+  bool insertMeasured(Individual* individual, const Score* fresh);
+  // insertObject for a program whose goodness is known already (a copy that
+  // no edit changed scores as its parent did), or null to score it
+  // (seeding.cpp).
+  bool offer(PicturObject* program, const double* knownGoodness);
+  // The same for an edited copy of parent: changed false when every edit on
+  // it failed or did nothing.
+  bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
+    const double goodness = parent.goodness;
+    return offer(copy, changed ? nullptr : &goodness);
+  }
   // Population helpers (population.cpp).
+  bool isDuplicate(const PicturObject& program) const;
+  // insertIndividual past its duplicate test; fresh as for insertMeasured.
+  void admit(Individual* individual, const Score* fresh);
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);
   void writeBestFiles(const Individual& individual, const Score& score);

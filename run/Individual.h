@@ -9,6 +9,9 @@ struct Individual {
   PicturObject* program = nullptr;
   double goodness = 0.0;
   unsigned ident = 0;
+  // The program's Counts::digest, taken on admission (the program never
+  // changes afterwards).
+  uint64_t digest = 0;
 };
 
 // Releases an individual and its whole program.

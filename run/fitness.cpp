@@ -43,7 +43,7 @@ Score Scorer::score(const PicturObject& program) {
   score.timeNeed = program.getTimeNeed(timeLimit_);
   canvas_->clear();
   score.drawn = score.timeNeed <= timeLimit_;
-  if (score.drawn) program.makeMatrix(canvas_.get());
+  if (score.drawn) program.makeMatrixLast(canvas_.get(), true);
   score.distance = target_.distanceTo(*canvas_);
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);

@@ -68,13 +68,15 @@ void Environment::Operation10() {
 void Environment::Operation12() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
   auto* term = new UnderFunction();
   term->setValueToValue(1, static_cast<int>(wholeDraw(10)));
   term->setValueToValue(2, static_cast<int>(wholeDraw(5)));
   term->setValueToValue(3, static_cast<int>(wholeDraw(3)));
-  const unsigned k = wholeDraw(copy->getNumberOfFunctions());
-  if (!copy->insertFunctionVector(k, term)) {
+  const unsigned k = wholeDraw(parent->program->getNumberOfFunctions());
+  // Every number from 1 to the count names a Function; 0 names none, and
+  // then the parent is not even copied.
+  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
+  if (!copy || !copy->insertFunctionVector(k, term)) {
     delete term;
     deleteProgram(copy);
     return;
@@ -87,13 +89,14 @@ void Environment::Operation12() {
 void Environment::Operation13() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
   const int c = static_cast<int>(wholeDraw(100));
   auto* range = new UnderArea();
   range->setValueToValue(1, c - static_cast<int>(wholeDraw(10)));
   range->setValueToValue(2, c + static_cast<int>(wholeDraw(10)));
-  const unsigned k = wholeDraw(copy->getNumberOfArea());
-  if (!copy->insertAreaVector(k, range)) {
+  const unsigned k = wholeDraw(parent->program->getNumberOfArea());
+  // As for functions: 0 names no Area, and the parent is not copied.
+  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
+  if (!copy || !copy->insertAreaVector(k, range)) {
     delete range;
     deleteProgram(copy);
     return;
@@ -107,6 +110,5 @@ void Environment::Operation14() {
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
   const unsigned k = wholeDraw(copy->getNumberOfListVectors());
-  copy->removeListVector(k);
-  insertObject(copy);
+  offerCopy(copy, copy->removeListVector(k), *parent);
 }

@@ -30,8 +30,8 @@ void Environment::Operation4() {
   PicturObject* copy = parent->program->copy();
   Function wrapper(copy, {});
   const unsigned r = wholeDraw(copy->getNumberOfObjectPoints());
-  wrapper.removeObject(r);  // may delete the node copy points at
-  insertObject(releaseRoot(wrapper));
+  const bool removed = wrapper.removeObject(r);  // may delete the node copy points at
+  offerCopy(releaseRoot(wrapper), removed, *parent);
 }
 
 // Takes up to ten Area/Function elements whose variable is unused out of the
@@ -40,10 +40,11 @@ void Environment::Operation11() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
+  bool removed = false;
   for (int i = 0; i < 10; ++i) {
-    copy->removeElement(wholeDraw(copy->getNumberOfMovePoints()));
+    removed = copy->removeElement(wholeDraw(copy->getNumberOfMovePoints())) || removed;
   }
-  insertObject(copy);
+  offerCopy(copy, removed, *parent);
 }
 
 // Moves one Area/Function -10 to 19 levels (20 at the generator's maximum),
@@ -59,11 +60,12 @@ void Environment::Operation15() {
   const unsigned m = wholeDraw(copy->getNumberOfMovePoints());
   wrapper.moveElement(m, steps);
   PicturObject* moved = releaseRoot(wrapper);
-  if (!evopic::isScopeSound(moved)) {
+  const bool sound = evopic::isScopeSound(moved);
+  if (!sound) {
     deleteProgram(moved);
     moved = parent->program->copy();
   }
-  insertObject(moved);
+  offerCopy(moved, sound, *parent);
 }
 
 // Swaps the two children of one Conc.
@@ -71,6 +73,5 @@ void Environment::Operation16() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   PicturObject* copy = parent->program->copy();
-  copy->flipObjects(wholeDraw(copy->getNumberOfConc()));
-  insertObject(copy);
+  offerCopy(copy, copy->flipObjects(wholeDraw(copy->getNumberOfConc())), *parent);
 }

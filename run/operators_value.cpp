@@ -20,8 +20,7 @@ void Environment::Operation5() {
   PicturObject* copy = parent->program->copy();
   const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int d = static_cast<int>(wholeDraw(40)) - 20;
-  copy->changeValueAbout(v, d);
-  insertObject(copy);
+  offerCopy(copy, copy->changeValueAbout(v, d) && d != 0, *parent);
 }
 
 // Points one variable slot at a variable in scope there; the last slot is
@@ -29,32 +28,28 @@ void Environment::Operation5() {
 void Environment::Operation6() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
+  const unsigned v = wholeDraw(parent->program->getNumberOfVariable() + 0.5);
+  // Where no variable is in scope the operator gives up before copying.
+  if (parent->program->getAllDefinedVariableOverVariable(v).empty()) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(copy->getNumberOfVariable() + 0.5);
   const VariableList variables = copy->getAllDefinedVariableOverVariable(v);
-  if (variables.empty()) {
-    deleteProgram(copy);
-    return;
-  }
   const unsigned k = wholeDraw(variables.size());
-  copy->setVariableToVariable(v, pickVariable(variables, k));
-  insertObject(copy);
+  double* before = copy->getVariable(v);
+  double* after = pickVariable(variables, k);
+  offerCopy(copy, copy->setVariableToVariable(v, after) && after != before, *parent);
 }
 
 // Turns one constant into a reference to a variable in scope there.
 void Environment::Operation7() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
+  const unsigned v = wholeDraw(parent->program->getNumberOfValue());
+  // Where no variable is in scope the operator gives up before copying.
+  if (parent->program->getAllDefinedVariableOverValue(v).empty()) return;
   PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(copy->getNumberOfValue());
   const VariableList variables = copy->getAllDefinedVariableOverValue(v);
-  if (variables.empty()) {
-    deleteProgram(copy);
-    return;
-  }
   const unsigned k = wholeDraw(variables.size());
-  copy->setValueToVariable(v, pickVariable(variables, k));
-  insertObject(copy);
+  offerCopy(copy, copy->setValueToVariable(v, pickVariable(variables, k)), *parent);
 }
 
 // Turns one variable slot into a constant 0 to 49 (50 at the generator's maximum).
@@ -64,6 +59,5 @@ void Environment::Operation8() {
   PicturObject* copy = parent->program->copy();
   const unsigned v = wholeDraw(copy->getNumberOfVariable());
   const int c = static_cast<int>(wholeDraw(50));
-  copy->setVariableToValue(v, c);
-  insertObject(copy);
+  offerCopy(copy, copy->setVariableToValue(v, c), *parent);
 }

@@ -26,9 +26,11 @@ size_t walkTo(const std::vector<Individual*>& population, long double r, Weight 
 
 }  // namespace
 
-bool Environment::insertIndividual(Individual* individual) { return admit(individual, nullptr); }
+bool Environment::insertIndividual(Individual* individual) {
+  return insertMeasured(individual, nullptr);
+}
 
-bool Environment::admit(Individual* individual, const Score* fresh) {
+bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
   const double g = individual->goodness;
   if (parameters_.traceInsert()) {
     std::cout << "insertIndividual  " << individual->ident << " good: " << g
@@ -36,10 +38,24 @@ bool Environment::admit(Individual* individual, const Score* fresh) {
   }
   if (parameters_.traceCounter()) std::cout << creationCounter << '\n';
 
-  for (const Individual* member : population) {
-    if (member->program->equalValue(individual->program)) return false;
-  }
+  if (isDuplicate(*individual->program)) return false;
+  admit(individual, fresh);
+  return true;
+}
 
+bool Environment::isDuplicate(const PicturObject& program) const {
+  // Programs of different digests are never equal; the digest 0 tells nothing.
+  const uint64_t digest = program.getCounts().digest;
+  for (const Individual* member : population) {
+    if (digest != 0 && member->digest != 0 && member->digest != digest) continue;
+    if (member->program->equalValue(&program)) return true;
+  }
+  return false;
+}
+
+void Environment::admit(Individual* individual, const Score* fresh) {
+  const double g = individual->goodness;
+  individual->digest = individual->program->getCounts().digest;
   population.push_back(individual);
   goodnessSum += g;
   inverseGoodnessSum += 1 / g;
@@ -48,7 +64,6 @@ bool Environment::admit(Individual* individual, const Score* fresh) {
     writeBestFiles(*individual, fresh ? *fresh : scorer_.score(*individual->program));
   }
   updateEliteList(g);
-  return true;
 }
 
 void Environment::updateEliteList(double g) {

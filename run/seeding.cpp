@@ -166,12 +166,40 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   return true;
 }
 
-bool Environment::insertObject(PicturObject* program) {
+bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }
+
+bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
+  const Parameter& p = parameters_;
+  // Scoring writes to the log only with these traces on.
+  const bool scoreTraced = p.traceGoodness() || p.traceDistance();
+  const bool known = knownGoodness && !scoreTraced;
+  if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
+    // Nothing of a refused program reaches the log, so a duplicate is
+    // refused before it is scored.
+    if (isDuplicate(*program)) {
+      deleteProgram(program);
+      return false;
+    }
+    ++creationCounter;
+    if (known) {
+      admit(new Individual{program, *knownGoodness, creationCounter}, nullptr);
+    } else {
+      const Score score = measure(*program);
+      admit(new Individual{program, score.goodness, creationCounter}, &score);
+    }
+    return true;
+  }
   ++creationCounter;
-  const Score score = measure(*program);
-  Individual* individual = new Individual{program, score.goodness, creationCounter};
-  if (admit(individual, &score)) return true;
+  Score measured;
+  const Score* fresh = nullptr;
+  if (!known) {
+    measured = measure(*program);
+    fresh = &measured;
+  }
+  Individual* individual =
+      new Individual{program, known ? *knownGoodness : measured.goodness, creationCounter};
+  if (insertMeasured(individual, fresh)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;
   destroyIndividual(individual);

@@ -23,8 +23,14 @@ double* VariableRemap::map(double* variable) {
 }
 
 Vector::Vector(const Vector& other) : GraphicObject(other) {
-  assignSlots(other);
-  if (!VariableRemap::any()) return;
+  if (other.numberOfSlots_ <= kInlineSlots) {
+    std::copy(other.slots_, other.slots_ + other.numberOfSlots_, inline_);
+    numberOfSlots_ = other.numberOfSlots_;
+    variables_ = other.variables_;
+  } else {
+    assignSlots(other);
+  }
+  if (variables_ == 0 || !VariableRemap::any()) return;
   for (unsigned i = 0; i < numberOfSlots_; ++i) {
     if (!slots_[i].isValue) slots_[i].variable = VariableRemap::map(slots_[i].variable);
   }
@@ -45,12 +51,19 @@ void Vector::resizeSlots(unsigned n) {
   }
   for (unsigned i = numberOfSlots_; i < n; ++i) slots_[i] = VectorSlot();
   numberOfSlots_ = n;
+  countVariables();
+}
+
+void Vector::countVariables() {
+  variables_ = 0;
+  for (unsigned i = 0; i < numberOfSlots_; ++i) variables_ += !slots_[i].isValue;
 }
 
 void Vector::assignSlots(const Vector& other) {
   numberOfSlots_ = 0;
   resizeSlots(other.numberOfSlots_);
   std::copy(other.slots_, other.slots_ + other.numberOfSlots_, slots_);
+  variables_ = other.variables_;
 }
 
 int Vector::findValueSlot(unsigned n) const {
@@ -70,14 +83,6 @@ int Vector::findVariableSlot(unsigned n) const {
   }
   return -1;
 }
-
-unsigned Vector::getNumberOfValue() const {
-  unsigned count = 0;
-  for (unsigned i = 0; i < numberOfSlots_; ++i) count += slots_[i].isValue;
-  return count;
-}
-
-unsigned Vector::getNumberOfVariable() const { return numberOfSlots_ - getNumberOfValue(); }
 
 int Vector::getValue(unsigned n) const {
   int i = findValueSlot(n);
@@ -100,6 +105,7 @@ bool Vector::setValueToVariable(unsigned n, double* variable) {
   int i = findValueSlot(n);
   if (i < 0) return false;
   slots_[i] = VectorSlot{false, 0.0, variable};
+  ++variables_;
   return true;
 }
 
@@ -127,6 +133,7 @@ bool Vector::setVariableToValue(unsigned n, int value) {
   int i = findVariableSlot(n);
   if (i < 0) return false;
   slots_[i] = VectorSlot{true, static_cast<double>(value), nullptr};
+  --variables_;
   return true;
 }
 
@@ -208,6 +215,13 @@ bool readNumber(std::istream& in, char first, int64_t& value, char& terminator) 
 }  // namespace
 
 bool Vector::restore(std::istream& in, VariableList& variables) {
+  // Slots may change kind on the way, whether the text is read to its end or not.
+  const bool ok = restoreSlots(in, variables);
+  countVariables();
+  return ok;
+}
+
+bool Vector::restoreSlots(std::istream& in, VariableList& variables) {
   char c;
   if (!(in >> c) || c != '(') return false;
   unsigned entries = 0;

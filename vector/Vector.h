@@ -62,8 +62,8 @@ class Vector : public GraphicObject {
   Vector(const Vector& other);
   ~Vector() override;
 
-  unsigned getNumberOfValue() const override;
-  unsigned getNumberOfVariable() const override;
+  unsigned getNumberOfValue() const override { return numberOfSlots_ - variables_; }
+  unsigned getNumberOfVariable() const override { return variables_; }
   int getValue(unsigned n) const override;
   double* getVariable(unsigned n) const override;
   unsigned getGreatness() const override { return numberOfSlots_; }
@@ -97,7 +97,11 @@ class Vector : public GraphicObject {
   void resizeSlots(unsigned n);
 
  private:
+  void countVariables();
+  bool restoreSlots(std::istream& in, VariableList& variables);
+
   unsigned numberOfSlots_ = 0;
+  unsigned variables_ = 0;  // variable slots among them
   VectorSlot* slots_ = inline_;
   VectorSlot inline_[kInlineSlots];
   std::unique_ptr<VectorSlot[]> heap_;

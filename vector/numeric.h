@@ -14,11 +14,15 @@ namespace evopic {
 
 template <typename Int>
 inline Int saturatingTrunc(double value) {
-  if (std::isnan(value)) return 0;
   constexpr Int lo = std::numeric_limits<Int>::min();
   constexpr Int hi = std::numeric_limits<Int>::max();
-  // lo and hi + 1 are 0 or powers of two, exact in double, so both tests are
-  // exact (for 64 bits, double(hi) already rounds up to 2^63).
+  // lo and hi + 1 are 0 or powers of two, exact in double, so all tests are
+  // exact (for 64 bits, double(hi) already rounds up to 2^63). The common
+  // case first: inside the range (NaN is not).
+  if (value > static_cast<double>(lo) && value < static_cast<double>(hi) + 1.0) {
+    return static_cast<Int>(value);
+  }
+  if (std::isnan(value)) return 0;
   if (value <= static_cast<double>(lo)) return lo;
   if (value >= static_cast<double>(hi) + 1.0) return hi;
   return static_cast<Int>(value);

@@ -11,6 +11,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "tests/support/list_fixtures.h"
+#include "tests/support/program_fixtures.h"
 
 using namespace testsupport;
 
@@ -279,5 +280,23 @@ TEST(ListObjectTest, DrawsIntoAPicture) {
     auto want = c.filled;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << c.text;
+  }
+}
+
+// Leaving out the drawings that later ones cover changes nothing in the
+// picture: random programs with loops and functions, few and many links to
+// variables, drawn both ways.
+TEST(AreaTest, DrawingOnlyTheLastOfRepeatedDrawingsEndsTheSame) {
+  std::mt19937 rng(77);
+  for (unsigned linkOneIn : {2u, 4u, 16u}) {
+    testsupport::ScopedProgramBuilder builder(rng, linkOneIn);
+    for (int i = 0; i < 300; ++i) {
+      Program program(builder.build(1 + rng() % 60));
+      const auto all = testsupport::makeCanvas(64, 64);
+      const auto last = testsupport::makeCanvas(64, 64);
+      program->makeMatrix(all.get());
+      program->makeMatrixLast(last.get(), true);
+      ASSERT_EQ(testsupport::drawnCells(*last), testsupport::drawnCells(*all)) << textOf(program.get());
+    }
   }
 }

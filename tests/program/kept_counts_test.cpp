@@ -110,6 +110,20 @@ const struct {
        const VariableList scope = root->getAllDefinedVariableOverValue(n);
        if (!scope.empty()) root->setValueToVariable(n, scope[rng() % scope.size()]);
      }},
+    {"setValueToValue",
+     [](PicturObject*& root, std::mt19937& rng) {
+       root->setValueToValue(draw(rng, root->getNumberOfValue()), static_cast<int>(rng() % 9));
+     }},
+    {"changeValueAbout",
+     [](PicturObject*& root, std::mt19937& rng) {
+       root->changeValueAbout(draw(rng, root->getNumberOfValue()), static_cast<int>(rng() % 9) - 4);
+     }},
+    {"setVariableToVariable",
+     [](PicturObject*& root, std::mt19937& rng) {
+       const unsigned n = draw(rng, root->getNumberOfVariable());
+       const VariableList scope = root->getAllDefinedVariableOverVariable(n);
+       if (!scope.empty()) root->setVariableToVariable(n, scope[rng() % scope.size()]);
+     }},
     {"setVariableToValue",
      [](PicturObject*& root, std::mt19937& rng) {
        root->setVariableToValue(draw(rng, root->getNumberOfVariable()), 3);
@@ -233,6 +247,33 @@ TEST(KeptCounts, TimeNeedAsTheWalkGivesIt) {
           << testsupport::textOf(program.get()) << " limit " << limit;
     }
   }
+}
+
+// Programs of which one is equalValue to the other have the same digest
+// (or one has none): small programs over few constants, compared in pairs,
+// many of them equal.
+TEST(KeptCounts, EqualProgramsHaveTheSameDigest) {
+  std::mt19937 rng(4);
+  testsupport::ScopedProgramBuilder builder(rng, 2);
+  std::vector<testsupport::Program> programs;
+  for (int i = 0; i < 300; ++i) {
+    PicturObject* p = builder.build(1 + rng() % 5);
+    // Few constants, so that many programs come out alike.
+    for (unsigned n = 1; n <= p->getNumberOfValue(); ++n) p->setValueToValue(n, rng() % 2);
+    programs.emplace_back(p);
+    programs.emplace_back(p->copy());
+  }
+  unsigned equal = 0;
+  for (const auto& a : programs) {
+    for (const auto& b : programs) {
+      if (!a->equalValue(b.get())) continue;
+      ++equal;
+      const uint64_t da = a->getCounts().digest, db = b->getCounts().digest;
+      EXPECT_TRUE(da == db || da == 0 || db == 0) << testsupport::textOf(a.get()) << " and "
+                                                  << testsupport::textOf(b.get());
+    }
+  }
+  EXPECT_GT(equal, 2 * programs.size());  // more than each with itself and its copy
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ class PropertyRun {
 
   unsigned admitted() const { return admitted_; }
   const std::vector<Individual*>& population() const { return run_->getPopulation(); }
+  double goodnessOf(PicturObject* program) { return run_->getGoodness(program); }
 
  private:
   testsupport::RunDir dir_;
@@ -168,10 +169,11 @@ TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
   EXPECT_GT(run.admitted(), 1000u);
 }
 
-// Every program of the population keeps counts that hold, whichever of the
-// nineteen operators made it, and no count that an operator read on the way
-// had gone stale.
-TEST(OperatorProperties, KeptCountsHoldAfterEveryOperator) {
+// Every program of the population keeps counts that hold and the goodness
+// that scoring it gives (an unchanged copy takes its parent's without being
+// scored), whichever of the nineteen operators made it; and no count that an
+// operator read on the way had gone stale.
+TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
   using Op = void (Environment::*)();
   const Op all[] = {
       &Environment::Operation0,  &Environment::Operation1,  &Environment::Operation2,
@@ -195,6 +197,8 @@ TEST(OperatorProperties, KeptCountsHoldAfterEveryOperator) {
     if (testing::Test::HasFatalFailure()) break;
     for (const Individual* individual : run.population()) {
       ASSERT_EQ(testsupport::staleCounts(individual->program), "") << "after Operation" << k;
+      ASSERT_EQ(individual->goodness, run.goodnessOf(individual->program))
+          << "after Operation" << k;
     }
     ASSERT_EQ(KeptCounts::mismatches(), mismatches) << "stale counts read in Operation" << k;
   }
