@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -14,6 +13,26 @@ namespace {
 double levelOf(double v, unsigned limit) {
   if (limit > 1 && limit != 256) v = v * 255.0 / (limit - 1);
   return std::clamp(v, 0.0, 255.0);
+}
+
+// The 0..255 levels of the first n components of the colour at p, read
+// without making a Color. An empty cell reads as the picture's background:
+// its exact values, or truncated ones when truncate is set.
+void levelsAt(const PicturMatrix& picture, const uint32_t* p, const PicturMatrix& limits,
+              bool truncate, std::vector<double>* levels) {
+  const unsigned n = static_cast<unsigned>(levels->size());
+  if (!truncate && !picture.isFilled(p)) {
+    const Color& background = picture.getBackground();
+    for (unsigned k = 0; k < n; ++k) {
+      (*levels)[k] = levelOf(background.slotValue(k), limits.getColorLimit(k));
+    }
+    return;
+  }
+  unsigned count = 0;
+  const int32_t* values = picture.colorValuesAt(p, &count);
+  for (unsigned k = 0; k < n; ++k) {
+    (*levels)[k] = levelOf(k < count ? values[k] : 0, limits.getColorLimit(k));
+  }
 }
 
 // Calls visit(cell levels of target, levels of picture) for every cell of the
@@ -27,16 +46,8 @@ void forEachCell(const PicturMatrix& target, const PicturMatrix* picture, Visit 
     for (p[1] = 0; p[1] < target.getLength(1); ++p[1]) {
       for (p[2] = 0; p[2] < target.getLength(2); ++p[2]) {
         for (p[3] = 0; p[3] < target.getLength(3); ++p[3]) {
-          std::unique_ptr<Color> a(target.getColorOrBackground(p));
-          for (unsigned k = 0; k < n; ++k) {
-            mine[k] = levelOf(a->slotValue(k), target.getColorLimit(k));
-          }
-          if (picture) {
-            std::unique_ptr<Color> b(picture->getColorOrBackground(p));
-            for (unsigned k = 0; k < n; ++k) {
-              theirs[k] = levelOf(std::trunc(b->slotValue(k)), target.getColorLimit(k));
-            }
-          }
+          levelsAt(target, p, target, false, &mine);
+          if (picture) levelsAt(*picture, p, target, true, &theirs);
           visit(mine, theirs);
         }
       }
@@ -70,10 +81,15 @@ double flatColourRmse(const PicturMatrix& target) {
 }
 
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture) {
+  return measureQuality(target, picture, flatColourRmse(target));
+}
+
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
+                              double flatRmse) {
   PictureQuality q;
   const unsigned n = target.getNumberOfComponents();
   const uint64_t cells = target.getNumberOfCells();
-  q.flatRmse = flatColourRmse(target);
+  q.flatRmse = flatRmse;
   if (cells == 0 || n == 0) {
     q.psnr = psnrOf(0);
     return q;

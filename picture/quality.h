@@ -31,6 +31,10 @@ double flatColourRmse(const PicturMatrix& target);
 // other lengths compares cell by cell over the target's cells, reading a cell
 // outside the picture as the picture's background.
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture);
+// The same with the target's flatColourRmse already known, for measuring
+// many pictures against one large target.
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
+                              double flatRmse);
 
 // 20 log10(255 / rmse); infinite for rmse 0.
 double psnrOf(double rmse);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -71,6 +74,58 @@ TEST(PictureQuality, EmptyCellsAreBlack) {
   PictureQuality q = measureQuality(*target, canvas);
   EXPECT_NEAR(q.rmse, std::sqrt(3 * 3600.0 / 6), 1e-9);
   EXPECT_NEAR(q.flatRatio, q.rmse / 30.0, 1e-9);
+}
+
+// The measures read cell values in place; on random pictures with empty
+// cells, short colours, levels out of range and odd limits they agree with
+// the walk that makes a Color of every cell.
+TEST(PictureQuality, AgreesWithTheWalkOverColours) {
+  std::mt19937 random(20261215);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto reference = [](const PicturMatrix& target, const PicturMatrix& picture) {
+    const unsigned n = target.getNumberOfComponents();
+    auto level = [&](double v, unsigned k) {
+      unsigned limit = target.getColorLimit(k);
+      if (limit > 1 && limit != 256) v = v * 255.0 / (limit - 1);
+      return std::clamp(v, 0.0, 255.0);
+    };
+    double squares = 0;
+    uint32_t p[4] = {0, 0, 0, 0};
+    for (p[0] = 0; p[0] < target.getLength(0); ++p[0]) {
+      for (p[1] = 0; p[1] < target.getLength(1); ++p[1]) {
+        std::unique_ptr<Color> a(target.getColorOrBackground(p));
+        std::unique_ptr<Color> b(picture.getColorOrBackground(p));
+        for (unsigned k = 0; k < n; ++k) {
+          double d = level(a->slotValue(k), k) - level(std::trunc(b->slotValue(k)), k);
+          squares += d * d;
+        }
+      }
+    }
+    return std::sqrt(squares / (static_cast<double>(target.getNumberOfCells()) * n));
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const unsigned n = 1 + static_cast<unsigned>(below(4));
+    std::vector<unsigned> limits;
+    for (unsigned k = 0; k < n; ++k) limits.push_back(below(2) ? 256 : 2 + below(300));
+    uint32_t size[4] = {1 + static_cast<uint32_t>(below(6)), 1 + static_cast<uint32_t>(below(6)),
+                        1, 1};
+    PicturMatrix target(size, n, limits.data());
+    PicturMatrix picture(size, n, limits.data());
+    for (PicturMatrix* m : {&target, &picture}) {
+      for (int i = below(40); i-- > 0;) {
+        Color colour(1 + static_cast<unsigned>(below(4)));
+        for (unsigned k = 1; k <= colour.getNumberOfSlots(); ++k) {
+          colour.setValueToValue(k, below(700) - 200);
+        }
+        uint32_t at[4] = {static_cast<uint32_t>(below(6)), static_cast<uint32_t>(below(6)), 0, 0};
+        m->setColorOnPosition(at, colour);
+      }
+    }
+    PictureQuality q = measureQuality(target, picture);
+    EXPECT_NEAR(q.rmse, reference(target, picture), 1e-9);
+    EXPECT_EQ(measureQuality(target, picture, q.flatRmse).rmse, q.rmse);
+  }
 }
 
 }  // namespace
