@@ -64,6 +64,16 @@ class PicturMatrix {
   // truncated, when the cell is empty or position lies outside; *n says how
   // many may be read. Valid until the matrix next changes.
   const int32_t* colorValuesAt(const uint32_t* position, unsigned* n) const;
+  // The same by flat index (d3 varying fastest), for walks over every cell.
+  // REQUIRES: index < getNumberOfCells().
+  const int32_t* colorValuesAtIndex(uint64_t index, unsigned* n) const {
+    if (isFilledAt(index)) {
+      *n = stride_;
+      return cellAt(index) + kCellHeader;
+    }
+    *n = static_cast<unsigned>(backgroundValues_.size());
+    return backgroundValues_.data();
+  }
   // A new colour (owned by the caller): a copy of the cell's colour, or of
   // the background when the cell is empty or position lies outside.
   Color* getColorOrBackground(const uint32_t* position) const;

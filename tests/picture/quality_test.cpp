@@ -110,8 +110,11 @@ TEST(PictureQuality, AgreesWithTheWalkOverColours) {
     for (unsigned k = 0; k < n; ++k) limits.push_back(below(2) ? 256 : 2 + below(300));
     uint32_t size[4] = {1 + static_cast<uint32_t>(below(6)), 1 + static_cast<uint32_t>(below(6)),
                         1, 1};
+    // Now and then a picture of other lengths: cells outside it read as its
+    // background.
+    uint32_t other[4] = {size[0], below(4) ? size[1] : 1 + static_cast<uint32_t>(below(6)), 1, 1};
     PicturMatrix target(size, n, limits.data());
-    PicturMatrix picture(size, n, limits.data());
+    PicturMatrix picture(other, n, limits.data());
     for (PicturMatrix* m : {&target, &picture}) {
       for (int i = below(40); i-- > 0;) {
         Color colour(1 + static_cast<unsigned>(below(4)));
