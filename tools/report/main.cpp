@@ -1,13 +1,14 @@
 // evopic-report: turns what a run left behind into a page to look at.
 //   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--frames DIR]
-//                 [--scale F] [--max-width W] [--seeds OUT]
+//                 [--scale F] [--max-width W] [--animation OUT.webp] [--seeds OUT]
 // Reads the run's parameter file, its target picture and its best-program
 // file (names relative to the directory the run was started in), draws every
 // new best program again and writes a self-contained HTML page with the
 // target, each best picture, its scores and text, and plots of goodness and
 // distance over the individuals created. --frames writes one PNG per best
-// program for an animation; --seeds writes the programs alone, best first,
-// as a seeding file for a new run.
+// program, --animation an animated WebP of them; --seeds writes the programs
+// alone, best first, as a seeding file for a new run. Pictures are drawn one
+// at a time, so memory does not grow with the number of bests.
 // Exit status: 0 done, 1 an input could not be read or an output written,
 // 2 usage error.
 
@@ -26,6 +27,7 @@
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
 #include "run/scorer.h"
+#include "tools/report/animation.h"
 #include "tools/report/report.h"
 
 namespace {
@@ -85,7 +87,8 @@ std::string inRunDir(const std::string& runDir, const std::string& name) {
 int main(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
-  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath;
+  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath,
+      animationPath;
   double scale = 0;
   unsigned maxWidth = 400;
   app.add_option("PARAMS", paramPath, "the run's binary parameter file")->required();
@@ -102,12 +105,20 @@ int main(int argc, char** argv) {
   app.add_option("--max-width", maxWidth,
                  "pictures wider than this many pixels are shown scaled down to it; 0: no limit")
       ->capture_default_str();
+  app.add_option("--animation", animationPath,
+                 "also write an animated WebP of the run: every best picture in turn, the last "
+                 "held");
   app.add_option("--seeds", seedsPath,
                  "also write the best programs, best first, as a seeding file for a new run");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  if (!animationPath.empty() && !animationAvailable()) {
+    return fail("--animation needs libwebp, which this build was made without; install "
+                "libwebp-dev (scripts/install-deps) and build again");
   }
 
   std::string bytes;
@@ -171,15 +182,21 @@ int main(int argc, char** argv) {
   // One drawing at a time, oldest first: its entry, frame and animation frame
   // are written before the next is drawn.
   ReportPage page(input);
+  Animation animation(shownWidth, shownHeight);
   const double flatRmse = flatColourRmse(target);
   for (size_t k = 0; k < lines.size(); ++k) {
     Redrawn drawing = redraw(lines[k].text, &scorer, flatRmse);
     if (!page.addEntry(k, drawing)) return fail("cannot write a temporary file for " + output);
+    if (framesDir.empty() && animationPath.empty()) continue;
+    const RgbImage shown = resizeImage(drawing.image, shownWidth, shownHeight);
+    if (!animationPath.empty() && !animation.addFrame(shown)) {
+      return fail("cannot encode frame " + std::to_string(k + 1) + " of " + animationPath);
+    }
     if (framesDir.empty()) continue;
     char name[32];
     std::snprintf(name, sizeof name, "best-%05zu.png", k + 1);
     std::string path = (fs::path(framesDir) / name).string();
-    std::vector<uint8_t> png = encodePng(resizeImage(drawing.image, shownWidth, shownHeight));
+    std::vector<uint8_t> png = encodePng(shown);
     if (png.empty() || !writeFile(path, png)) return fail("cannot write " + path);
   }
   if (!writePage(page, output)) return fail("cannot write " + output);
@@ -187,6 +204,14 @@ int main(int argc, char** argv) {
             << (lines.size() == 1 ? "" : "s") << ")\n";
   if (!framesDir.empty()) {
     std::cout << "evopic-report: wrote " << lines.size() << " frames to " << framesDir << '\n';
+  }
+  if (!animationPath.empty()) {
+    std::vector<uint8_t> webp;
+    if (!animation.finish(&webp) || !writeFile(animationPath, webp)) {
+      return fail("cannot write " + animationPath);
+    }
+    std::cout << "evopic-report: wrote " << animationPath << " (" << lines.size()
+              << " best pictures)\n";
   }
   if (!seedsPath.empty()) {
     std::string seeds = seedsText(lines);
