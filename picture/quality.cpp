@@ -104,13 +104,13 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
   }
   const Levels level(target);
   double squares = 0;
-  forEachCell(target, &picture, [&](const int32_t* mine, unsigned n1, const int32_t* theirs,
-                                    unsigned n2) {
-    for (unsigned k = 0; k < n; ++k) {
-      const double d = level(mine, n1, k) - level(theirs, n2, k);
-      squares += d * d;
-    }
-  });
+  forEachCell(target, &picture,
+              [&](const int32_t* mine, unsigned n1, const int32_t* theirs, unsigned n2) {
+                for (unsigned k = 0; k < n; ++k) {
+                  const double d = level(mine, n1, k) - level(theirs, n2, k);
+                  squares += d * d;
+                }
+              });
   q.rmse = std::sqrt(squares / (static_cast<double>(cells) * n));
   q.psnr = psnrOf(q.rmse);
   if (q.flatRmse > 0) {

@@ -19,8 +19,7 @@ namespace {
 // A one-row picture of the given cell colours with the limits given.
 PicturMatrix* row(const std::vector<std::vector<int>>& cells, const std::vector<unsigned>& limits) {
   uint32_t size[4] = {1, static_cast<uint32_t>(cells.size()), 1, 1};
-  auto* picture =
-      new PicturMatrix(size, static_cast<unsigned>(limits.size()), limits.data());
+  auto* picture = new PicturMatrix(size, static_cast<unsigned>(limits.size()), limits.data());
   for (uint32_t i = 0; i < cells.size(); ++i) {
     Color colour(static_cast<unsigned>(cells[i].size()));
     for (unsigned k = 0; k < cells[i].size(); ++k) colour.setValueToValue(k + 1, cells[i][k]);
@@ -40,8 +39,12 @@ TEST(PictureQuality, HandComputedCases) {
   };
   const Case cases[] = {
       // Differences 30 and 0 over six levels: sqrt(900 / 6).
-      {"one level off", {{10, 20, 30}, {40, 50, 60}}, {{40, 20, 30}, {40, 50, 60}}, rgb,
-       std::sqrt(900.0 / 6), 15.0},
+      {"one level off",
+       {{10, 20, 30}, {40, 50, 60}},
+       {{40, 20, 30}, {40, 50, 60}},
+       rgb,
+       std::sqrt(900.0 / 6),
+       15.0},
       {"a perfect copy", {{1, 2, 3}, {7, 8, 9}}, {{1, 2, 3}, {7, 8, 9}}, rgb, 0.0, 3.0},
       // Levels out of range are shown clamped: -50 as 0 and 300 as 255.
       {"clamped levels", {{0, 255, 0}, {0, 255, 0}}, {{-50, 300, 0}, {0, 255, 0}}, rgb, 0.0, 0.0},
@@ -108,8 +111,8 @@ TEST(PictureQuality, AgreesWithTheWalkOverColours) {
     const unsigned n = 1 + static_cast<unsigned>(below(4));
     std::vector<unsigned> limits;
     for (unsigned k = 0; k < n; ++k) limits.push_back(below(2) ? 256 : 2 + below(300));
-    uint32_t size[4] = {1 + static_cast<uint32_t>(below(6)), 1 + static_cast<uint32_t>(below(6)),
-                        1, 1};
+    uint32_t size[4] = {1 + static_cast<uint32_t>(below(6)), 1 + static_cast<uint32_t>(below(6)), 1,
+                        1};
     // Now and then a picture of other lengths: cells outside it read as its
     // background.
     uint32_t other[4] = {size[0], below(4) ? size[1] : 1 + static_cast<uint32_t>(below(6)), 1, 1};

@@ -3,6 +3,8 @@
 // pictures that decode to what the run drew; frames and the seeding file
 // hold what they promise; bad input is refused with a message.
 
+#include "tools/report/report.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -23,7 +25,6 @@
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
-#include "tools/report/report.h"
 
 #ifdef EVOPIC_WEBP_DECODER
 #include <webp/demux.h>
@@ -527,7 +528,7 @@ TEST(ReportSelection, FirstEveryKthAndTheLastTen) {
     EXPECT_TRUE(shown.front());
     for (size_t k = count - 10; k < count; ++k) EXPECT_TRUE(shown[k]) << k;
     EXPECT_LE(n, kShownAtOnce + 1);
-    EXPECT_GE(n, (kShownAtOnce - 10) / 2 + 10) << "half the step or more";
+    EXPECT_GE(n, (kShownAtOnce - 10) / 2 + 10);
     // Evenly spaced before the last ten.
     std::vector<size_t> at;
     for (size_t k = 0; k + 10 < count; ++k) {
@@ -583,9 +584,9 @@ TEST(ReportPictures, DisplayFactor) {
     unsigned maxWidth;
     double factor;
   } cases[] = {
-      {8, 6, 0, 400, 16},      {100, 70, 0, 400, 3},   {300, 300, 0, 400, 1},
+      {8, 6, 0, 400, 16},        {100, 70, 0, 400, 3},  {300, 300, 0, 400, 1},
       {2000, 2000, 0, 400, 0.2}, {2000, 2000, 0, 0, 1}, {100, 70, 0.5, 400, 0.5},
-      {100, 70, 8, 400, 4},    {100, 70, 8, 0, 8},     {100, 2000, 0, 400, 1},
+      {100, 70, 8, 400, 4},      {100, 70, 8, 0, 8},    {100, 2000, 0, 400, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " scale " +

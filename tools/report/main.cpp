@@ -87,8 +87,7 @@ std::string inRunDir(const std::string& runDir, const std::string& name) {
 int main(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
-  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath,
-      animationPath;
+  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
   double scale = 0;
   unsigned maxWidth = 400;
   app.add_option("PARAMS", paramPath, "the run's binary parameter file")->required();
@@ -117,8 +116,9 @@ int main(int argc, char** argv) {
   }
 
   if (!animationPath.empty() && !animationAvailable()) {
-    return fail("--animation needs libwebp, which this build was made without; install "
-                "libwebp-dev (scripts/install-deps) and build again");
+    return fail(
+        "--animation needs libwebp, which this build was made without; install "
+        "libwebp-dev (scripts/install-deps) and build again");
   }
 
   std::string bytes;
@@ -172,8 +172,7 @@ int main(int argc, char** argv) {
   input.targetName = targetName;
   input.target = &target;
   input.lines = lines;
-  input.displayFactor =
-      displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
+  input.displayFactor = displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
   const unsigned shownWidth = scaledLength(target.getLength(1), input.displayFactor);
   const unsigned shownHeight = scaledLength(target.getLength(0), input.displayFactor);
 

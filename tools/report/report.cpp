@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -266,9 +266,8 @@ std::string imgTag(const RgbImage& image, double factor, const std::string& alt)
   std::vector<uint8_t> png =
       encodePng(factor < 1 && image.width > 0 ? resizeImage(image, width, height) : image);
   if (png.empty()) return "<span class=\"none\">(no picture)</span>";
-  return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" +
-         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" alt=\"" +
-         escape(alt) + "\">";
+  return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\" alt=\"" + escape(alt) + "\">";
 }
 
 // The anchor of line k's entry.

@@ -74,9 +74,9 @@ std::string base64(const std::vector<uint8_t>& bytes);
 
 // A best program drawn again.
 struct Redrawn {
-  bool readable = false;  // the text reads back as a program
-  bool drawn = false;     // its time need was within the limit, so it was drawn
-  uint64_t distance = 0;  // the target's distance to the drawing (or to the empty canvas)
+  bool readable = false;   // the text reads back as a program
+  bool drawn = false;      // its time need was within the limit, so it was drawn
+  uint64_t distance = 0;   // the target's distance to the drawing (or to the empty canvas)
   PictureQuality quality;  // of the drawing (or of the empty canvas) against the target
   RgbImage image;          // at the target's size
 };
@@ -120,11 +120,11 @@ class ReportPage {
   void writeHead(std::ostream& html) const;
 
   const ReportInput& input_;
-  std::FILE* entries_;               // the entries' HTML, oldest first
-  std::vector<long> entryStarts_;    // offset of each entry, and the end
-  std::vector<double> rmse_;         // of each drawing, for the plots
-  PictureQuality newest_;            // the newest drawing's quality
-  std::vector<bool> shown_;
+  std::FILE* entries_;             // the entries' HTML, oldest first
+  std::vector<long> entryStarts_;  // offset of each entry, and the end
+  std::vector<double> rmse_;       // of each drawing, for the plots
+  PictureQuality newest_;          // the newest drawing's quality
+  std::vector<bool> shown_;        // shownAtFirst of the lines
 };
 
 // The programs of lines, best first, each once, one a line: a seeding file.
