@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
   ReportPage page(input);
   Animation animation(shownWidth, shownHeight);
   const double flatRmse = flatColourRmse(target);
+  Redrawn drawing;
   for (size_t k = 0; k < lines.size(); ++k) {
-    Redrawn drawing = redraw(lines[k].text, &scorer, flatRmse);
+    redraw(lines[k].text, &scorer, flatRmse, &drawing);
     if (!page.addEntry(k, drawing)) return fail("cannot write a temporary file for " + output);
     if (framesDir.empty() && animationPath.empty()) continue;
     const RgbImage shown = resizeImage(drawing.image, shownWidth, shownHeight);

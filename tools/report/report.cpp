@@ -57,6 +57,12 @@ std::vector<BestLine> parseBestLines(const std::string& content, std::vector<uns
 
 RgbImage toRgb(const PicturMatrix& picture) {
   RgbImage image;
+  toRgb(picture, &image);
+  return image;
+}
+
+void toRgb(const PicturMatrix& picture, RgbImage* target) {
+  RgbImage& image = *target;
   image.height = picture.getLength(0);
   image.width = picture.getLength(1);
   image.pixels.resize(uint64_t{image.width} * image.height * 3);
@@ -85,7 +91,6 @@ RgbImage toRgb(const PicturMatrix& picture) {
       }
     }
   }
-  return image;
 }
 
 RgbImage scaleUp(const RgbImage& image, unsigned factor) {
@@ -200,24 +205,23 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-Redrawn redraw(const std::string& text, Scorer* scorer, double flatRmse) {
-  Redrawn result;
+void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result) {
   std::istringstream in(text);
   PicturObject* program = PicturObject::restoreProgram(in);
+  result->readable = program != nullptr;
+  result->drawn = false;
   if (program) {
-    result.readable = true;
     // A program over the limit could take any time to draw; the run did not
     // draw it either.
     const Score score = scorer->score(*program);
-    result.drawn = score.drawn;
-    result.distance = score.distance;
+    result->drawn = score.drawn;
+    result->distance = score.distance;
   } else {
-    result.distance = scorer->clearCanvas();
+    result->distance = scorer->clearCanvas();
   }
   deleteProgram(program);
-  result.quality = measureQuality(scorer->target(), scorer->canvas(), flatRmse);
-  result.image = toRgb(scorer->canvas());
-  return result;
+  result->quality = measureQuality(scorer->target(), scorer->canvas(), flatRmse);
+  toRgb(scorer->canvas(), &result->image);
 }
 
 namespace {

@@ -48,6 +48,8 @@ struct RgbImage {
 // blue, green and red (the order of a bmp file); one or two are a grey level.
 // Each component is scaled from its limit to 0..255 (a limit of 256 as is).
 RgbImage toRgb(const PicturMatrix& picture);
+// The same into *image, whose buffer is reused when it has the size already.
+void toRgb(const PicturMatrix& picture, RgbImage* image);
 // Each pixel becomes a factor x factor block.
 RgbImage scaleUp(const RgbImage& image, unsigned factor);
 // image at width x height: an output pixel is the mean of the source pixels
@@ -82,8 +84,9 @@ struct Redrawn {
 };
 // Reads text back and has scorer draw and measure it, as the run did for its
 // best picture: only when its time need is within the limit. flatRmse is
-// flatColourRmse of the scorer's target.
-Redrawn redraw(const std::string& text, Scorer* scorer, double flatRmse);
+// flatColourRmse of the scorer's target. Every field of *result is set; its
+// picture's buffer is reused from one drawing to the next.
+void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result);
 
 struct ReportInput {
   std::string title;       // names the run (the parameter file)
