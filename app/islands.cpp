@@ -27,6 +27,9 @@ constexpr int kExitNormal = 0;
 constexpr int kExitCannotStart = 1;
 constexpr const char* kLogName = "log.txt";
 constexpr const char* kBestFolder = "island-best";
+constexpr const char* kUsage =
+    "usage: mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M] "
+    "[--max-seconds S] [--progress]";
 
 // Creates folder/name's parent folders; false when that fails.
 bool makeParents(const std::string& folder, const std::string& name) {
@@ -288,7 +291,8 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     options->help = e.get_exit_code() == 0;
-    *error = options->help ? app.help() : std::string(e.what()) + "\n" + app.help();
+    *error = options->help ? app.help()
+                           : "evopic-islands: " + std::string(e.what()) + "\n" + kUsage + "\n";
     return options->help;
   }
   return true;
