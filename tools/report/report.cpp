@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -313,26 +314,32 @@ std::string htmlReport(const ReportInput& input) {
   for (size_t k = 0; k < lines.size() && k < input.drawings.size(); ++k) {
     lines[k].rmseValue = input.drawings[k].quality.rmse;
   }
-  unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
+  const bool islands = !input.captions.empty();
+  unsigned runs = lines.empty() || islands ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>evopic report: " << escape(input.title) << "</title>\n<style>" << kStyle
        << "</style>\n</head>\n<body>\n"
        << "<h1>evopic report: " << escape(input.title) << "</h1>\n"
        << "<p class=\"summary\">Target " << escape(input.targetName) << ", "
        << input.target->getLength(0) << " rows &times; " << input.target->getLength(1)
-       << " columns. " << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
-  if (runs > 1) html << " from " << runs << " runs appended to one file";
-  if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
-  html << ".";
+       << " columns. ";
+  if (islands) {
+    html << "The best program of each island, and the overall best.";
+  } else {
+    html << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
+    if (runs > 1) html << " from " << runs << " runs appended to one file";
+    if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
+    html << ".";
+  }
   if (!input.drawings.empty()) {
     const PictureQuality& last = input.drawings.back().quality;
-    html << " The newest best has RMSE " << decimals(last.rmse) << " (PSNR "
+    html << (islands ? " The overall best has RMSE " : " The newest best has RMSE ") << decimals(last.rmse) << " (PSNR "
          << decimals(last.psnr) << " dB), " << decimals(last.flatRatio)
          << " times the RMSE of a flat picture in the target's mean colour ("
          << decimals(last.flatRmse) << "); below 1 it looks closer than that flat picture.";
   }
   html << "</p>\n";
-  if (!lines.empty()) {
+  if (!lines.empty() && !islands) {
     html << "<div class=\"plots\">\n"
          << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best")
          << svgPlot(lines, &BestLine::distanceValue, "distance to the target")
@@ -362,6 +369,7 @@ std::string htmlReport(const ReportInput& input) {
          << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
          << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio)
          << "</td></tr>";
+    if (islands) html << "<tr><td>of</td><td>" << escape(input.captions[k]) << "</td></tr>";
     if (runs > 1) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
     html << "</table>\n";
     if (!drawing.readable) {
@@ -377,6 +385,28 @@ std::string htmlReport(const ReportInput& input) {
   }
   html << "</div>\n</div>\n</body>\n</html>\n";
   return html.str();
+}
+
+namespace {
+
+// dir without a trailing separator: "a/island-2/" is "a/island-2".
+std::filesystem::path folderPath(const std::string& dir) {
+  std::filesystem::path path = std::filesystem::path(dir).lexically_normal();
+  return path.has_filename() ? path : path.parent_path();
+}
+
+}  // namespace
+
+bool isIslandFolder(const std::string& dir) {
+  const std::string name = folderPath(dir).filename().string();
+  if (name == "island-best") return true;
+  const std::string prefix = "island-";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+std::string inputFolder(const std::string& dir) {
+  return isIslandFolder(dir) ? folderPath(dir).parent_path().string() : dir;
 }
 
 std::string seedsText(const std::vector<BestLine>& lines) {
