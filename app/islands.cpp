@@ -252,6 +252,7 @@ std::vector<IslandEnd> gatherEnds(IslandRing& ring, const IslandEnd& mine) {
 // Island 0 reports every island's end and copies the overall best.
 void report(IslandRing& ring, const Island& island, const std::string& started) {
   const std::vector<IslandEnd> ends = gatherEnds(ring, island.end());
+  // Island 0 tells the others which island is best: they add nothing to it.
   const size_t best = ring.rank() == 0 ? overallBest(ends) : 0;
   const size_t shared = static_cast<size_t>(ring.sum({static_cast<int64_t>(best)})[0]);
   copyOverallBest(ring, island.parameters(), shared);
