@@ -127,9 +127,17 @@ const char* kMpirunOptions =
     "--allow-run-as-root --oversubscribe --mca pml ob1 --mca btl self,vader --mca mtl ^psm2,ofi ";
 
 // island.sh starts one island under the frozen clock and records its exit
-// status in status-RANK.
+// status in status-RANK. Under the sanitizers, MPI's own memory is left out
+// of the leak check: its components stay loaded and leaks are traced
+// through them, so that the suppressions can name them. Reports stay
+// unsymbolized: the symbolizer's start deadlocks behind faketime.
 void writeIslandScript(const ScratchDir& dir) {
-  dir.write("island.sh", testsupport::preloadFriendly() + "faketime -f '" +
+  std::string asan = testsupport::preloadFriendly();
+  asan.insert(asan.rfind('\''), ":fast_unwind_on_malloc=0:symbolize=0");
+  dir.write("island.sh", "export OMPI_MCA_mca_base_component_disable_dlclose=1\n"
+                         "export LSAN_OPTIONS=suppressions=" EVOPIC_SOURCE_DIR
+                         "/tests/islands/mpi-leaks.supp\n" +
+                             asan + "faketime -f '" +
                              testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_ISLANDS_BINARY +
                              "' \"$@\"\nstatus=$?\necho $status >status-$OMPI_COMM_WORLD_RANK\n"
                              "exit $status\n");
