@@ -47,7 +47,8 @@ std::string checkBestNames(const Parameter& p, const std::string& folder) {
              " has an absolute name; the islands write their best files into island-r/ and "
              "need relative names";
     }
-    if (*name != '\0' && !makeParents(folder, name)) return std::string("cannot create the folders of ") + name;
+    if (*name != '\0' && !makeParents(folder, name))
+      return std::string("cannot create the folders of ") + name;
   }
   return "";
 }
@@ -79,7 +80,9 @@ std::string clockText() {
 class Island {
  public:
   Island(IslandRing& ring, const IslandOptions& options)
-      : ring_(ring), options_(options), folder_(islandFolder(ring.rank())),
+      : ring_(ring),
+        options_(options),
+        folder_(islandFolder(ring.rank())),
         budget_(options.maxSeconds, 0) {}
   ~Island() { finish(); }
 
@@ -269,8 +272,9 @@ void report(IslandRing& ring, const Island& island, const std::string& started) 
 }  // namespace
 
 bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::string* error) {
-  CLI::App app{"Runs one island of evopic per process and lets the islands share their best "
-               "programs. Start it with mpirun -np K."};
+  CLI::App app{
+      "Runs one island of evopic per process and lets the islands share their best "
+      "programs. Start it with mpirun -np K."};
   app.name("evopic-islands");
   app.add_option("PARAMFILE", options->parameterFile, "the run's binary parameter file")
       ->required();
@@ -310,8 +314,7 @@ MeetingDecision decideMeeting(int64_t reached, int64_t timeUp, int64_t canBreed)
 std::string islandFolder(int rank) { return "island-" + std::to_string(rank); }
 
 std::string migrantsLine(unsigned admitted, size_t offered) {
-  return "migrants : " + std::to_string(admitted) + " of " + std::to_string(offered) +
-         " admitted";
+  return "migrants : " + std::to_string(admitted) + " of " + std::to_string(offered) + " admitted";
 }
 
 size_t overallBest(const std::vector<IslandEnd>& ends) {

@@ -11,6 +11,7 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -80,14 +81,14 @@ class MpiRing : public evopic::IslandRing {
                  MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     std::vector<uint64_t> lengths = lengthsOf(texts), theirLengths(received);
     MPI_Sendrecv(lengths.data(), countOf(lengths.size()), MPI_UINT64_T, next, 1,
-                 theirLengths.data(), countOf(received), MPI_UINT64_T, previous, 1,
-                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+                 theirLengths.data(), countOf(received), MPI_UINT64_T, previous, 1, MPI_COMM_WORLD,
+                 MPI_STATUS_IGNORE);
     uint64_t total = 0;
     for (uint64_t length : theirLengths) total += length;
     const std::string bytes = joined(texts);
     std::string theirs(total, '\0');
-    MPI_Sendrecv(bytes.data(), countOf(bytes.size()), MPI_CHAR, next, 2, &theirs[0],
-                 countOf(total), MPI_CHAR, previous, 2, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    MPI_Sendrecv(bytes.data(), countOf(bytes.size()), MPI_CHAR, next, 2, &theirs[0], countOf(total),
+                 MPI_CHAR, previous, 2, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     return split(theirs, theirLengths);
   }
 
@@ -175,8 +176,16 @@ int main(int argc, char** argv) {
     MpiRing ring;
     evopic::IslandOptions options;
     std::string message;
-    if (!evopic::parseIslandOptions(argc, argv, &options, &message)) {
-      if (ring.rank() == 0) std::cerr << message;
+    const bool usable = evopic::parseIslandOptions(argc, argv, &options, &message);
+    // Islands started with other command lines agree: a usage error on one
+    // is a usage error on all, rather than islands waiting for one that left.
+    // The first of them says why.
+    std::vector<int64_t> failed(static_cast<size_t>(ring.size()));
+    failed[static_cast<size_t>(ring.rank())] = usable ? 0 : 1;
+    failed = ring.sum(failed);
+    const auto first = std::find(failed.begin(), failed.end(), 1);
+    if (first != failed.end()) {
+      if (first - failed.begin() == ring.rank()) std::cerr << message;
       status = kExitUsage;
     } else if (options.help) {
       if (ring.rank() == 0) std::cout << message;

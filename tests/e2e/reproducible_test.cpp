@@ -49,8 +49,8 @@ void prepareRun(const ScratchDir& dir) {
 
 CommandResult runFrozen(const ScratchDir& dir, uint32_t second) {
   return testsupport::runIn(dir, "sh",
-                            "-c \"" + preloadFriendly() + "faketime -f '" + faketimeStamp(second) + "' '" +
-                                EVOPIC_BINARY + "' run.par\"");
+                            "-c \"" + preloadFriendly() + "faketime -f '" + faketimeStamp(second) +
+                                "' '" + EVOPIC_BINARY + "' run.par\"");
 }
 
 class Reproducible : public testing::Test {

@@ -4,12 +4,13 @@
 // oversubscribed cores) and a frozen clock (faketime), and are skipped where
 // mpirun, faketime or evopic-islands is missing.
 
+#include "app/islands.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/islands.h"
 #include "config/parameter.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
@@ -134,13 +135,14 @@ const char* kMpirunOptions =
 void writeIslandScript(const ScratchDir& dir) {
   std::string asan = testsupport::preloadFriendly();
   asan.insert(asan.rfind('\''), ":fast_unwind_on_malloc=0:symbolize=0");
-  dir.write("island.sh", "export OMPI_MCA_mca_base_component_disable_dlclose=1\n"
-                         "export LSAN_OPTIONS=suppressions=" EVOPIC_SOURCE_DIR
-                         "/tests/islands/mpi-leaks.supp\n" +
-                             asan + "faketime -f '" +
-                             testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_ISLANDS_BINARY +
-                             "' \"$@\"\nstatus=$?\necho $status >status-$OMPI_COMM_WORLD_RANK\n"
-                             "exit $status\n");
+  dir.write("island.sh",
+            "export OMPI_MCA_mca_base_component_disable_dlclose=1\n"
+            "export LSAN_OPTIONS=suppressions=" EVOPIC_SOURCE_DIR
+            "/tests/islands/mpi-leaks.supp\n" +
+                asan + "faketime -f '" + testsupport::faketimeStamp(kSecond) + "' '" +
+                EVOPIC_ISLANDS_BINARY +
+                "' \"$@\"\nstatus=$?\necho $status >status-$OMPI_COMM_WORLD_RANK\n"
+                "exit $status\n");
 }
 
 // One app context of mpirun: count islands started with args.
@@ -165,9 +167,9 @@ class Islands : public testing::Test {
   }
 };
 
-const char* const kIslandFiles[] = {"island-0/log.txt", "island-0/best.bmp", "island-0/best.txt",
-                                    "island-1/log.txt", "island-1/best.bmp", "island-1/best.txt",
-                                    "island-best/best.bmp", "island-best/best.txt"};
+const char* const kIslandFiles[] = {
+    "island-0/log.txt",  "island-0/best.bmp", "island-0/best.txt",    "island-1/log.txt",
+    "island-1/best.bmp", "island-1/best.txt", "island-best/best.bmp", "island-best/best.txt"};
 
 TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   ScratchDir first("islands_a"), second("islands_b");
@@ -205,7 +207,8 @@ TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   EXPECT_TRUE(dir.read("island-best/best.bmp") == dir.read(folder + "/best.bmp")) << folder;
   const std::string lines = dir.read(folder + "/best.txt");
   const size_t last = lines.rfind('\n', lines.size() - 2);
-  EXPECT_EQ(dir.read("island-best/best.txt"), lines.substr(last == std::string::npos ? 0 : last + 1));
+  EXPECT_EQ(dir.read("island-best/best.txt"),
+            lines.substr(last == std::string::npos ? 0 : last + 1));
 }
 
 TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
@@ -230,28 +233,44 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
 }
 
 TEST_F(Islands, AnIslandThatCannotStartEndsThemAll) {
-  ScratchDir dir("islands_fault");
-  writeTarget(dir);
-  writeParameters(dir, "run.par", islandRun(300));
-  Parameter broken = islandRun(300);
-  broken.setTargetPictureFile("missing.bmp");
-  writeParameters(dir, "broken.par", broken);
-  // mpirun would end the islands still running as soon as the first one
-  // ends with a failure, before each could note its status; told not to,
-  // it ends with status 0 itself, so the islands' own statuses are checked.
-  CommandResult r = mpirun(dir, "--mca orte_abort_on_non_zero_status 0 " + islands(1, "run.par") +
-                                    " : " + islands(2, "broken.par"));
-  for (const char* status : {"status-0", "status-1", "status-2"}) {
-    EXPECT_EQ(dir.read(status), "1\n") << status;
+  struct Case {
+    const char* name;
+    std::string faulty;  // the arguments of islands 1 and 2; island 0 has "run.par"
+    std::string status;
+    std::vector<std::string> messages;  // each once on standard error
+  };
+  const Case cases[] = {
+      {"target",
+       "broken.par",
+       "1\n",
+       {"evopic-islands: island 1: the target picture \"missing.bmp\" could not be read",
+        "evopic-islands: island 2: the target picture \"missing.bmp\" could not be read"}},
+      {"usage", "run.par --migrants x", "2\n", {"usage: mpirun -np K evopic-islands"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("islands_fault");
+    writeTarget(dir);
+    writeParameters(dir, "run.par", islandRun(300));
+    Parameter broken = islandRun(300);
+    broken.setTargetPictureFile("missing.bmp");
+    writeParameters(dir, "broken.par", broken);
+    // mpirun would end the islands still running as soon as the first one
+    // ends with a failure, before each could note its status; told not to,
+    // it ends with status 0 itself, so the islands' own statuses are checked.
+    CommandResult r = mpirun(dir, "--mca orte_abort_on_non_zero_status 0 " + islands(1, "run.par") +
+                                      " : " + islands(2, c.faulty));
+    for (const char* status : {"status-0", "status-1", "status-2"}) {
+      EXPECT_EQ(dir.read(status), c.status) << status;
+    }
+    for (const std::string& message : c.messages) {
+      const size_t at = r.err.find(message);
+      EXPECT_NE(at, std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("island 0: "), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("island-best"));
   }
-  for (const char* island : {"island 1: ", "island 2: "}) {
-    EXPECT_NE(r.err.find(std::string("evopic-islands: ") + island +
-                         "the target picture \"missing.bmp\" could not be read"),
-              std::string::npos)
-        << r.err;
-  }
-  EXPECT_EQ(r.err.find("island 0: "), std::string::npos) << r.err;
-  EXPECT_FALSE(dir.exists("island-best"));
 }
 
 TEST_F(Islands, EndTogether) {

@@ -48,8 +48,8 @@ Outcome evolve(unsigned stretch) {
       EXPECT_TRUE(after == before + stretch || !run.run().canBreed()) << before << " " << after;
     }
   }
-  return {testing::internal::GetCapturedStdout(),
-          testsupport::readFile(run.dir().file("best.txt")), run.run().getCreationCounter()};
+  return {testing::internal::GetCapturedStdout(), testsupport::readFile(run.dir().file("best.txt")),
+          run.run().getCreationCounter()};
 }
 
 TEST(RunStretches, BreedingInStretchesIsTheSameRun) {
@@ -100,8 +100,8 @@ TEST(RunBestTexts, TheBestFirstAndTheOlderOfEquals) {
   } members[] = {{0, 10, 2.0}, {1, 20, 5.0}, {0, 30, 3.0}, {1, 40, 5.0}};
   unsigned ident = 0;
   for (const auto& m : members) {
-    ASSERT_TRUE(env.insertIndividual(
-        testsupport::individual(testsupport::point({m.row, 0}, {m.red, 0, 0}), m.goodness, ++ident)));
+    ASSERT_TRUE(env.insertIndividual(testsupport::individual(
+        testsupport::point({m.row, 0}, {m.red, 0, 0}), m.goodness, ++ident)));
   }
   const std::vector<std::string> best = env.bestTexts(3);
   ASSERT_EQ(best.size(), 3u);
@@ -123,7 +123,7 @@ TEST(RunOfferTexts, ProgramsEnterAsFromASeedingFile) {
   };
   const Case cases[] = {
       {{a, "nonsense", b}, 2, 2},
-      {{b, ""}, 0, 2},                       // a duplicate is refused
+      {{b, ""}, 0, 2},                    // a duplicate is refused
       {{"conc(p((0,0),(1,1,1))"}, 0, 2},  // cut off
   };
   for (const Case& c : cases) {

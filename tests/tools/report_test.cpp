@@ -3,6 +3,8 @@
 // pictures that decode to what the run drew; frames and the seeding file
 // hold what they promise; bad input is refused with a message.
 
+#include "tools/report/report.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -24,7 +26,6 @@
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
-#include "tools/report/report.h"
 
 #ifdef EVOPIC_REPORT_TOOL
 

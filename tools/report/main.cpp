@@ -77,14 +77,15 @@ std::vector<BestLine> islandBests(const std::string& runDir, const std::string& 
     std::string content;
     std::vector<unsigned> skipped;
     std::vector<BestLine> lines;
-    if (readFile(inRunDir(folder, programName), &content)) lines = parseBestLines(content, &skipped);
+    if (readFile(inRunDir(folder, programName), &content))
+      lines = parseBestLines(content, &skipped);
     if (lines.empty()) {
       std::cerr << "evopic-report: " << folder << " holds no best program; left out\n";
       continue;
     }
-    bests.push_back(*std::max_element(lines.begin(), lines.end(), [](const BestLine& a, const BestLine& b) {
-      return a.goodnessValue < b.goodnessValue;
-    }));
+    bests.push_back(*std::max_element(
+        lines.begin(), lines.end(),
+        [](const BestLine& a, const BestLine& b) { return a.goodnessValue < b.goodnessValue; }));
     bests.back().run = 0;
     captions->push_back("island " + std::to_string(r));
   }

@@ -333,8 +333,9 @@ std::string htmlReport(const ReportInput& input) {
   }
   if (!input.drawings.empty()) {
     const PictureQuality& last = input.drawings.back().quality;
-    html << (islands ? " The overall best has RMSE " : " The newest best has RMSE ") << decimals(last.rmse) << " (PSNR "
-         << decimals(last.psnr) << " dB), " << decimals(last.flatRatio)
+    html << (islands ? " The overall best has RMSE " : " The newest best has RMSE ")
+         << decimals(last.rmse) << " (PSNR " << decimals(last.psnr) << " dB), "
+         << decimals(last.flatRatio)
          << " times the RMSE of a flat picture in the target's mean colour ("
          << decimals(last.flatRmse) << "); below 1 it looks closer than that flat picture.";
   }
