@@ -48,7 +48,7 @@ bench: build
 	./scripts/run-bench $(BUILD)
 
 # The programs a run needs, without the tests and benchmarks.
-RUN_TOOLS := evopic evopic-param evopic-report evopic-seed evopic-quality
+RUN_TOOLS := evopic evopic-param evopic-report evopic-seed evopic-quality $(if $(ISLANDS),evopic-islands)
 
 # Builds only RUN_TOOLS, quietly: the compiler's output shows only when the
 # build fails.
@@ -63,12 +63,13 @@ demo: deps-run $(BUILD)/Makefile
 
 # How close a preset's runs come to the quality set's targets per CPU second:
 # a table and a contact sheet in build/quality/PRESET. PRESET picks the preset
-# (default examples/paint.toml), FAST=1 runs short budgets with one seed, and
+# (default examples/paint.toml), FAST=1 runs short budgets with one seed,
+# ISLANDS=K runs each as K islands under mpirun (wall-clock budgets), and
 # QUALITY_ARGS passes further options to scripts/quality.
 PRESET ?= examples/paint.toml
 quality: deps $(BUILD)/Makefile
 	$(build-run-tools)
-	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(QUALITY_ARGS)
+	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(if $(ISLANDS),--islands $(ISLANDS)) $(QUALITY_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -16,6 +16,7 @@
 
 #include "app/large_stack.h"
 #include "app/progress.h"
+#include "app/run_setup.h"
 #include "config/parameter.h"
 #include "run/Environment.h"
 #include "run/budget.h"
@@ -107,17 +108,8 @@ int main(int argc, char** argv) {
 
   Parameter parameters;
   std::string err;
-  if (!parameters.load(parameterFile, &err)) {
+  if (!evopic::readRunParameters(parameterFile, &parameters, &err)) {
     std::cerr << "evopic: " << err << '\n';
-    return kExitCannotStart;
-  }
-
-  // A zero or negative weighted sum would give programs an infinite, negative
-  // or undefined goodness, which selection and erasure cannot work with.
-  std::string refusal = parameters.checkFitnessWeights();
-  if (!refusal.empty()) {
-    std::cerr << "evopic: " << parameterFile << ": " << refusal
-              << "; the weights must be finite, not negative, and not all zero\n";
     return kExitCannotStart;
   }
 
@@ -143,9 +135,7 @@ int main(int argc, char** argv) {
     run.start();
     run.setObserver(nullptr);
     if (run.endedByBudget()) {
-      std::cerr << "evopic: time budget reached after " << run.getCreationCounter()
-                << " individuals (" << std::lround(budget.elapsed()) << " s, "
-                << std::lround(RunBudget::processCpuSeconds()) << " s of CPU time)\n";
+      std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';
     }
     return kExitNormal;
   });

@@ -58,7 +58,7 @@ RunProgress::~RunProgress() {
 void RunProgress::warning(const std::string& text) {
   if (drawn_) std::cerr << "\r\033[K";
   drawn_ = false;
-  std::cerr << "evopic: " << text << std::endl;
+  std::cerr << label_ << ": " << text << std::endl;
 }
 
 bool RunProgress::stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
@@ -95,7 +95,7 @@ void RunProgress::poll(unsigned created, double bestGoodness, size_t populationS
   std::cerr << '\r'
             << formatLine(created, maxIndividuals_, bestGoodness, populationSize, rate, elapsed,
                           budget_ ? budget_->secondsLeft() : -1)
-            << "\033[K" << std::flush;
+            << note_ << "\033[K" << std::flush;
   drawn_ = true;
 }
 

@@ -29,6 +29,10 @@ class RunProgress : public RunObserver {
 
   // Shows the time left on budget (which must outlive the display).
   void setBudget(const RunBudget* budget) { budget_ = budget; }
+  // Warnings start with label (default "evopic") and a colon.
+  void setLabel(const std::string& label) { label_ = label; }
+  // Text shown at the end of the line from its next drawing on.
+  void setNote(const std::string& note) { note_ = note; }
   // The clock starts when breeding does: seeding is not counted as steps.
   void breedingStarts() override;
   // Called once per breeding step.
@@ -36,7 +40,7 @@ class RunProgress : public RunObserver {
     if (--countdown_ == 0) poll(created, bestGoodness, populationSize);
   }
 
-  // Prints the run's warning on standard error as "evopic: TEXT", on a line
+  // Prints the run's warning on standard error as "LABEL: TEXT", on a line
   // of its own: the progress line, if shown, is cleared first and comes back
   // at its next drawing.
   void warning(const std::string& text) override;
@@ -66,6 +70,8 @@ class RunProgress : public RunObserver {
   bool enabled_;
   double maxIndividuals_;
   const RunBudget* budget_ = nullptr;
+  std::string label_ = "evopic";
+  std::string note_;
   uint32_t stride_ = 1;
   uint32_t countdown_ = 1;
   uint64_t steps_ = 0;  // steps counted up to the last poll

@@ -64,12 +64,16 @@ Environment::~Environment() {
 void Environment::start() {
   init();
   if (observer_ != nullptr) observer_->breedingStarts();
+  breedUntil(UINT32_MAX);
+}
+
+void Environment::breedUntil(unsigned created) {
   endedByBudget_ = false;
-  // A run without individuals can never breed one (every operator needs a
-  // parent), and one whose operator weights leave no operator to draw never
-  // makes a program: either would loop forever unless its end held at once.
-  const bool canBreed = parameters_.canChooseOperator();
-  while (canBreed && !population.empty() && !reachTerminalCondition()) {
+  // start()'s UINT32_MAX sets no bound: a plain run breeds on at that count.
+  const bool bounded = created != UINT32_MAX;
+  const bool operators = parameters_.canChooseOperator();
+  while (operators && !population.empty() && !reachTerminalCondition() &&
+         !(bounded && creationCounter >= created)) {
     if (budget_.limited() && budget_.exhausted()) {
       endedByBudget_ = true;
       break;
@@ -78,6 +82,13 @@ void Environment::start() {
     eraseIndividual();
     if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
   }
+}
+
+// A run without individuals can never breed one (every operator needs a
+// parent), and one whose operator weights leave no operator to draw never
+// makes a program: either would loop forever unless its end held at once.
+bool Environment::canBreed() const {
+  return parameters_.canChooseOperator() && !population.empty() && !reachTerminalCondition();
 }
 
 void Environment::warn(const std::string& text) const {

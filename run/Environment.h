@@ -5,7 +5,9 @@
 // Lifecycle: constructed (start line printed, target loaded, counters zero) ->
 // start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
 // until reachTerminalCondition() -> destroyed (end lines printed, population
-// freed). Single-threaded. Standard output carries the run's log.
+// freed). A caller that meets other runs between steps calls init() and then
+// breedUntil() in stretches instead of start(). Single-threaded. Standard
+// output carries the run's log.
 //
 // Every random decision goes through getRandom(), in the order the operators
 // and the population rules fix, so a run is determined by its seed.
@@ -35,7 +37,8 @@ class Environment {
   Environment();
   // Seeds from the clock (seconds) and loads the parameters' target.
   explicit Environment(const Parameter& parameters);
-  // For tests: the same as above with a given seed.
+  // The same as above with a given seed (tests, and the islands, each of
+  // which is seeded from the start second plus its number).
   Environment(const Parameter& parameters, int32_t seed);
   ~Environment();
   Environment(const Environment&) = delete;
@@ -43,6 +46,13 @@ class Environment {
 
   // Lifecycle and main loop (Environment.cpp).
   void start();
+  // Breeding steps, as start() makes them after init(), until the run is
+  // over (canBreed() false, or the budget spent) or creationCounter has
+  // reached created; UINT32_MAX sets no such bound.
+  void breedUntil(unsigned created);
+  // Whether another breeding step may follow: the terminal condition does
+  // not hold, and there is a parent and an operator to breed with.
+  bool canBreed() const;
   // The observer, when not null, hears of every breeding step and every
   // warning from now on; it must outlive the run or be replaced first.
   void setObserver(RunObserver* observer) { observer_ = observer; }
@@ -59,6 +69,10 @@ class Environment {
   void setBudget(const RunBudget& budget) { budget_ = budget; }
   // Whether the last start() ended because its budget ran out.
   bool endedByBudget() const { return endedByBudget_; }
+  // Best files with a relative name are written under folder (which must
+  // exist) instead of the current folder; empty, the default, for the
+  // current folder.
+  void setOutputFolder(const std::string& folder) { outputFolder_ = folder; }
 
   // Initial population and seeding file (seeding.cpp).
   void init();
@@ -66,6 +80,10 @@ class Environment {
   // when it cannot be opened.
   bool load(const char* fileName, unsigned count, std::string* err);
   bool insertObject(PicturObject* program);
+  // Offers programs in the text form one after the other, as programs read
+  // from a seeding file are offered; texts that do not read as a program
+  // are dropped. Returns how many were admitted.
+  unsigned offerTexts(const std::vector<std::string>& texts);
 
   // Fitness (fitness.cpp): the program's goodness, with the goodness and
   // distance traces.
@@ -77,6 +95,9 @@ class Environment {
   void eraseIndividual();
   unsigned getNumberOfIndividuals() const;
   Individual* selectIndividual();
+  // The text forms of the count best individuals, best first (of equal
+  // goodness, the older first); fewer when the population is smaller.
+  std::vector<std::string> bestTexts(unsigned count) const;
 
   // Breeding step (breeding.cpp).
   void makeNewIndividual();
@@ -129,6 +150,8 @@ class Environment {
   // seeded from the clock.
   uint32_t getSeed() const { return seed_; }
   const std::vector<double>& getEliteList() const { return eliteList; }
+  // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
+  static std::string textOf(const PicturObject& program);
 
   // Test seam: while fractions are queued, getRandom(x) returns x * f for the
   // next queued f instead of drawing from the generator.
@@ -170,8 +193,6 @@ class Environment {
   // Joins element with a copy of host at a drawn object number, or under a
   // new Conc at the top, and offers the result (operators_insert.cpp).
   void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
-  // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
-  static std::string textOf(const PicturObject& program);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
   // insertIndividual with the score the program was just given (fresh, with
@@ -194,6 +215,9 @@ class Environment {
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);
   void writeBestFiles(const Individual& individual, const Score& score);
+  // name, or name under the output folder when it is relative.
+  std::string outputPath(const char* name) const;
+  std::string outputFolder_;
   bool warnedBestPicture_ = false;
   bool warnedBestProgram_ = false;
   RunBudget budget_;

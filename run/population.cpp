@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "picture/atomic_file.h"
 #include "run/Environment.h"
@@ -80,11 +82,17 @@ void Environment::updateEliteList(double g) {
   eliteList.insert(std::upper_bound(eliteList.begin(), eliteList.end(), g), g);
 }
 
+std::string Environment::outputPath(const char* name) const {
+  if (outputFolder_.empty() || *name == '/') return name;
+  return outputFolder_ + "/" + name;
+}
+
 void Environment::writeBestFiles(const Individual& individual, const Score& score) {
-  const char* pictureFile = parameters_.bestPictureFile();
+  const std::string picturePath = outputPath(parameters_.bestPictureFile());
+  const char* pictureFile = picturePath.c_str();
   // A program over the time limit was not drawn, and its picture is not written.
   if (score.drawn) {
-    if (*pictureFile == '\0') {
+    if (*parameters_.bestPictureFile() == '\0') {
       if (!warnedBestPicture_) {
         warn("no best picture file is named; best pictures are not written");
         warnedBestPicture_ = true;
@@ -95,8 +103,9 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
     }
   }
 
-  const char* programFile = parameters_.bestProgramFile();
-  if (*programFile == '\0') {
+  const std::string programPath = outputPath(parameters_.bestProgramFile());
+  const char* programFile = programPath.c_str();
+  if (*parameters_.bestProgramFile() == '\0') {
     if (!warnedBestProgram_) {
       warn("no best program file is named; best programs are not written");
       warnedBestProgram_ = true;
@@ -156,4 +165,15 @@ Individual* Environment::selectIndividual() {
   const size_t k =
       walkTo(population, getRandom(goodnessSum), [](const Individual& i) { return i.goodness; });
   return population[k];
+}
+
+std::vector<std::string> Environment::bestTexts(unsigned count) const {
+  std::vector<const Individual*> ranked(population.begin(), population.end());
+  const size_t n = std::min<size_t>(count, ranked.size());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Individual* a, const Individual* b) {
+    return a->goodness > b->goodness;
+  });
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < n; ++i) texts.push_back(textOf(*ranked[i]->program));
+  return texts;
 }

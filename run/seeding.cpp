@@ -168,6 +168,15 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
 
 bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }
 
+unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
+  unsigned admitted = 0;
+  for (const std::string& text : texts) {
+    if (text.size() > kMaxProgramText) continue;
+    if (PicturObject* program = programFromText(text)) admitted += insertObject(program) ? 1 : 0;
+  }
+  return admitted;
+}
+
 bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
   const Parameter& p = parameters_;

@@ -22,21 +22,12 @@
 namespace {
 
 using testsupport::CommandResult;
+using testsupport::faketimeStamp;
+using testsupport::haveCommand;
+using testsupport::preloadFriendly;
 using testsupport::ScratchDir;
 
 constexpr uint32_t kSeed = 1700000000;
-
-bool haveCommand(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The sanitizer runtime refuses to start behind faketime's preloaded library
-// unless told that the order is fine.
-std::string preloadFriendly() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string options = asan && *asan ? std::string(asan) + ":" : "";
-  return "ASAN_OPTIONS='" + options + "verify_asan_link_order=0' ";
-}
 
 // A small run with every operator and every trace, so that any drift between
 // two runs shows in the log.
@@ -56,20 +47,10 @@ void prepareRun(const ScratchDir& dir) {
   dir.write("run.par", bytes);
 }
 
-// The local time of second as faketime reads it.
-std::string stamp(uint32_t second) {
-  std::time_t when = second;
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 CommandResult runFrozen(const ScratchDir& dir, uint32_t second) {
   return testsupport::runIn(dir, "sh",
-                            "-c \"" + preloadFriendly() + "faketime -f '" + stamp(second) + "' '" +
-                                EVOPIC_BINARY + "' run.par\"");
+                            "-c \"" + preloadFriendly() + "faketime -f '" + faketimeStamp(second) +
+                                "' '" + EVOPIC_BINARY + "' run.par\"");
 }
 
 class Reproducible : public testing::Test {
@@ -128,7 +109,7 @@ TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
   // script gives the run a terminal; its log still goes to a file. The
   // steady clock runs, so that progress can be drawn.
   std::string inner = preloadFriendly() + "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
-                      stamp(kSeed) + "' '" + EVOPIC_BINARY + "' run.par >log.txt";
+                      faketimeStamp(kSeed) + "' '" + EVOPIC_BINARY + "' run.par >log.txt";
   CommandResult shown = testsupport::runIn(terminal, "script", "-qec \"" + inner + "\" /dev/null");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_TRUE(terminal.read("log.txt") == reference.out) << "the log changed on a terminal";

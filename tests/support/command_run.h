@@ -6,8 +6,10 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,28 @@ struct CommandResult {
   std::string out;
   std::string err;
 };
+
+inline bool haveCommand(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The sanitizer runtime refuses to start behind faketime's preloaded library
+// unless told that the order is fine: shell words to put before the command.
+inline std::string preloadFriendly() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan && *asan ? std::string(asan) + ":" : "";
+  return "ASAN_OPTIONS='" + options + "verify_asan_link_order=0' ";
+}
+
+// The local time of second as faketime reads it.
+inline std::string faketimeStamp(uint32_t second) {
+  std::time_t when = second;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
 
 // Runs "program args" through the shell inside dir. args is shell text: quote
 // what needs quoting.

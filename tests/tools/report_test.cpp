@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -319,6 +320,57 @@ TEST_F(ReportTest, ReportsWhatTheFileHolds) {
     } else {
       EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
     }
+  }
+}
+
+// Two islands' folders as evopic-islands leaves them: island-0 holds the
+// run's best files, island-1 all its best lines but the last.
+TEST_F(ReportTest, ReadsAnIslandsFolderAndShowsEveryIslandsBest) {
+  std::filesystem::create_directories(dir_.file("island-0"));
+  std::filesystem::create_directories(dir_.file("island-1"));
+  const std::string all = dir_.read("best.txt");
+  dir_.write("island-0/best.txt", all);
+  dir_.write("island-1/best.txt", all.substr(0, all.rfind('\n', all.size() - 2) + 1));
+  std::filesystem::rename(dir_.file("best.txt"), dir_.file("moved.txt"));
+
+  CommandResult one = report("run.par --run-dir island-1/ -o r1.html");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string page = dir_.read("r1.html");
+  EXPECT_NE(page.find(std::to_string(lines_.size() - 1) + " new best programs"), std::string::npos);
+
+  CommandResult both = report("run.par --islands -o islands.html");
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.out.find("the best of 2 islands"), std::string::npos) << both.out;
+  const std::string html = dir_.read("islands.html");
+  const std::string captions[] = {"overall best, island 0", "island 0", "island 1"};
+  const std::string idents[] = {lines_.back().ident, lines_.back().ident,
+                                lines_[lines_.size() - 2].ident};
+  size_t at = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(captions[k]);
+    at = html.find("data-idv=\"" + idents[k] + "\"", at);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(html.find("<td>of</td><td>" + captions[k] + "</td>", at), std::string::npos);
+  }
+  EXPECT_EQ(embeddedPictures(html).size(), 4u) << "the target and three bests";
+  EXPECT_EQ(html.find("class=\"plots\""), std::string::npos);
+}
+
+TEST(ReportFolders, AnIslandsFolderNamesItsInputsFromAbove) {
+  const struct {
+    const char* dir;
+    bool island;
+    const char* inputs;
+  } cases[] = {
+      {"island-2", true, ""},        {"runs/island-13/", true, "runs"},
+      {"island-best", true, ""},     {"/a/island-0", true, "/a"},
+      {"island-", false, "island-"}, {"island-2x", false, "island-2x"},
+      {"islands", false, "islands"}, {".", false, "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(isIslandFolder(c.dir), c.island);
+    EXPECT_EQ(inputFolder(c.dir), c.inputs);
   }
 }
 

@@ -1,6 +1,7 @@
 // evopic-report: turns what a run left behind into a page to look at.
-//   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--frames DIR]
-//                 [--scale F] [--max-width W] [--animation OUT.webp] [--seeds OUT]
+//   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--islands]
+//                 [--frames DIR] [--scale F] [--max-width W] [--animation OUT.webp]
+//                 [--seeds OUT]
 // Reads the run's parameter file, its target picture and its best-program
 // file (names relative to the directory the run was started in), draws every
 // new best program again and writes a self-contained HTML page with the
@@ -8,7 +9,10 @@
 // distance over the individuals created. --frames writes one PNG per best
 // program, --animation an animated WebP of them; --seeds writes the programs
 // alone, best first, as a seeding file for a new run. Pictures are drawn one
-// at a time, so memory does not grow with the number of bests.
+// at a time, so memory does not grow with the number of bests. An island's
+// folder (island-N) is a run directory whose target lies in the folder above;
+// --islands shows the best program of every island of DIR and the overall
+// best on one page.
 // Exit status: 0 done, 1 an input could not be read or an output written,
 // 2 usage error.
 
@@ -82,6 +86,66 @@ std::string inRunDir(const std::string& runDir, const std::string& name) {
   return path.is_absolute() ? name : (fs::path(runDir) / path).string();
 }
 
+// The best line of each island folder under runDir (island-0, island-1, ...
+// up to the first missing one), then the overall best (the first island of
+// equals): the order the page shows from the end. Empty when there is none.
+std::vector<BestLine> islandBests(const std::string& runDir, const std::string& programName,
+                                  std::vector<std::string>* captions) {
+  std::vector<BestLine> bests;
+  for (unsigned r = 0; fs::is_directory(inRunDir(runDir, "island-" + std::to_string(r))); ++r) {
+    const std::string folder = inRunDir(runDir, "island-" + std::to_string(r));
+    std::string content;
+    std::vector<unsigned> skipped;
+    std::vector<BestLine> lines;
+    if (readFile(inRunDir(folder, programName), &content))
+      lines = parseBestLines(content, &skipped);
+    if (lines.empty()) {
+      std::cerr << "evopic-report: " << folder << " holds no best program; left out\n";
+      continue;
+    }
+    bests.push_back(*std::max_element(
+        lines.begin(), lines.end(),
+        [](const BestLine& a, const BestLine& b) { return a.goodnessValue < b.goodnessValue; }));
+    bests.back().run = 0;
+    captions->push_back("island " + std::to_string(r));
+  }
+  if (bests.empty()) return bests;
+  size_t best = 0;
+  for (size_t k = 1; k < bests.size(); ++k) {
+    if (bests[k].goodnessValue > bests[best].goodnessValue) best = k;
+  }
+  bests.push_back(bests[best]);
+  captions->push_back("overall best, " + (*captions)[best]);
+  std::reverse(bests.begin(), bests.end() - 1);
+  std::reverse(captions->begin(), captions->end() - 1);
+  return bests;
+}
+
+// The best lines of the run's best-program file, with notes on standard
+// error; empty, with *error set, when there are none.
+std::vector<BestLine> runBests(const std::string& runDir, const std::string& programName,
+                               bool appended, std::string* error) {
+  std::string programPath = inRunDir(runDir, programName);
+  std::string content;
+  if (!readFile(programPath, &content)) {
+    *error = "cannot read the best-program file " + programPath +
+             " (has the run admitted a program yet?)";
+    return {};
+  }
+  std::vector<unsigned> skipped;
+  std::vector<BestLine> lines = parseBestLines(content, &skipped);
+  for (unsigned number : skipped) {
+    std::cerr << "evopic-report: " << programPath << ":" << number
+              << ": not a best-program line; left out\n";
+  }
+  if (lines.empty()) *error = programPath + " holds no best-program line";
+  if (!lines.empty() && !appended) {
+    std::cerr << "evopic-report: note: appendBestProgram is false, so " << programPath
+              << " holds only the last best program; set it to true to see the whole run\n";
+  }
+  return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,12 +154,16 @@ int main(int argc, char** argv) {
   std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
   double scale = 0;
   unsigned maxWidth = 400;
+  bool islands = false;
   app.add_option("PARAMS", paramPath, "the run's binary parameter file")->required();
   app.add_option("-o,--output", output, "the HTML report to write")->capture_default_str();
   app.add_option("--run-dir", runDir,
                  "the directory the run was started in; the file names in the parameters are "
                  "relative to it")
       ->capture_default_str();
+  app.add_flag("--islands", islands,
+               "one page with the best program of every island evopic-islands ran in the run "
+               "directory, and the overall best");
   app.add_option("--frames", framesDir, "also write one PNG per new best into this directory");
   app.add_option("--scale", scale,
                  "pictures are shown (and frames written) this many times their size, for "
@@ -135,6 +203,9 @@ int main(int argc, char** argv) {
   std::string programName = parameters.bestProgramFile();
   if (programName.empty()) return fail(paramPath + " names no best-program file");
 
+  // An island's folder holds what the island wrote; it read its target from
+  // the folder the islands were started in.
+  const std::string inputDir = inputFolder(runDir);
   Scorer scorer;
   const PicturMatrix& target = scorer.target();
   {
@@ -142,29 +213,22 @@ int main(int argc, char** argv) {
     // wants; the report keeps standard output for its own line.
     std::ostringstream ignored;
     std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-    bool loaded = scorer.loadTarget(inRunDir(runDir, targetName).c_str(), kRunTimeFactor);
+    bool loaded = scorer.loadTarget(inRunDir(inputDir, targetName).c_str(), kRunTimeFactor);
     std::cout.rdbuf(saved);
     if (!loaded || target.getNumberOfCells() == 0) {
-      return fail("cannot read the target picture " + inRunDir(runDir, targetName));
+      return fail("cannot read the target picture " + inRunDir(inputDir, targetName));
     }
   }
 
-  std::string programPath = inRunDir(runDir, programName);
-  std::string content;
-  if (!readFile(programPath, &content)) {
-    return fail("cannot read the best-program file " + programPath +
-                " (has the run admitted a program yet?)");
-  }
-  std::vector<unsigned> skipped;
-  std::vector<BestLine> lines = parseBestLines(content, &skipped);
-  for (unsigned number : skipped) {
-    std::cerr << "evopic-report: " << programPath << ":" << number
-              << ": not a best-program line; left out\n";
-  }
-  if (lines.empty()) return fail(programPath + " holds no best-program line");
-  if (!parameters.appendBestProgram()) {
-    std::cerr << "evopic-report: note: appendBestProgram is false, so " << programPath
-              << " holds only the last best program; set it to true to see the whole run\n";
+  std::vector<BestLine> lines;
+  std::vector<std::string> captions;
+  if (islands) {
+    lines = islandBests(runDir, programName, &captions);
+    if (lines.empty()) return fail("no island folder under " + runDir + " holds a best program");
+  } else {
+    std::string error;
+    lines = runBests(runDir, programName, parameters.appendBestProgram(), &error);
+    if (lines.empty()) return fail(error);
   }
 
   ReportInput input;
@@ -172,6 +236,7 @@ int main(int argc, char** argv) {
   input.targetName = targetName;
   input.target = &target;
   input.lines = lines;
+  input.captions = captions;
   input.displayFactor = displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
   const unsigned shownWidth = scaledLength(target.getLength(1), input.displayFactor);
   const unsigned shownHeight = scaledLength(target.getLength(0), input.displayFactor);
@@ -200,8 +265,13 @@ int main(int argc, char** argv) {
     if (png.empty() || !writeFile(path, png)) return fail("cannot write " + path);
   }
   if (!writePage(page, output)) return fail("cannot write " + output);
-  std::cout << "evopic-report: wrote " << output << " (" << lines.size() << " best program"
-            << (lines.size() == 1 ? "" : "s") << ")\n";
+  if (islands) {
+    std::cout << "evopic-report: wrote " << output << " (the best of " << lines.size() - 1
+              << " island" << (lines.size() == 2 ? "" : "s") << ")\n";
+  } else {
+    std::cout << "evopic-report: wrote " << output << " (" << lines.size() << " best program"
+              << (lines.size() == 1 ? "" : "s") << ")\n";
+  }
   if (!framesDir.empty()) {
     std::cout << "evopic-report: wrote " << lines.size() << " frames to " << framesDir << '\n';
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -390,7 +391,7 @@ namespace {
 
 // The entry of one best program: its picture, scores and text.
 std::string entryHtml(const BestLine& line, const Redrawn& drawing, size_t k, bool shown,
-                      bool severalRuns, double factor) {
+                      bool severalRuns, double factor, const std::string& caption) {
   std::ostringstream html;
   html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
        << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
@@ -408,6 +409,7 @@ std::string entryHtml(const BestLine& line, const Redrawn& drawing, size_t k, bo
        << "<tr><td>RMSE</td><td>" << decimals(drawing.quality.rmse) << "</td></tr>"
        << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
        << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio) << "</td></tr>";
+  if (!caption.empty()) html << "<tr><td>of</td><td>" << escape(caption) << "</td></tr>";
   if (severalRuns) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
   html << "</table>\n";
   if (!drawing.readable) {
@@ -451,9 +453,10 @@ ReportPage::~ReportPage() {
 
 bool ReportPage::addEntry(size_t k, const Redrawn& drawing) {
   if (!entries_ || k >= input_.lines.size() || k != rmse_.size()) return false;
-  const bool severalRuns = input_.lines.back().run > 0;
-  const std::string html =
-      entryHtml(input_.lines[k], drawing, k, shown_[k], severalRuns, input_.displayFactor);
+  const bool islands = !input_.captions.empty();
+  const bool severalRuns = !islands && input_.lines.back().run > 0;
+  const std::string html = entryHtml(input_.lines[k], drawing, k, shown_[k], severalRuns,
+                                     input_.displayFactor, islands ? input_.captions[k] : "");
   if (std::fwrite(html.data(), 1, html.size(), entries_) != html.size()) return false;
   entryStarts_.push_back(entryStarts_.back() + static_cast<long>(html.size()));
   rmse_.push_back(drawing.quality.rmse);
@@ -464,25 +467,32 @@ bool ReportPage::addEntry(size_t k, const Redrawn& drawing) {
 void ReportPage::writeHead(std::ostream& html) const {
   std::vector<BestLine> lines = input_.lines;
   for (size_t k = 0; k < lines.size() && k < rmse_.size(); ++k) lines[k].rmseValue = rmse_[k];
-  const unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
+  const bool islands = !input_.captions.empty();
+  const unsigned runs = lines.empty() || islands ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>evopic report: " << escape(input_.title) << "</title>\n<style>" << kStyle
        << "</style>\n</head>\n<body>\n"
        << "<h1>evopic report: " << escape(input_.title) << "</h1>\n"
        << "<p class=\"summary\">Target " << escape(input_.targetName) << ", "
        << input_.target->getLength(0) << " rows &times; " << input_.target->getLength(1)
-       << " columns. " << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
-  if (runs > 1) html << " from " << runs << " runs appended to one file";
-  if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
-  html << ".";
+       << " columns. ";
+  if (islands) {
+    html << "The best program of each island, and the overall best.";
+  } else {
+    html << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
+    if (runs > 1) html << " from " << runs << " runs appended to one file";
+    if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
+    html << ".";
+  }
   if (!rmse_.empty()) {
-    html << " The newest best has RMSE " << decimals(newest_.rmse) << " (PSNR "
+    html << (islands ? " The overall best has RMSE " : " The newest best has RMSE ")
+         << decimals(newest_.rmse) << " (PSNR "
          << decimals(newest_.psnr) << " dB), " << decimals(newest_.flatRatio)
          << " times the RMSE of a flat picture in the target's mean colour ("
          << decimals(newest_.flatRmse) << "); below 1 it looks closer than that flat picture.";
   }
   html << "</p>\n";
-  if (!lines.empty()) {
+  if (!lines.empty() && !islands) {
     html << "<div class=\"plots\">\n"
          << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best")
          << svgPlot(lines, &BestLine::distanceValue, "distance to the target")
@@ -510,6 +520,28 @@ bool ReportPage::write(std::ostream& html) const {
   }
   html << "</div>\n</div>\n</body>\n</html>\n";
   return static_cast<bool>(html);
+}
+
+namespace {
+
+// dir without a trailing separator: "a/island-2/" is "a/island-2".
+std::filesystem::path folderPath(const std::string& dir) {
+  std::filesystem::path path = std::filesystem::path(dir).lexically_normal();
+  return path.has_filename() ? path : path.parent_path();
+}
+
+}  // namespace
+
+bool isIslandFolder(const std::string& dir) {
+  const std::string name = folderPath(dir).filename().string();
+  if (name == "island-best") return true;
+  const std::string prefix = "island-";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+std::string inputFolder(const std::string& dir) {
+  return isIslandFolder(dir) ? folderPath(dir).parent_path().string() : dir;
 }
 
 std::string seedsText(const std::vector<BestLine>& lines) {

@@ -94,6 +94,9 @@ struct ReportInput {
   const PicturMatrix* target = nullptr;
   std::vector<BestLine> lines;
   double displayFactor = 1;  // pictures are shown this many times their size
+  // A page of islands: one caption per line (such as "island 2"), shown
+  // with its scores, and no plots; the lines are then no history of a run.
+  std::vector<std::string> captions;
 };
 
 // The self-contained HTML page, built one best at a time so that only one
@@ -129,6 +132,13 @@ class ReportPage {
   PictureQuality newest_;          // the newest drawing's quality
   std::vector<bool> shown_;        // shownAtFirst of the lines
 };
+
+// Whether dir is a folder evopic-islands wrote into (island-N or
+// island-best): the run's inputs are then named from its parent folder.
+bool isIslandFolder(const std::string& dir);
+// The folder the run in dir named its inputs (target, seeding file) from:
+// dir itself, or the parent of an island's folder ("" for the current one).
+std::string inputFolder(const std::string& dir);
 
 // The programs of lines, best first, each once, one a line: a seeding file.
 std::string seedsText(const std::vector<BestLine>& lines);

@@ -1,0 +1,86 @@
+// Islands: K ordinary runs side by side, one per process, that now and then
+// send copies of their best programs to a neighbour. Island r is a plain run
+// on the same parameters, seeded with the start second plus r, reading its
+// target and seeding file from the current folder and writing its best files
+// and its log into island-r/.
+//
+// The islands meet each time every one of them has admitted another N
+// individuals. At a meeting they first decide together whether to stop (an
+// island reached targetGoodness, the time is up, or every island is over),
+// and otherwise each sends its M best programs, as text, to island r + 1 mod
+// K and offers the programs it receives to its population. Every decision
+// depends on counts only, never on timing, so a frozen clock gives the same
+// files on every repetition.
+//
+// Nothing here knows how the islands reach each other: an IslandRing does
+// (the MPI one lives with the program's entry).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace evopic {
+
+struct IslandOptions {
+  std::string parameterFile;
+  unsigned migrateEvery = 1000;  // N
+  unsigned migrants = 2;         // M
+  double maxSeconds = 0;         // 0: no time limit
+  bool progress = false;         // island 0 shows the progress line even off a terminal
+  bool help = false;
+};
+
+// Reads the command line (argv[0] is the program); false, with the reason in
+// *error, on a usage error.
+bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::string* error);
+
+// How the islands reach each other. Every operation is collective: each
+// island calls it at the same point, in the same order.
+class IslandRing {
+ public:
+  virtual ~IslandRing() = default;
+  virtual int rank() const = 0;
+  virtual int size() const = 0;
+  // Island 0's second, on every island.
+  virtual uint32_t shareSecond(uint32_t second) = 0;
+  // Each island's count summed over all islands, on every island.
+  virtual std::vector<int64_t> sum(const std::vector<int64_t>& counts) = 0;
+  // Sends texts to island rank + 1 mod size; returns those of rank - 1.
+  virtual std::vector<std::string> passOn(const std::vector<std::string>& texts) = 0;
+  // Every island's texts, in island order, on island 0; empty elsewhere.
+  virtual std::vector<std::vector<std::string>> gather(const std::vector<std::string>& texts) = 0;
+};
+
+// What the islands decided at a meeting, from the sums of their flags.
+struct MeetingDecision {
+  bool targetReached = false;  // some island reached targetGoodness
+  bool timeUp = false;         // some island's time is up
+  bool allOver = false;        // no island can breed on
+  bool stop() const { return targetReached || timeUp || allOver; }
+};
+MeetingDecision decideMeeting(int64_t reached, int64_t timeUp, int64_t canBreed);
+
+// The island's folder: island-r.
+std::string islandFolder(int rank);
+
+// The line an island's log gets for a meeting at which it offered migrants.
+std::string migrantsLine(unsigned admitted, size_t offered);
+
+// One island's end, as island 0 reports it.
+struct IslandEnd {
+  double bestGoodness = 0;
+  unsigned created = 0;
+};
+// The island with the highest best goodness (the lowest number of equals).
+// REQUIRES: ends is not empty.
+size_t overallBest(const std::vector<IslandEnd>& ends);
+// Island 0's lines about every island's end and the overall best.
+std::string endLines(const std::vector<IslandEnd>& ends);
+
+// Runs this process's island to its end; the exit status: 0 when every
+// island ended normally, 1 when some island could not start (island 0 names
+// the cause on standard error).
+int runIslands(IslandRing& ring, const IslandOptions& options);
+
+}  // namespace evopic

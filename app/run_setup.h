@@ -1,0 +1,23 @@
+// What a program entry does around one run besides running it: reading and
+// checking the parameter file before the run is built, and the note a run
+// that its time budget ended leaves for the person who started it. Shared by
+// evopic and evopic-islands, which both print these texts on standard error
+// after their own name.
+#pragma once
+
+#include <string>
+
+#include "config/parameter.h"
+#include "run/budget.h"
+
+namespace evopic {
+
+// Reads the parameter file at path into *parameters (the reader writes its
+// line to the log) and checks the fitness weights. False, with the reason in
+// *error, when no run can start from it.
+bool readRunParameters(const char* path, Parameter* parameters, std::string* error);
+
+// "time budget reached after N individuals (S s, C s of CPU time)".
+std::string budgetNote(unsigned created, const RunBudget& budget);
+
+}  // namespace evopic

@@ -1,0 +1,312 @@
+// The islands: their options, the decisions of a meeting and the end lines,
+// then whole islands started with mpirun on this machine over loopback.
+// Those start mpirun with the rights a CI container needs (root,
+// oversubscribed cores) and a frozen clock (faketime), and are skipped where
+// mpirun, faketime or evopic-islands is missing.
+
+#include "app/islands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/parameter.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic::IslandEnd;
+using evopic::IslandOptions;
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+constexpr uint32_t kSecond = 1700000000;
+
+bool parse(std::vector<std::string> words, IslandOptions* options, std::string* error) {
+  words.insert(words.begin(), "evopic-islands");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  return evopic::parseIslandOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(IslandOptions, ReadsTheCommandLine) {
+  struct Case {
+    std::vector<std::string> words;
+    bool ok;
+    unsigned every, migrants;
+    double seconds;
+  };
+  const Case cases[] = {
+      {{"run.par"}, true, 1000, 2, 0},
+      {{"run.par", "--migrate-every", "50", "--migrants", "0"}, true, 50, 0, 0},
+      {{"--max-seconds", "2.5", "run.par", "--migrants", "7"}, true, 1000, 7, 2.5},
+      {{}, false, 0, 0, 0},
+      {{"run.par", "--migrate-every", "0"}, false, 0, 0, 0},
+      {{"run.par", "--migrants", "-1"}, false, 0, 0, 0},
+      {{"run.par", "--max-seconds", "0"}, false, 0, 0, 0},
+      {{"run.par", "--nonsense"}, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    IslandOptions options;
+    std::string error;
+    ASSERT_EQ(parse(c.words, &options, &error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("usage: mpirun -np K evopic-islands PARAMFILE"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(options.parameterFile, "run.par");
+    EXPECT_EQ(options.migrateEvery, c.every);
+    EXPECT_EQ(options.migrants, c.migrants);
+    EXPECT_EQ(options.maxSeconds, c.seconds);
+  }
+  IslandOptions help;
+  std::string text;
+  EXPECT_TRUE(parse({"--help"}, &help, &text));
+  EXPECT_TRUE(help.help);
+  EXPECT_NE(text.find("--migrate-every"), std::string::npos) << text;
+}
+
+TEST(IslandMeeting, StopsWhenOneReachedTheTargetOrTheTimeIsUpOrNoneCanBreed) {
+  struct Case {
+    int64_t reached, timeUp, canBreed;
+    bool stop;
+  };
+  const Case cases[] = {
+      {0, 0, 3, false}, {1, 0, 3, true}, {0, 2, 3, true}, {0, 0, 0, true}, {0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reached << " " << c.timeUp << " " << c.canBreed);
+    EXPECT_EQ(evopic::decideMeeting(c.reached, c.timeUp, c.canBreed).stop(), c.stop);
+  }
+}
+
+TEST(IslandEnds, NameEveryIslandAndTheFirstOfTheBest) {
+  const std::vector<IslandEnd> ends = {{0.5, 300}, {0.75, 302}, {0.75, 301}};
+  EXPECT_EQ(evopic::overallBest(ends), 1u);
+  EXPECT_EQ(evopic::endLines(ends),
+            "island 0 : best 0.5 after 300 individuals\n"
+            "island 1 : best 0.75 after 302 individuals\n"
+            "island 2 : best 0.75 after 301 individuals\n"
+            "overall best : 0.75 on island 1\n");
+  EXPECT_EQ(evopic::migrantsLine(1, 2), "migrants : 1 of 2 admitted");
+  EXPECT_EQ(evopic::islandFolder(12), "island-12");
+}
+
+// Whole islands under mpirun.
+
+void writeParameters(const ScratchDir& dir, const std::string& name, const Parameter& p) {
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write(name, bytes);
+}
+
+// A small evolving run with every operator and every trace, so that any
+// drift between two runs shows in the logs.
+Parameter islandRun(double maxIndividuals) {
+  Parameter p = testsupport::evolvingRunParameters(15, maxIndividuals);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
+  testsupport::setEveryTrace(p);
+  p.setAppendBestProgram(true);
+  return p;
+}
+
+void writeTarget(const ScratchDir& dir) {
+  std::vector<testsupport::Pixel> pixels;
+  for (uint8_t k = 0; k < 48; ++k) {
+    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
+  }
+  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+}
+
+// mpirun on this machine only: loopback transports, root allowed, more
+// processes than cores allowed. The pml and mtl choice keeps out the
+// transports whose start waits for a clock that faketime has stopped.
+const char* kMpirunOptions =
+    "--allow-run-as-root --oversubscribe --mca pml ob1 --mca btl self,vader --mca mtl ^psm2,ofi ";
+
+// island.sh starts one island under the frozen clock and records its exit
+// status in status-RANK. Under the sanitizers, MPI's own memory is left out
+// of the leak check: its components stay loaded and leaks are traced
+// through them, so that the suppressions can name them. Reports stay
+// unsymbolized: the symbolizer's start deadlocks behind faketime.
+void writeIslandScript(const ScratchDir& dir) {
+  std::string asan = testsupport::preloadFriendly();
+  asan.insert(asan.rfind('\''), ":fast_unwind_on_malloc=0:symbolize=0");
+  dir.write("island.sh",
+            "export OMPI_MCA_mca_base_component_disable_dlclose=1\n"
+            "export LSAN_OPTIONS=suppressions=" EVOPIC_SOURCE_DIR
+            "/tests/islands/mpi-leaks.supp\n" +
+                asan + "faketime -f '" + testsupport::faketimeStamp(kSecond) + "' '" +
+                EVOPIC_ISLANDS_BINARY +
+                "' \"$@\"\nstatus=$?\necho $status >status-$OMPI_COMM_WORLD_RANK\n"
+                "exit $status\n");
+}
+
+// One app context of mpirun: count islands started with args.
+std::string islands(int count, const std::string& args) {
+  return "-np " + std::to_string(count) + " sh island.sh " + args;
+}
+
+CommandResult mpirun(const ScratchDir& dir, const std::string& contexts) {
+  writeIslandScript(dir);
+  return testsupport::runIn(dir, "mpirun", kMpirunOptions + contexts);
+}
+
+class Islands : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* command : {"mpirun", "faketime", EVOPIC_ISLANDS_BINARY}) {
+      if (!testsupport::haveCommand(command)) {
+        GTEST_SKIP() << command << " is missing (scripts/install-deps installs MPI and faketime); "
+                     << "the islands are not run";
+      }
+    }
+  }
+};
+
+const char* const kIslandFiles[] = {
+    "island-0/log.txt",  "island-0/best.bmp", "island-0/best.txt",    "island-1/log.txt",
+    "island-1/best.bmp", "island-1/best.txt", "island-best/best.bmp", "island-best/best.txt"};
+
+TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
+  ScratchDir first("islands_a"), second("islands_b");
+  CommandResult results[2];
+  const ScratchDir* dirs[2] = {&first, &second};
+  for (int k = 0; k < 2; ++k) {
+    writeTarget(*dirs[k]);
+    writeParameters(*dirs[k], "run.par", islandRun(400));
+    results[k] = mpirun(*dirs[k], islands(2, "run.par --migrate-every 60 --migrants 3"));
+    ASSERT_EQ(results[k].status, 0) << results[k].err;
+  }
+  EXPECT_TRUE(results[0].out == results[1].out) << results[0].out << results[1].out;
+  for (const char* file : kIslandFiles) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(first.read(file).empty());
+    EXPECT_TRUE(first.read(file) == second.read(file));
+  }
+  // The islands are seeded one second apart and meet: island 1 is no copy
+  // of island 0, and each took migrants from the other.
+  EXPECT_FALSE(first.read("island-0/best.txt") == first.read("island-1/best.txt"));
+  for (const char* log : {"island-0/log.txt", "island-1/log.txt"}) {
+    EXPECT_NE(first.read(log).find("migrants : "), std::string::npos) << log;
+  }
+  EXPECT_NE(results[0].out.find("overall best : "), std::string::npos) << results[0].out;
+}
+
+TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
+  ScratchDir dir("islands_best");
+  writeTarget(dir);
+  writeParameters(dir, "run.par", islandRun(300));
+  CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string island = testsupport::textAfter(r.out, "overall best : ");
+  const std::string folder = "island-" + island.substr(island.rfind(' ') + 1);
+  EXPECT_TRUE(dir.read("island-best/best.bmp") == dir.read(folder + "/best.bmp")) << folder;
+  const std::string lines = dir.read(folder + "/best.txt");
+  const size_t last = lines.rfind('\n', lines.size() - 2);
+  EXPECT_EQ(dir.read("island-best/best.txt"),
+            lines.substr(last == std::string::npos ? 0 : last + 1));
+}
+
+TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
+  ScratchDir plain("islands_plain"), one("islands_one");
+  for (const ScratchDir* dir : {&plain, &one}) {
+    writeTarget(*dir);
+    writeParameters(*dir, "run.par", islandRun(300));
+  }
+  CommandResult reference = testsupport::runIn(
+      plain, "sh",
+      "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
+          testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY + "' run.par\"");
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  CommandResult r = mpirun(one, islands(1, "run.par --migrate-every 25"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(one.read("island-0/log.txt") == reference.out) << "the logs differ";
+  for (const char* file : {"best.bmp", "best.txt"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(plain.read(file).empty());
+    EXPECT_TRUE(one.read(std::string("island-0/") + file) == plain.read(file));
+  }
+}
+
+TEST_F(Islands, AnIslandThatCannotStartEndsThemAll) {
+  struct Case {
+    const char* name;
+    std::string faulty;  // the arguments of islands 1 and 2; island 0 has "run.par"
+    std::string status;
+    std::vector<std::string> messages;  // each once on standard error
+  };
+  const Case cases[] = {
+      {"target",
+       "broken.par",
+       "1\n",
+       {"evopic-islands: island 1: the target picture \"missing.bmp\" could not be read",
+        "evopic-islands: island 2: the target picture \"missing.bmp\" could not be read"}},
+      {"usage", "run.par --migrants x", "2\n", {"usage: mpirun -np K evopic-islands"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("islands_fault");
+    writeTarget(dir);
+    writeParameters(dir, "run.par", islandRun(300));
+    Parameter broken = islandRun(300);
+    broken.setTargetPictureFile("missing.bmp");
+    writeParameters(dir, "broken.par", broken);
+    // mpirun would end the islands still running as soon as the first one
+    // ends with a failure, before each could note its status; told not to,
+    // it ends with status 0 itself, so the islands' own statuses are checked.
+    CommandResult r = mpirun(dir, "--mca orte_abort_on_non_zero_status 0 " + islands(1, "run.par") +
+                                      " : " + islands(2, c.faulty));
+    for (const char* status : {"status-0", "status-1", "status-2"}) {
+      EXPECT_EQ(dir.read(status), c.status) << status;
+    }
+    for (const std::string& message : c.messages) {
+      const size_t at = r.err.find(message);
+      EXPECT_NE(at, std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("island 0: "), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("island-best"));
+  }
+}
+
+TEST_F(Islands, EndTogether) {
+  struct Case {
+    const char* name;
+    double maxIndividuals[2];
+    double targetGoodness[2];
+    // Individuals each island may end with.
+    unsigned lowest[2], highest[2];
+  };
+  // Ten seeds, meetings every 50 individuals, up to 2 migrants a meeting.
+  const Case cases[] = {
+      // Each island breeds up to its own count; the first waits for the second.
+      {"per island", {200, 400}, {1e9, 1e9}, {200, 400}, {202, 402}},
+      // Island 0 is at its goodness at once: island 1 stops at the first meeting.
+      {"target", {200, 1e6}, {0, 1e9}, {10, 60}, {10, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("islands_end");
+    writeTarget(dir);
+    for (int k = 0; k < 2; ++k) {
+      Parameter p = islandRun(c.maxIndividuals[k]);
+      p.setTargetGoodness(c.targetGoodness[k]);
+      writeParameters(dir, "run" + std::to_string(k) + ".par", p);
+    }
+    CommandResult r = mpirun(dir, islands(1, "run0.par --migrate-every 50") + " : " +
+                                      islands(1, "run1.par --migrate-every 50"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int k = 0; k < 2; ++k) {
+      const std::string line = testsupport::textAfter(r.out, "island " + std::to_string(k) + " : ");
+      const unsigned created = std::stoul(line.substr(line.find(" after ") + 7));
+      EXPECT_GE(created, c.lowest[k]) << line;
+      EXPECT_LE(created, c.highest[k]) << line;
+    }
+  }
+}
+
+}  // namespace
