@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <regex>
 #include <string>
 
 #include "config/parameter.h"
@@ -45,9 +46,21 @@ TEST(Entry, UsageAndHelp) {
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("usage: evopic PARAMETER_FILE"), std::string::npos) << none.err;
 
-  CommandResult help = evopic(dir, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: evopic PARAMETER_FILE"), std::string::npos) << help.out;
+  for (const char* flag : {"--help", "-h", "run.par -h"}) {
+    CommandResult help = evopic(dir, flag);
+    EXPECT_EQ(help.status, 0) << flag;
+    EXPECT_EQ(help.err, "") << flag;
+    EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
+    for (const char* option : {"--max-seconds S", "--max-cpu-seconds S", "-h, --help", "--version"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+  }
+
+  CommandResult version = evopic(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("evopic [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
 }
 
 TEST(Entry, MissingParameterFile) {
@@ -178,7 +191,12 @@ TEST(Entry, CommandLineErrors) {
       {"run.par --max-seconds nan",
        "evopic: --max-seconds needs a positive number of seconds, not \"nan\"\n"},
       {"run.par --faster", "evopic: unknown option --faster\n"},
+      {"-q run.par", "evopic: unknown option -q\n"},
       {"--max-seconds 5", "evopic: no parameter file given\n"},
+      {"run.par other.par",
+       "evopic: one parameter file only; \"other.par\" is one argument too many\n"},
+      {"run.par --max-seconds 5 6",
+       "evopic: one parameter file only; \"6\" is one argument too many\n"},
   };
   ScratchDir dir("entry_options");
   writePar(dir, "run.par", quietRun("target.bmp"));
@@ -186,8 +204,7 @@ TEST(Entry, CommandLineErrors) {
     CommandResult r = evopic(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, std::string(c.error) +
-                         "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]\n")
+    EXPECT_EQ(r.err, std::string(c.error) + "usage: evopic PARAMETER_FILE [OPTION...]\n")
         << c.args;
   }
 }
