@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
               << "; the weights must be finite, not negative, and not all zero\n";
     return kExitCannotStart;
   }
+  // A stop condition that is not a number never holds: the run would not end.
+  refusal = parameters.checkStopConditions();
+  if (!refusal.empty()) {
+    std::cerr << "evopic: " << parameterFile << ": " << refusal << "; the run would never end\n";
+    return kExitCannotStart;
+  }
 
   // The run walks its programs recursively, as deep as they are: it runs on
   // a thread whose stack can follow.

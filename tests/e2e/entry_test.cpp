@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -68,7 +69,42 @@ TEST(Entry, MissingParameterFile) {
   CommandResult r = evopic(dir, "nowhere.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "File could not be opened\n");
-  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par\n");
+  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par: No such file or directory\n");
+}
+
+// Parameter files the run cannot start from: each stops the program with
+// status 1 and says why on standard error.
+TEST(Entry, ParameterFilesThatCannotStart) {
+  ScratchDir dir("entry_cannot_start");
+  std::filesystem::create_directory(dir.file("folder.par"));
+  dir.write("run.toml", "populationSize = 10\n");
+  Parameter endless = quietRun("target.bmp");
+  endless.setMaxIndividuals(NAN);
+  writePar(dir, "endless.par", endless);
+  Parameter unreachable = quietRun("target.bmp");
+  unreachable.setTargetGoodness(INFINITY);
+  writePar(dir, "unreachable.par", unreachable);
+  const struct {
+    const char* file;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"folder.par", "File could not be opened\n",
+       "evopic: cannot open the parameter file folder.par: Is a directory\n"},
+      {"run.toml", "reading from file : run.toml\n",
+       "evopic: run.toml is text, not a binary parameter file; build one with: evopic-param "
+       "build run.toml run.par\n"},
+      {"endless.par", "reading from file : endless.par\n",
+       "evopic: endless.par: maxIndividuals is not a finite number; the run would never end\n"},
+      {"unreachable.par", "reading from file : unreachable.par\n",
+       "evopic: unreachable.par: targetGoodness is not a finite number; the run would never end\n"},
+  };
+  for (const auto& c : cases) {
+    CommandResult r = evopic(dir, c.file);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 TEST(Entry, RunThatEndsAtOnce) {
