@@ -33,17 +33,20 @@ struct Options {
   std::string parameterFile;
   double maxSeconds = 0;
   double maxCpuSeconds = 0;
+  double stopAtRmse = -1;  // none
   bool help = false;
   bool version = false;
 };
 
-// A positive, finite number; false for anything else.
-bool parsePositive(const std::string& text, double* value) {
+// A finite number above 0 (or, with zeroAllowed, at least 0); false for
+// anything else.
+bool parseNumber(const std::string& text, bool zeroAllowed, double* value) {
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
   const double parsed = std::strtod(begin, &end);
-  if (end == begin || *end != '\0' || errno != 0 || !std::isfinite(parsed) || parsed <= 0) {
+  if (end == begin || *end != '\0' || errno != 0 || !std::isfinite(parsed) || parsed < 0 ||
+      (parsed == 0 && !zeroAllowed)) {
     return false;
   }
   *value = parsed;
@@ -68,8 +71,17 @@ bool readSeconds(double Options::*field, const ValueOption& self, const std::str
     *error = std::string(self.name) + " needs a number of seconds";
     return false;
   }
-  if (!parsePositive(text, &(options->*field))) {
+  if (!parseNumber(text, false, &(options->*field))) {
     *error = std::string(self.name) + " needs a positive number of seconds, not \"" + text + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool readRmse(const ValueOption& self, const std::string& text, Options* options,
+              std::string* error) {
+  if (!parseNumber(text, true, &options->stopAtRmse)) {
+    *error = std::string(self.name) + " needs an RMSE of 0 or more, not \"" + text + "\"";
     return false;
   }
   return true;
@@ -85,6 +97,10 @@ const std::vector<ValueOption>& valueOptions() {
        [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
          return readSeconds(&Options::maxCpuSeconds, self, text, o, error);
        }},
+      {"--stop-at-rmse", "R",
+       "also end the run, as a normal end, once the best picture's RMSE against the target "
+       "(levels 0 to 255) is R or below",
+       readRmse},
   };
   return options;
 }
@@ -215,6 +231,7 @@ int main(int argc, char** argv) {
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
+    run.setRmseStop(options.stopAtRmse);
     run.setObserver(&progress);
     run.start();
     run.setObserver(nullptr);
@@ -222,6 +239,11 @@ int main(int argc, char** argv) {
       std::cerr << "evopic: time budget reached after " << run.getCreationCounter()
                 << " individuals (" << std::lround(budget.elapsed()) << " s, "
                 << std::lround(RunBudget::processCpuSeconds()) << " s of CPU time)\n";
+    }
+    if (run.endedByRmse()) {
+      std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most "
+                << options.stopAtRmse << ") after " << run.getCreationCounter()
+                << " individuals\n";
     }
     return kExitNormal;
   });

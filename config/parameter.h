@@ -55,10 +55,10 @@
        "whose share of the running sum holds x, so the weights should add up to 1.",               \
        "[0.02, 0.02, 0.01, 0.01, 0.06, 0.30, 0.02, 0.02, 0.02, 0.0, 0.02, 0.02, 0.0, 0.02, "       \
        "0.02, 0.02, 0.04, 0.20, 0.18]")                                                          \
-  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp or .btx).",             \
+  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp, .btx, .png, .jpg).",    \
       "\"target.bmp\"")                                                                            \
   ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
-      "Picture of every new best program is written here (.bmp or .btx).", "\"best.bmp\"")         \
+      "Picture of every new best program is written here (.bmp, .btx, .png).", "\"best.bmp\"")   \
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \

@@ -69,21 +69,22 @@ double flatColourRmse(const PicturMatrix& target) {
   return std::sqrt(squares / (static_cast<double>(cells) * n));
 }
 
-PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture) {
-  PictureQuality q;
+double rmseOf(const PicturMatrix& target, const PicturMatrix& picture) {
   const unsigned n = target.getNumberOfComponents();
   const uint64_t cells = target.getNumberOfCells();
-  q.flatRmse = flatColourRmse(target);
-  if (cells == 0 || n == 0) {
-    q.psnr = psnrOf(0);
-    return q;
-  }
+  if (cells == 0 || n == 0) return 0;
   double squares = 0;
   forEachCell(target, &picture,
               [&](const std::vector<double>& mine, const std::vector<double>& theirs) {
                 for (unsigned k = 0; k < n; ++k) squares += (mine[k] - theirs[k]) * (mine[k] - theirs[k]);
               });
-  q.rmse = std::sqrt(squares / (static_cast<double>(cells) * n));
+  return std::sqrt(squares / (static_cast<double>(cells) * n));
+}
+
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture) {
+  PictureQuality q;
+  q.flatRmse = flatColourRmse(target);
+  q.rmse = rmseOf(target, picture);
   q.psnr = psnrOf(q.rmse);
   if (q.flatRmse > 0) {
     q.flatRatio = q.rmse / q.flatRmse;

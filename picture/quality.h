@@ -32,5 +32,8 @@ double flatColourRmse(const PicturMatrix& target);
 // outside the picture as the picture's background.
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture);
 
+// The RMSE of measureQuality alone, without the flat picture's.
+double rmseOf(const PicturMatrix& target, const PicturMatrix& picture);
+
 // 20 log10(255 / rmse); infinite for rmse 0.
 double psnrOf(double rmse);

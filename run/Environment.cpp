@@ -65,6 +65,7 @@ void Environment::start() {
   init();
   if (observer_ != nullptr) observer_->breedingStarts();
   endedByBudget_ = false;
+  endedByRmse_ = false;
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
   // makes a program: either would loop forever unless its end held at once.
@@ -72,6 +73,10 @@ void Environment::start() {
   while (canBreed && !population.empty() && !reachTerminalCondition()) {
     if (budget_.limited() && budget_.exhausted()) {
       endedByBudget_ = true;
+      break;
+    }
+    if (rmseStop_ >= 0 && bestRmse_ >= 0 && bestRmse_ <= rmseStop_) {
+      endedByRmse_ = true;
       break;
     }
     makeNewIndividual();

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "config/parameter.h"
+#include "picture/PicturMatrix.h"
 #include "tests/support/command_run.h"
+#include "tests/support/encoded_pictures.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -52,7 +55,8 @@ TEST(Entry, UsageAndHelp) {
     EXPECT_EQ(help.status, 0) << flag;
     EXPECT_EQ(help.err, "") << flag;
     EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
-    for (const char* option : {"--max-seconds S", "--max-cpu-seconds S", "-h, --help", "--version"}) {
+    for (const char* option :
+         {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R", "-h, --help", "--version"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }
@@ -155,6 +159,64 @@ TEST(Entry, MissingTargetPicture) {
   EXPECT_NE(r.out.find("Best Individual : 0\n"), std::string::npos) << r.out;
 }
 
+// A target that cannot be read stops the program and says what happened.
+TEST(Entry, TargetErrorsSayWhatHappened) {
+  ScratchDir dir("entry_target_errors");
+  const std::string here = std::filesystem::canonical(dir.path()).string();
+  dir.write("photo.bmp", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
+  dir.write("rle.bmp", testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
+                          .replace(30, 4, testsupport::le32(1)));  // RLE8
+  const struct {
+    const char* target;
+    std::string err;
+  } cases[] = {
+      {"absent.png", "(not found in " + here + ")"},
+      {"photo.bmp", "(is PNG data but named .bmp)"},
+      {"rle.bmp", "(unsupported bmp: RLE8 compression)"},
+      {"photo.gif", "(its name ends in none of .bmp, .btx, .png, .jpg and .jpeg)"},
+  };
+  for (const auto& c : cases) {
+    writePar(dir, "run.par", quietRun(c.target));
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, 1) << c.target;
+    EXPECT_EQ(r.err, std::string("evopic: the target picture \"") + c.target +
+                         "\" could not be read " + c.err + "\n");
+  }
+}
+
+#if defined(EVOPIC_HAVE_PNG) && defined(EVOPIC_HAVE_JPEG)
+// A photograph is a target as it is, PNG or JPEG, and the best picture can be
+// a PNG: the whole-picture seed redraws the target exactly.
+TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
+  ScratchDir dir("entry_png_jpeg");
+  std::vector<uint8_t> rgb, grey;
+  for (uint8_t i = 0; i < 12; ++i) {
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(20 * i), static_cast<uint8_t>(255 - i), 7});
+    grey.push_back(static_cast<uint8_t>(16 * i));
+  }
+  ASSERT_TRUE(testsupport::writePng(dir.file("target.png"), 4, 3, PNG_FORMAT_RGB, rgb));
+  testsupport::writeJpeg(dir.file("TARGET.JPG"), 4, 3, 1, grey);
+  for (const char* target : {"target.png", "TARGET.JPG"}) {
+    SCOPED_TRACE(target);
+    Parameter p = quietRun(target);
+    p.setWholePictureSeeds(1);
+    p.setBestPictureFile("best.png");
+    writePar(dir, "run.par", p);
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(std::string("\n") + target + "end time :"), std::string::npos) << r.out;
+    EXPECT_NE(dir.read("best.txt").find("distance to original : 0 "), std::string::npos);
+    testing::internal::CaptureStdout();
+    PicturMatrix wanted(dir.file(target).c_str());
+    PicturMatrix best(dir.file("best.png").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dir.read("best.png").substr(1, 3), "PNG");
+    EXPECT_EQ(wanted.distanceTo(best), 0u);
+  }
+}
+#endif
+
 // Fitness weights that cannot give a positive finite goodness stop the
 // program before the run is built.
 TEST(Entry, UnusableWeightsAreRefused) {
@@ -211,6 +273,27 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
   }
 }
 
+// A run that would breed for ever ends once its best picture is as close to
+// the target as asked: exit 0, the end lines, and a note on standard error.
+TEST(Entry, RmseStopEndsTheRunNormally) {
+  ScratchDir dir("entry_rmse");
+  std::vector<testsupport::Pixel> pixels;
+  for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
+  testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+  Parameter p = quietRun("target.bmp");
+  p.setWholePictureSeeds(1);  // a perfect copy: RMSE 0
+  p.setTargetPointSeeds(3);
+  p.setMaxIndividuals(1e15);
+  p.setTargetGoodness(1e300);
+  p.setOperationWeight(5, 1.0);
+  writePar(dir, "run.par", p);
+  CommandResult r = evopic(dir, "run.par --stop-at-rmse 0");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "evopic: RMSE 0 reached (at most 0) after 4 individuals\n");
+  EXPECT_TRUE(dir.exists("best.bmp"));
+}
+
 TEST(Entry, CommandLineErrors) {
   struct Case {
     const char* args;
@@ -227,6 +310,10 @@ TEST(Entry, CommandLineErrors) {
       {"run.par --max-seconds nan",
        "evopic: --max-seconds needs a positive number of seconds, not \"nan\"\n"},
       {"run.par --faster", "evopic: unknown option --faster\n"},
+      {"run.par --stop-at-rmse -1",
+       "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"-1\"\n"},
+      {"run.par --stop-at-rmse inf",
+       "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"inf\"\n"},
       {"-q run.par", "evopic: unknown option -q\n"},
       {"--max-seconds 5", "evopic: no parameter file given\n"},
       {"run.par other.par",
