@@ -98,8 +98,7 @@ const std::vector<ValueOption>& valueOptions() {
          return readSeconds(&Options::maxCpuSeconds, self, text, o, error);
        }},
       {"--stop-at-rmse", "R",
-       "also end the run, as a normal end, once the best picture's RMSE against the target "
-       "(levels 0 to 255) is R or below",
+       "also end the run, as a normal end, once the best picture's RMSE (0 to 255) is R or less",
        readRmse},
   };
   return options;

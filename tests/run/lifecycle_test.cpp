@@ -261,7 +261,7 @@ TEST(RunLifecycle, RmseStop) {
     SeededRun run([](Parameter& p) {
       p.setAppendBestProgram(true);
       p.setRandomPointSeeds(6);
-      p.setMaxIndividuals(300);
+      p.setMaxIndividuals(60);  // this run first draws the target exactly at 73
       p.setTargetGoodness(1e30);
       p.setGreatnessWeight(0.01);
       for (unsigned k = 0; k < Parameter::kOperations; ++k) {
