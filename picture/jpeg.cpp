@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstring>
 
 namespace {
 
@@ -31,41 +32,47 @@ void jumpBack(j_common_ptr info) {
 // Warnings (a corrupt but readable stream) stay quiet.
 void ignoreMessage(j_common_ptr) {}
 
-// Reads the file into rgb (3 bytes a pixel, rows top first); false with *why.
-// Kept free of C++ objects with destructors across the jump, but for rgb,
-// which is only resized while no jump can come.
-bool decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb,
-            std::string* why) {
+// Reads the picture into rgb (3 bytes a pixel, rows top first) once its
+// header is read; false when its lengths are refused (rgb then stays empty).
+// libjpeg may jump out of any call here: nothing in this frame needs a
+// destructor, and rgb is the caller's.
+bool decodePixels(jpeg_decompress_struct* info, std::vector<uint8_t>* rgb) {
+  if (!PicturMatrix::checkLengths(info->image_width, info->image_height).empty()) return false;
+  info->out_color_space = JCS_RGB;  // grey is widened to three equal components
+  jpeg_start_decompress(info);
+  const uint64_t rowBytes = uint64_t{info->output_width} * 3;
+  rgb->assign(rowBytes * info->output_height, 0);
+  while (info->output_scanline < info->output_height) {
+    JSAMPROW row = rgb->data() + info->output_scanline * rowBytes;
+    jpeg_read_scanlines(info, &row, 1);
+  }
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+// Reads the file into rgb with its lengths; 0 when done, 1 when the lengths
+// are refused, 2 when libjpeg gave up (message then holds why). Only plain C
+// objects live in the frame that libjpeg jumps back to.
+int decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb,
+           char* message) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jumpBack;
   errors.manager.output_message = ignoreMessage;
   if (setjmp(errors.back)) {
-    *why = std::string("it is not a JPEG picture evopic reads (") + errors.message + ")";
+    std::memcpy(message, errors.message, sizeof errors.message);
     jpeg_destroy_decompress(&info);
-    return false;
+    return 2;
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
-  *why = PicturMatrix::checkLengths(info.image_width, info.image_height);
-  if (!why->empty()) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  info.out_color_space = JCS_RGB;  // grey is widened to three equal components
-  jpeg_start_decompress(&info);
-  *width = info.output_width;
-  *height = info.output_height;
-  rgb->assign(uint64_t{*width} * *height * 3, 0);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rgb->data() + uint64_t{info.output_scanline} * *width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
+  *width = info.image_width;
+  *height = info.image_height;
+  const bool decoded = decodePixels(&info, rgb);
   jpeg_destroy_decompress(&info);
-  return true;
+  return decoded ? 0 : 1;
 }
 
 }  // namespace
@@ -78,11 +85,14 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
   }
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
-  std::string why;
-  const bool decoded = decode(file, &width, &height, &rgb, &why);
+  char message[JMSG_LENGTH_MAX] = "";
+  const int outcome = decode(file, &width, &height, &rgb, message);
   std::fclose(file);
-  if (!decoded) {
-    if (err != nullptr) *err = why;
+  if (outcome != 0) {
+    if (err != nullptr) {
+      *err = outcome == 1 ? checkLengths(width, height)
+                          : std::string("it is not a JPEG picture evopic reads (") + message + ")";
+    }
     return false;
   }
   if (!startTrueColor(height, width, err)) return false;

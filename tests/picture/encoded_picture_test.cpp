@@ -168,7 +168,10 @@ TEST(JpegFile, ColourAndGreyReadAsThreeComponents) {
     writeJpeg(path, 16, 16, components, pixels);
     PicturMatrix picture;
     std::string err;
-    ASSERT_TRUE(picture.load(path.c_str(), &err)) << err;
+    testing::internal::CaptureStdout();  // load names the file
+    const bool loaded = picture.load(path.c_str(), &err);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), path);
+    ASSERT_TRUE(loaded) << err;
     EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{16, 16, 1, 1}));
     EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));
     for (uint32_t r = 0; r < 16; ++r) {
@@ -180,12 +183,30 @@ TEST(JpegFile, ColourAndGreyReadAsThreeComponents) {
           const int wanted = components == 3 ? colour[2 - k] : colour[0];
           EXPECT_NEAR(shown[k], wanted, 4) << r << "," << c << " component " << k;
         }
-        if (components == 1) EXPECT_TRUE(shown[0] == shown[1] && shown[1] == shown[2]);
+        if (components == 1) {
+          EXPECT_TRUE(shown[0] == shown[1] && shown[1] == shown[2]);
+        }
       }
     }
   }
-  testing::internal::CaptureStdout();  // load names the file
-  testing::internal::GetCapturedStdout();
+}
+
+// A frame header that promises a picture beyond the limit is refused before
+// any pixel is decoded; the picture is left as it was.
+TEST(JpegFile, TooLargeHeaderIsRefusedBeforeDecoding) {
+  const std::string path = scratchPath("huge.jpg");
+  writeJpeg(path, 8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 100));
+  std::string file = readFile(path);
+  const size_t frame = file.find("\xff\xc0");  // baseline frame: length, precision, height, width
+  ASSERT_NE(frame, std::string::npos);
+  file.replace(frame + 5, 4, std::string("\x23\x28\x4e\x20", 4));  // 9000 rows, 20000 columns
+  writeFile(path, file);
+  PicturMatrix picture = rgbPicture(1, 2);
+  paint(&picture, 0, 1, colorOf({4, 5, 6}));
+  std::string err;
+  EXPECT_FALSE(picture.loadJpeg(path.c_str(), &err));
+  EXPECT_EQ(err, "too large: 20000 x 9000, the limit is 67108864 pixels");
+  EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
 }
 
 #endif  // EVOPIC_HAVE_JPEG
