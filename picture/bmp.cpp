@@ -174,83 +174,99 @@ bool PicturMatrix::readBitmap(std::istream& in, std::string* err) {
   return readBitmapPixels(in, h, err);
 }
 
+namespace {
+
+// How the pixels of a row are stored: the depth, and for 32 bits where each
+// component (blue, green, red) sits, for 8 bits and fewer the palette (blue,
+// green, red per entry).
+struct PixelLayout {
+  unsigned bits = 24;
+  unsigned shifts[3] = {0, 8, 16};
+  std::vector<unsigned char> palette;
+};
+
+// Reads the palette's entries (blue, green, red, unused) into layout and
+// prints the first ones as the log has always shown them: as many as colours
+// used says, 16 for a 4-bit file that says 0. False when the file ends first.
+bool readPalette(std::istream& in, uint32_t colorsUsed, PixelLayout* layout) {
+  const uint64_t kept = uint64_t{1} << layout->bits;
+  const uint64_t entries = colorsUsed == 0 ? kept : colorsUsed;
+  const uint32_t printed = (colorsUsed == 0 && layout->bits == 4) ? 16 : colorsUsed;
+  for (uint64_t i = 0; i < entries; ++i) {
+    unsigned char entry[4];
+    if (!in.read(reinterpret_cast<char*>(entry), 4)) return false;
+    if (i < printed) {
+      std::cout << "color " << i << "  0;R;G;B " << unsigned{entry[0]} << ";" << unsigned{entry[1]}
+                << ";" << unsigned{entry[2]} << ";" << unsigned{entry[3]} << "\n";
+    }
+    if (i < kept) layout->palette.insert(layout->palette.end(), entry, entry + 3);
+  }
+  return true;
+}
+
+// One row of the file as 8-bit red, green, blue; an index past the palette
+// reads as black.
+void decodeRow(const unsigned char* row, uint32_t width, const PixelLayout& layout, uint8_t* rgb) {
+  for (uint32_t c = 0; c < width; ++c, rgb += 3) {
+    uint8_t bgr[3] = {0, 0, 0};
+    if (layout.bits == 24) {
+      std::copy(row + 3 * c, row + 3 * c + 3, bgr);
+    } else if (layout.bits == 32) {
+      uint32_t value = 0;
+      for (unsigned b = 0; b < 4; ++b) value |= uint32_t{row[4 * c + b]} << (8 * b);
+      for (unsigned k = 0; k < 3; ++k) bgr[k] = static_cast<uint8_t>(value >> layout.shifts[k]);
+    } else {
+      const uint64_t at = 3 * uint64_t{paletteIndex(row, c, layout.bits)};
+      if (at < layout.palette.size()) std::copy(&layout.palette[at], &layout.palette[at] + 3, bgr);
+    }
+    rgb[0] = bgr[2], rgb[1] = bgr[1], rgb[2] = bgr[0];
+  }
+}
+
+}  // namespace
+
 bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::string* err) {
   const auto refuse = [err](const std::string& why) {
     if (err != nullptr) *err = why;
     return false;
   };
   const char* broken = "it is not a bmp picture evopic reads";
-  const uint32_t width = h.width;
-  const uint64_t height = h.height;
-  const unsigned bits = h.bits;
+  PixelLayout layout;
+  layout.bits = h.bits;
   const bool bitfields = h.compression == kBiBitfields;
-  // Past the 40 bytes read, a longer header (and a 40-byte one with bit
-  // fields) holds the colour masks.
-  uint32_t masks[3] = {0xFF, 0xFF00, 0xFF0000};  // blue, green, red
   if (bitfields) {
-    const uint32_t red = readint(&in, 4), green = readint(&in, 4), blue = readint(&in, 4);
-    masks[0] = blue, masks[1] = green, masks[2] = red;
-  }
-  unsigned shifts[3];
-  if (!maskShifts(masks, shifts)) {
-    return refuse("unsupported bmp: 32-bit bit fields with masks " + hex(masks[2]) + ", " +
-                  hex(masks[1]) + ", " + hex(masks[0]) + " (red, green, blue)");
-  }
-  const uint64_t headerEnd = 14 + uint64_t{h.headerSize >= 40 && h.headerSize <= 124 ? h.headerSize : 40};
-  const uint64_t paletteStart = std::max<uint64_t>(headerEnd, bitfields ? 66 : 54);
-  if (bits <= 8) in.seekg(static_cast<std::streamoff>(paletteStart));
-
-  // The palette: every entry is read (blue, green, red, unused), and the
-  // first ones printed as the log has always shown them.
-  std::vector<unsigned char> palette;
-  if (bits <= 8) {
-    const uint64_t entries = h.colorsUsed == 0 ? (uint64_t{1} << bits) : h.colorsUsed;
-    const uint32_t printed = (h.colorsUsed == 0 && bits == 4) ? 16 : h.colorsUsed;
-    for (uint64_t i = 0; i < entries; ++i) {
-      unsigned char entry[4];
-      if (!in.read(reinterpret_cast<char*>(entry), 4)) return refuse(broken);
-      if (i < printed) {
-        std::cout << "color " << i << "  0;R;G;B " << unsigned{entry[0]} << ";"
-                  << unsigned{entry[1]} << ";" << unsigned{entry[2]} << ";" << unsigned{entry[3]}
-                  << "\n";
-      }
-      if (i < (uint64_t{1} << bits)) palette.insert(palette.end(), entry, entry + 3);
+    // Right after the 40 bytes read, in a longer header as after a 40-byte one.
+    uint32_t masks[3];  // blue, green, red; the file has red first
+    for (unsigned k = 3; k-- > 0;) masks[k] = readint(&in, 4);
+    if (!maskShifts(masks, layout.shifts)) {
+      return refuse("unsupported bmp: 32-bit bit fields with masks " + hex(masks[2]) + ", " +
+                    hex(masks[1]) + ", " + hex(masks[0]) + " (red, green, blue)");
     }
   }
-  // The pixels follow the palette, or start later where the header says so.
+  if (h.bits <= 8) {
+    // The palette follows the information header, whatever its size.
+    const uint32_t header = h.headerSize >= 40 && h.headerSize <= 124 ? h.headerSize : 40;
+    in.seekg(static_cast<std::streamoff>(14 + header));
+    if (!readPalette(in, h.colorsUsed, &layout)) return refuse(broken);
+  }
+  // The pixels follow, or start later where the header says so.
   const std::streamoff here = in.tellg();
   if (here < 0) return refuse(broken);
-  const uint64_t pixelStart = std::max<uint64_t>(static_cast<uint64_t>(here), h.pixelOffset);
-  if (pixelStart != static_cast<uint64_t>(here)) in.seekg(static_cast<std::streamoff>(pixelStart));
-  if (!in) return refuse(broken);
+  if (h.pixelOffset > here) in.seekg(static_cast<std::streamoff>(h.pixelOffset));
 
-  const uint64_t rowBytes = rowBytesOf(width, bits);
+  const uint64_t rowBytes = rowBytesOf(h.width, h.bits);
   // Refuse a pixel block the file cannot hold before making its raster.
   const int64_t left = bytesLeft(in);
-  if (left >= 0 && static_cast<uint64_t>(left) < rowBytes * height) return refuse(broken);
-  if (!startTrueColor(height, width, err)) return false;
-
+  if (!in || (left >= 0 && static_cast<uint64_t>(left) < rowBytes * h.height)) return refuse(broken);
+  if (!startTrueColor(h.height, h.width, err)) return false;
   std::vector<unsigned char> row(rowBytes);
-  std::vector<uint8_t> rgb(uint64_t{width} * 3);
-  for (uint64_t fileRow = 0; fileRow < height; ++fileRow) {
+  std::vector<uint8_t> rgb(uint64_t{h.width} * 3);
+  for (uint64_t fileRow = 0; fileRow < h.height; ++fileRow) {
     if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes))) {
       return refuse(broken);
     }
-    for (uint32_t c = 0; c < width; ++c) {
-      uint8_t bgr[3] = {0, 0, 0};  // an index past the palette reads as black
-      if (bits == 24) {
-        std::copy(&row[3 * c], &row[3 * c] + 3, bgr);
-      } else if (bits == 32) {
-        uint32_t value = 0;
-        for (unsigned b = 0; b < 4; ++b) value |= uint32_t{row[4 * c + b]} << (8 * b);
-        for (unsigned k = 0; k < 3; ++k) bgr[k] = static_cast<uint8_t>(value >> shifts[k]);
-      } else {
-        const uint64_t index = paletteIndex(row.data(), c, bits);
-        if (3 * index < palette.size()) std::copy(&palette[3 * index], &palette[3 * index] + 3, bgr);
-      }
-      rgb[3 * c] = bgr[2], rgb[3 * c + 1] = bgr[1], rgb[3 * c + 2] = bgr[0];
-    }
-    storeRgbRow(static_cast<uint32_t>(h.topDown ? fileRow : height - 1 - fileRow), rgb.data(), 3);
+    decodeRow(row.data(), h.width, layout, rgb.data());
+    storeRgbRow(static_cast<uint32_t>(h.topDown ? fileRow : h.height - 1 - fileRow), rgb.data(), 3);
   }
   return true;
 }
