@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "config/parameter.h"
@@ -64,8 +63,12 @@ TEST(Entry, UsageAndHelp) {
   CommandResult version = evopic(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("evopic [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << version.out;
+  // "evopic MAJOR.MINOR.PATCH" and a line end.
+  const std::string number = version.out.substr(0, version.out.size() - 1).substr(7);
+  EXPECT_EQ(version.out.rfind("evopic ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
 }
 
 TEST(Entry, MissingParameterFile) {
