@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     if (run.endedByRmse()) {
       std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most "
                 << options.stopAtRmse << ") after " << run.getCreationCounter()
-                << " individuals\n";
+                << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
     }
     return kExitNormal;
   });

@@ -285,7 +285,6 @@ TEST(Entry, RmseStopEndsTheRunNormally) {
   testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
   Parameter p = quietRun("target.bmp");
   p.setWholePictureSeeds(1);  // a perfect copy: RMSE 0
-  p.setTargetPointSeeds(3);
   p.setMaxIndividuals(1e15);
   p.setTargetGoodness(1e300);
   p.setOperationWeight(5, 1.0);
@@ -293,7 +292,7 @@ TEST(Entry, RmseStopEndsTheRunNormally) {
   CommandResult r = evopic(dir, "run.par --stop-at-rmse 0");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "evopic: RMSE 0 reached (at most 0) after 4 individuals\n");
+  EXPECT_EQ(r.err, "evopic: RMSE 0 reached (at most 0) after 1 individual\n");
   EXPECT_TRUE(dir.exists("best.bmp"));
 }
 
