@@ -1,18 +1,19 @@
 // The program entry: reads the parameter file named on the command line, builds
 // the run from it and runs it to its end.
 //
-// Exit status: 0 for a run that ended normally, 1 when the run could not start
-// (parameter file unreadable, fitness weights unusable, target picture
-// unreadable), 2 for a usage error.
+// Exit status: 0 for a run that ended normally (also --help and --version), 1
+// when the run could not start (parameter file unreadable, fitness weights
+// unusable, target picture unreadable), 2 for a usage error.
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/large_stack.h"
 #include "app/progress.h"
@@ -23,58 +24,144 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]";
+constexpr const char* kUsage = "usage: evopic PARAMETER_FILE [OPTION...]";
 
 constexpr int kExitNormal = 0;
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 
 struct Options {
-  const char* parameterFile = nullptr;
+  std::string parameterFile;
   double maxSeconds = 0;
   double maxCpuSeconds = 0;
+  double stopAtRmse = -1;  // none
+  bool help = false;
+  bool version = false;
 };
 
-// A positive, finite number of seconds; false for anything else.
-bool parseSeconds(const char* text, double* seconds) {
+// A finite number above 0 (or, with zeroAllowed, at least 0); false for
+// anything else.
+bool parseNumber(const std::string& text, bool zeroAllowed, double* value) {
+  const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
-  double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0) {
+  const double parsed = std::strtod(begin, &end);
+  if (end == begin || *end != '\0' || errno != 0 || !std::isfinite(parsed) || parsed < 0 ||
+      (parsed == 0 && !zeroAllowed)) {
     return false;
   }
-  *seconds = value;
+  *value = parsed;
   return true;
 }
 
-// Reads the command line; on a usage error returns false with the reason.
-bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    double* seconds = word == "--max-seconds"       ? &options->maxSeconds
-                      : word == "--max-cpu-seconds" ? &options->maxCpuSeconds
-                                                    : nullptr;
-    if (seconds) {
-      if (i + 1 >= argc) {
-        *error = word + " needs a number of seconds";
-        return false;
-      }
-      if (!parseSeconds(argv[++i], seconds)) {
-        *error = word + " needs a positive number of seconds, not \"" + argv[i] + "\"";
-        return false;
-      }
-    } else if (word.size() > 1 && word[0] == '-') {
-      *error = "unknown option " + word;
-      return false;
-    } else if (!options->parameterFile) {
-      options->parameterFile = argv[i];
-    }
+// An option with a value. Each takes its text first and is checked after the
+// whole line is read, so every message is the program's own. A new option is
+// one more row of valueOptions().
+struct ValueOption {
+  const char* name;   // "--max-seconds"
+  const char* value;  // what the value is called in the help, "S"
+  const char* help;
+  // Reads the text into options; false with *error set when it is unusable.
+  bool (*read)(const ValueOption& self, const std::string& text, Options* options,
+               std::string* error);
+};
+
+bool readSeconds(double Options::*field, const ValueOption& self, const std::string& text,
+                 Options* options, std::string* error) {
+  if (text.empty()) {
+    *error = std::string(self.name) + " needs a number of seconds";
+    return false;
   }
-  if (!options->parameterFile) {
+  if (!parseNumber(text, false, &(options->*field))) {
+    *error = std::string(self.name) + " needs a positive number of seconds, not \"" + text + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool readRmse(const ValueOption& self, const std::string& text, Options* options,
+              std::string* error) {
+  if (!parseNumber(text, true, &options->stopAtRmse)) {
+    *error = std::string(self.name) + " needs an RMSE of 0 or more, not \"" + text + "\"";
+    return false;
+  }
+  return true;
+}
+
+const std::vector<ValueOption>& valueOptions() {
+  static const std::vector<ValueOption> options = {
+      {"--max-seconds", "S", "also end the run, as a normal end, after S seconds",
+       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
+         return readSeconds(&Options::maxSeconds, self, text, o, error);
+       }},
+      {"--max-cpu-seconds", "S", "the same with S seconds of CPU time",
+       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
+         return readSeconds(&Options::maxCpuSeconds, self, text, o, error);
+       }},
+      {"--stop-at-rmse", "R",
+       "also end the run, as a normal end, once the best picture's RMSE (0 to 255) is R or less",
+       readRmse},
+  };
+  return options;
+}
+
+void printHelp() {
+  std::cout << kUsage << '\n'
+            << "Breeds picture programs until one draws a picture close to the target\n"
+            << "picture named in the parameter file. Build a parameter file with\n"
+            << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
+               "run.par).\n";
+  const auto row = [](const std::string& left, const char* help) {
+    std::cout << "  " << left << std::string(left.size() < 21 ? 21 - left.size() : 1, ' ')
+              << help << '\n';
+  };
+  for (const ValueOption& option : valueOptions()) {
+    row(std::string(option.name) + ' ' + option.value, option.help);
+  }
+  row("-h, --help", "print this help");
+  row("--version", "print the version");
+}
+
+// Reads the command line; on a usage error returns false with the reason.
+// Every option takes its value as text, with the value optional, so that a
+// missing value reaches the option's own message.
+bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
+  CLI::App app;
+  app.set_help_flag();
+  app.allow_extras(true);
+  app.add_flag("-h,--help", options->help);
+  app.add_flag("--version", options->version);
+  const std::vector<ValueOption>& table = valueOptions();
+  std::vector<std::string> texts(table.size());
+  std::vector<CLI::Option*> given(table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    given[i] = app.add_option(table[i].name, texts[i])->expected(0, 1);
+  }
+  std::vector<std::string> words;
+  app.add_option("PARAMETER_FILE", words)->expected(0, -1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    *error = e.what();
+    return false;
+  }
+  if (options->help || options->version) return true;
+  for (const std::string& word : app.remaining()) {
+    *error = "unknown option " + word;
+    return false;
+  }
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (given[i]->count() > 0 && !table[i].read(table[i], texts[i], options, error)) return false;
+  }
+  if (words.size() > 1) {
+    *error = "one parameter file only; \"" + words[1] + "\" is one argument too many";
+    return false;
+  }
+  if (words.empty()) {
     *error = "no parameter file given";
     return false;
   }
+  options->parameterFile = words[0];
   return true;
 }
 
@@ -85,26 +172,24 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << '\n';
     return kExitUsage;
   }
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::cout << kUsage << '\n'
-              << "Breeds picture programs until one draws a picture close to the target\n"
-              << "picture named in the parameter file. Build a parameter file with\n"
-              << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
-                 "run.par).\n"
-              << "  --max-seconds S      also end the run, as a normal end, after S seconds\n"
-              << "  --max-cpu-seconds S  the same with S seconds of CPU time\n";
-    return kExitNormal;
-  }
   Options options;
   std::string usageError;
   if (!parseOptions(argc, argv, &options, &usageError)) {
     std::cerr << "evopic: " << usageError << '\n' << kUsage << '\n';
     return kExitUsage;
   }
+  if (options.help) {
+    printHelp();
+    return kExitNormal;
+  }
+  if (options.version) {
+    std::cout << "evopic " << EVOPIC_VERSION << '\n';
+    return kExitNormal;
+  }
   // The budget counts from here: reading the target and seeding are part of
   // the time a run takes.
   RunBudget budget(options.maxSeconds, options.maxCpuSeconds);
-  const char* parameterFile = options.parameterFile;
+  const char* parameterFile = options.parameterFile.c_str();
 
   Parameter parameters;
   std::string err;
@@ -131,11 +216,17 @@ int main(int argc, char** argv) {
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
+    run.setRmseStop(options.stopAtRmse);
     run.setObserver(&progress);
     run.start();
     run.setObserver(nullptr);
     if (run.endedByBudget()) {
       std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';
+    }
+    if (run.endedByRmse()) {
+      std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most "
+                << options.stopAtRmse << ") after " << run.getCreationCounter()
+                << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
     }
     return kExitNormal;
   });

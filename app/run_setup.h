@@ -13,7 +13,7 @@
 namespace evopic {
 
 // Reads the parameter file at path into *parameters (the reader writes its
-// line to the log) and checks the fitness weights. False, with the reason in
+// line to the log) and checks the fitness weights and the stop conditions. False, with the reason in
 // *error, when no run can start from it.
 bool readRunParameters(const char* path, Parameter* parameters, std::string* error);
 

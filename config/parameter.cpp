@@ -1,5 +1,8 @@
 #include "config/parameter.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -139,19 +142,58 @@ void Parameter::toBytes(uint8_t* out) const {
   std::memcpy(out + kBoolOffset, boolParameter, kBools);
 }
 
+namespace {
+
+// The command that builds a parameter file from the TOML beside path.
+std::string buildCommandFor(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? path.substr(0, dot) : path;
+  const std::string toml = hasExtension && path.substr(dot) == ".toml" ? path : stem + ".toml";
+  return "evopic-param build " + toml + " " + stem + ".par";
+}
+
+// Whether the first n bytes of a file read are text rather than a parameter
+// file: every parameter file holds NUL bytes (a name's end, a zero), and a
+// short one is no use anyway.
+bool looksLikeText(const uint8_t* bytes, size_t n) {
+  return n < Parameter::kFileSize && std::memchr(bytes, 0, n) == nullptr;
+}
+
+}  // namespace
+
 bool Parameter::load(const char* path, std::string* err) {
   std::FILE* file = std::fopen(path, "rb");
+  struct stat status {};
+  if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+    errno = EISDIR;
+  }
   if (file == nullptr) {
+    const int reason = errno;
     std::cout << "File could not be opened" << std::endl;
-    *err = std::string("cannot open the parameter file ") + path;
+    *err = std::string("cannot open the parameter file ") + path + ": " + std::strerror(reason);
     return false;
   }
   std::cout << "reading from file : " << path << std::endl;
   uint8_t bytes[kFileSize];
   size_t n = std::fread(bytes, 1, kFileSize, file);
   std::fclose(file);
+  if (looksLikeText(bytes, n)) {
+    *err = std::string(path) + (n == 0 ? " is empty" : " is text") +
+           ", not a binary parameter file; build one with: " + buildCommandFor(path);
+    return false;
+  }
   fromBytes(bytes, static_cast<unsigned>(n));
   return true;
+}
+
+std::string Parameter::checkStopConditions() const {
+  if (!std::isfinite(maxIndividuals())) return "maxIndividuals is not a finite number";
+  if (!std::isfinite(targetGoodness())) return "targetGoodness is not a finite number";
+  return "";
 }
 
 std::string Parameter::checkFitnessWeights() const {

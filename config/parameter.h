@@ -55,10 +55,10 @@
        "whose share of the running sum holds x, so the weights should add up to 1.",               \
        "[0.02, 0.02, 0.01, 0.01, 0.06, 0.30, 0.02, 0.02, 0.02, 0.0, 0.02, 0.02, 0.0, 0.02, "       \
        "0.02, 0.02, 0.04, 0.20, 0.18]")                                                          \
-  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp or .btx).",             \
+  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp, .btx, .png, .jpg).",    \
       "\"target.bmp\"")                                                                            \
   ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
-      "Picture of every new best program is written here (.bmp or .btx).", "\"best.bmp\"")         \
+      "Picture of every new best program is written here (.bmp, .btx, .png).", "\"best.bmp\"")   \
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \
@@ -96,7 +96,11 @@ class Parameter {
   ~Parameter();
 
   // Reads the parameter file; prints "reading from file : PATH" to the log, or
-  // "File could not be opened", sets *err and returns false.
+  // "File could not be opened", sets *err (the file and the reason) and
+  // returns false. A directory counts as not opened. A file shorter than
+  // kFileSize without a NUL byte is text (most likely the TOML a parameter file
+  // is built from): it is refused after the log line, with *err naming the
+  // command that builds the binary file.
   bool load(const char* path, std::string* err);
   // Copies name into slot index up to a blank or its end; false when index is
   // above 49. A name with neither within its first 50 bytes leaves the slot
@@ -124,6 +128,9 @@ class Parameter {
   // Why the fitness weights cannot score a program (one of them negative or
   // not finite, or all three zero), or an empty string when they can.
   std::string checkFitnessWeights() const;
+  // Why the stop conditions cannot end a run (maxIndividuals or targetGoodness
+  // not a finite number), or an empty string when they can.
+  std::string checkStopConditions() const;
   // Whether a breeding step's draw on [0, 1] can land in some operator's slot
   // of the cumulated operationWeight values. When it cannot (every weight 0,
   // negative or NaN, or NaN before the first usable one), no breeding step can

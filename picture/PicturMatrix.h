@@ -108,21 +108,33 @@ class PicturMatrix {
   void clear();
   static int charToInt(char c) { return (c >= '0' && c <= '9') ? c - '0' : -1; }
 
-  // Picture files. load and store choose the format by the second character of
-  // the extension ("m": bmp, "t": btx) and return false when it selects none or
-  // the file cannot be read (or written). load names the file on standard
-  // output, as the run's log shows it, and on failure sets *err (when err is
-  // not null) to why.
+  // Picture files. The name chooses the format: the extension bmp, btx, png,
+  // jpg or jpeg in any case, or else, as always, the second character of the
+  // extension ("m": bmp, "t": btx). load names the file on standard output, as
+  // the run's log shows it, and on failure sets *err (when err is not null) to
+  // why: not found, named for another format than its data, unsupported, too
+  // large. PNG and JPEG pictures become three 8-bit components like a 24-bit
+  // bmp (component 1 blue, 3 red), grey ones three equal components; alpha is
+  // dropped. store writes bmp, btx and png; builds without libpng or libjpeg
+  // refuse those formats with a message saying so.
+  enum class FileFormat { kNone, kBmp, kBtx, kPng, kJpeg };
+  static FileFormat formatOf(const char* fileName);
   bool load(const char* fileName, std::string* err = nullptr);
   bool store(const char* fileName) const;
-  bool load_btx(const char* fileName);
+  bool load_btx(const char* fileName, std::string* err = nullptr);
   bool save_btx(const char* fileName) const;
-  bool loadBitmap(const char* fileName);
+  bool loadBitmap(const char* fileName, std::string* err = nullptr);
   bool saveBitmap(const char* fileName) const;
+  bool loadPng(const char* fileName, std::string* err = nullptr);
+  bool savePng(const char* fileName) const;
+  bool loadJpeg(const char* fileName, std::string* err = nullptr);
   // The readers behind loadBitmap and load_btx, for a file already open (or
   // held in memory) as a binary stream.
-  bool loadBitmap(std::istream& in) { return readBitmap(in); }
-  bool load_btx(std::istream& in) { return readBtx(in); }
+  bool loadBitmap(std::istream& in, std::string* err = nullptr) { return readBitmap(in, err); }
+  bool load_btx(std::istream& in, std::string* err = nullptr) { return readBtx(in, err); }
+  // Why a picture of these lengths is refused ("too large: ..." or "empty:
+  // ..."), or an empty string when it fits.
+  static std::string checkLengths(uint64_t width, uint64_t height);
   unsigned readint(std::istream* in, unsigned short n) const;
   void writeint(std::ostream* out, unsigned short n, int value) const;
 
@@ -210,8 +222,20 @@ class PicturMatrix {
   // Bytes from the read position to the end of the file; -1 when the stream
   // cannot tell (a pipe, say).
   static int64_t bytesLeft(std::istream& in);
-  bool readBitmap(std::istream& in);
-  bool readBtx(std::istream& in);
+  bool readBitmap(std::istream& in, std::string* err);
+  // The palette and pixels of a bmp whose header (bmp.cpp) was read and
+  // accepted.
+  struct BmpHeader;
+  bool readBitmapPixels(std::istream& in, const BmpHeader& header, std::string* err);
+  bool readBtx(std::istream& in, std::string* err);
+  // Makes this an empty height x width picture of three 8-bit components,
+  // black background, ready for storeRgbRow; false with *err when the lengths
+  // are refused or the raster cannot be had.
+  bool startTrueColor(uint64_t height, uint64_t width, std::string* err);
+  // Stores row r of a true-colour picture from 8-bit pixels of `channels`
+  // bytes, red first (one or two channels: grey, then alpha; three or four:
+  // red, green, blue, then alpha). Alpha is dropped.
+  void storeRgbRow(uint32_t r, const uint8_t* pixels, unsigned channels);
 
   uint32_t size[4];
   std::vector<unsigned> colorLimits;  // at least numberOfComponents entries

@@ -1,15 +1,14 @@
-// Btx files, the program's own text form of two-colour pictures, and the
-// choice between bmp and btx by file name.
+// Btx files, the program's own text form of two-colour pictures.
 //
 // A btx file is a header "H;W;" and then the cells row by row as "0" and "1".
 // White space is skipped everywhere; in the body every character other than
 // "0" and "1" is skipped too, so only the sequence of those two counts.
 //
 // The reader refuses (false) a file that cannot be opened, that ends before
-// both ";" of the header or before H x W cells, or whose raster is beyond
-// PicturMatrix::kMaxCells (each length and the number of cells). The header
-// digits are accumulated as they are, a non-digit counting -1 ("1a" is 9), so
-// a header that goes below zero is beyond the limit as well.
+// both ";" of the header or before H x W cells, whose raster is empty (a
+// length of 0) or beyond PicturMatrix::kMaxCells (each length and the number
+// of cells). The header digits are accumulated as they are, a non-digit
+// counting -1 ("1a" is 9); a header that goes below zero is malformed.
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -48,89 +47,56 @@ int64_t appendDigit(int64_t length, char c) {
   return next < 0 ? -1 : std::min(next, kAbove);
 }
 
-// The second character of the extension (the text after the last ".", or
-// the whole name without one) chooses the format; 0 when there is none.
-char formatLetter(const char* fileName) {
-  const char* dot = std::strrchr(fileName, '.');
-  const char* extension = dot ? dot + 1 : fileName;
-  return std::strlen(extension) < 2 ? 0 : extension[1];
-}
-
 }  // namespace
 
-bool PicturMatrix::load(const char* fileName, std::string* err) {
-  // The name is echoed with no line end; whatever the reader prints follows
-  // on the same line.
-  std::cout << fileName;
-  const char format = formatLetter(fileName);
-  std::string why;
-  if (format != 'm' && format != 't') {
-    why = "its name ends in neither .bmp nor .btx";
-  } else if (!std::ifstream(fileName, std::ios::binary)) {
-    why = "it cannot be opened";
-  } else if (!(format == 'm' ? loadBitmap(fileName) : load_btx(fileName))) {
-    why = format == 'm' ? "it is not a bmp picture evopic reads"
-                        : "it is not a well-formed btx picture";
-  } else {
-    return true;
-  }
-  if (err != nullptr) *err = why;
-  return false;
-}
-
-bool PicturMatrix::store(const char* fileName) const {
-  switch (formatLetter(fileName)) {
-    case 'm':
-      return saveBitmap(fileName);
-    case 't':
-      return save_btx(fileName);
-    default:
-      return false;
-  }
-}
-
-bool PicturMatrix::load_btx(const char* fileName) {
+bool PicturMatrix::load_btx(const char* fileName, std::string* err) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  return readBtx(in);
+  if (!in) {
+    if (err != nullptr) *err = "it cannot be opened";
+    return false;
+  }
+  return readBtx(in, err);
 }
 
-bool PicturMatrix::readBtx(std::istream& in) {
+bool PicturMatrix::readBtx(std::istream& in, std::string* err) {
+  const auto refuse = [err](const std::string& why) {
+    if (err != nullptr) *err = why;
+    return false;
+  };
+  const char* malformed = "it is not a well-formed btx picture";
   int64_t lengths[2] = {0, 0};
   for (int64_t& length : lengths) {
     char c;
     for (;;) {
-      if (!nextCharacter(in, &c)) return false;
+      if (!nextCharacter(in, &c)) return refuse(malformed);
       if (c == ';') break;
       length = appendDigit(length, c);
     }
   }
   const int64_t rows = lengths[0];
   const int64_t columns = lengths[1];
-  const int64_t limit = static_cast<int64_t>(kMaxCells);
-  if (rows < 0 || columns < 0 || rows > limit || columns > limit || rows * columns > limit) {
-    return false;
-  }
+  if (rows < 0 || columns < 0) return refuse(malformed);
+  const std::string refusal = checkLengths(static_cast<uint64_t>(columns), static_cast<uint64_t>(rows));
+  if (!refusal.empty()) return refuse(refusal);
   // Every cell takes at least one byte: refuse a body the file cannot hold
   // before making its raster.
   const int64_t left = bytesLeft(in);
-  if (left >= 0 && left < rows * columns) return false;
+  if (left >= 0 && left < rows * columns) return refuse(malformed);
 
   const uint32_t newSize[4] = {static_cast<uint32_t>(rows), static_cast<uint32_t>(columns), 1, 1};
-  if (!reshape(newSize, 1)) return false;
+  if (!reshape(newSize, 1)) return refuse("there is not enough memory for its pixels");
   numberOfDimensions = 2;
   colorLimits.assign(1, 2);
   numberOfComponents = 1;
   touch();
 
-  if (columns == 0) return true;
   forgetDrawnCells();  // every cell is about to be filled
   for (uint32_t r = 0; r < newSize[0]; ++r) {
     for (uint32_t c = 0; c < newSize[1]; ++c) {
       int read;
       do {
         read = in.get();
-        if (read == std::char_traits<char>::eof()) return false;
+        if (read == std::char_traits<char>::eof()) return refuse(malformed);
       } while (read != '0' && read != '1');
       const int32_t value = read - '0';
       const uint32_t position[4] = {r, c, 0, 0};

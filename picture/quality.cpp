@@ -92,16 +92,10 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
   return measureQuality(target, picture, flatColourRmse(target));
 }
 
-PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
-                              double flatRmse) {
-  PictureQuality q;
+double rmseOf(const PicturMatrix& target, const PicturMatrix& picture) {
   const unsigned n = target.getNumberOfComponents();
   const uint64_t cells = target.getNumberOfCells();
-  q.flatRmse = flatRmse;
-  if (cells == 0 || n == 0) {
-    q.psnr = psnrOf(0);
-    return q;
-  }
+  if (cells == 0 || n == 0) return 0;
   const Levels level(target);
   double squares = 0;
   forEachCell(target, &picture,
@@ -111,7 +105,14 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
                   squares += d * d;
                 }
               });
-  q.rmse = std::sqrt(squares / (static_cast<double>(cells) * n));
+  return std::sqrt(squares / (static_cast<double>(cells) * n));
+}
+
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
+                              double flatRmse) {
+  PictureQuality q;
+  q.flatRmse = flatRmse;
+  q.rmse = rmseOf(target, picture);
   q.psnr = psnrOf(q.rmse);
   if (q.flatRmse > 0) {
     q.flatRatio = q.rmse / q.flatRmse;

@@ -37,5 +37,8 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
                               double flatRmse);
 
+// The RMSE of measureQuality alone, without the flat picture's.
+double rmseOf(const PicturMatrix& target, const PicturMatrix& picture);
+
 // 20 log10(255 / rmse); infinite for rmse 0.
 double psnrOf(double rmse);

@@ -69,6 +69,7 @@ void Environment::start() {
 
 void Environment::breedUntil(unsigned created) {
   endedByBudget_ = false;
+  endedByRmse_ = false;
   // start()'s UINT32_MAX sets no bound: a plain run breeds on at that count.
   const bool bounded = created != UINT32_MAX;
   const bool operators = parameters_.canChooseOperator();
@@ -76,6 +77,10 @@ void Environment::breedUntil(unsigned created) {
          !(bounded && creationCounter >= created)) {
     if (budget_.limited() && budget_.exhausted()) {
       endedByBudget_ = true;
+      break;
+    }
+    if (rmseStop_ >= 0 && bestRmse_ >= 0 && bestRmse_ <= rmseStop_) {
+      endedByRmse_ = true;
       break;
     }
     makeNewIndividual();

@@ -73,6 +73,15 @@ class Environment {
   // exist) instead of the current folder; empty, the default, for the
   // current folder.
   void setOutputFolder(const std::string& folder) { outputFolder_ = folder; }
+  // Also ends start(), as a normal end, at the first step boundary after a
+  // new best whose drawn picture has an RMSE against the target (0..255
+  // levels, picture/quality.h) of at most rmse. Only new bests are measured,
+  // and only when a stop is set; a negative rmse sets none.
+  void setRmseStop(double rmse) { rmseStop_ = rmse; }
+  // Whether the last start() ended at the RMSE stop, and the RMSE of the
+  // newest measured best (negative before the first).
+  bool endedByRmse() const { return endedByRmse_; }
+  double bestRmse() const { return bestRmse_; }
 
   // Initial population and seeding file (seeding.cpp).
   void init();
@@ -222,6 +231,11 @@ class Environment {
   bool warnedBestProgram_ = false;
   RunBudget budget_;
   bool endedByBudget_ = false;
+  // Measures a new best's drawing against the RMSE stop.
+  void measureBestRmse(const Score& score);
+  double rmseStop_ = -1;
+  double bestRmse_ = -1;
+  bool endedByRmse_ = false;
 };
 
 // Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture/atomic_file.h"
+#include "picture/quality.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 
@@ -63,7 +64,9 @@ void Environment::admit(Individual* individual, const Score* fresh) {
   inverseGoodnessSum += 1 / g;
   if (g > bestGoodness) {
     bestGoodness = g;
-    writeBestFiles(*individual, fresh ? *fresh : scorer_.score(*individual->program));
+    const Score score = fresh ? *fresh : scorer_.score(*individual->program);
+    writeBestFiles(*individual, score);
+    measureBestRmse(score);
   }
   updateEliteList(g);
 }
@@ -122,6 +125,13 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
     warn(std::string("cannot write the best program file ") + programFile);
     warnedBestProgram_ = true;
   }
+}
+
+void Environment::measureBestRmse(const Score& score) {
+  // A program over the time limit has no picture; the canvas holds the drawing
+  // of one that was drawn.
+  if (rmseStop_ < 0 || !score.drawn) return;
+  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
 }
 
 bool Environment::isErasable(double goodness) const {

@@ -39,6 +39,19 @@ Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
   return position;
 }
 
+// Whether the file holds best-program lines, whose score text (";goodness :
+// ... distance ...") the reader takes for further programs. Only the first
+// part of a large file is looked at.
+bool looksLikeBestProgramFile(const char* fileName) {
+  constexpr size_t kLooked = size_t{1} << 20;
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  std::string text(kLooked, '\0');
+  text.resize(std::fread(&text[0], 1, kLooked, file));
+  std::fclose(file);
+  return text.find(";goodness :") != std::string::npos;
+}
+
 // Reads one program text, as cut out of the seeding file, into a program;
 // null (and nothing left behind) when the text cannot be read.
 PicturObject* programFromText(const std::string& text) {
@@ -104,6 +117,11 @@ PicturObject* Environment::newWholePictureProgram() const {
 
 void Environment::init() {
   if (parameters_.storedProgramSeeds() != 0) {
+    if (looksLikeBestProgramFile(parameters_.seedProgramFile())) {
+      warn(std::string("the seeding file ") + parameters_.seedProgramFile() +
+           " holds best-program lines: their score text starts false programs; "
+           "evopic-report --seeds writes a clean seeding file");
+    }
     std::string err;
     if (!load(parameters_.seedProgramFile(), parameters_.storedProgramSeeds(), &err)) {
       warn(err + "; going on without stored programs");

@@ -99,8 +99,66 @@ TEST(ParameterFile, MissingFileIsReported) {
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(p.load(path.c_str(), &err));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "File could not be opened\n");
-  EXPECT_EQ(err, "cannot open the parameter file " + path);
+  EXPECT_EQ(err, "cannot open the parameter file " + path + ": No such file or directory");
   EXPECT_EQ(p.populationSize(), 7u);
+}
+
+// Files that are no parameter file: a directory counts as not opened; a short
+// file without a NUL byte is text, refused with the command that builds one.
+TEST(ParameterFile, DirectoriesAndTextAreRefused) {
+  const std::string dir = ::testing::TempDir();
+  const std::string at = dir + "parameter_test_";  // where writeFile puts its files
+  const std::string build = ", not a binary parameter file; build one with: evopic-param build ";
+  const struct {
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {dir, "File could not be opened\n",
+       "cannot open the parameter file " + dir + ": Is a directory"},
+      {writeFile("run.toml", Bytes{'a', ' ', '=', ' ', '1', '\n'}), "",
+       at + "run.toml is text" + build + at + "run.toml " + at + "run.par"},
+      {writeFile("empty.par", Bytes{}), "",
+       at + "empty.par is empty" + build + at + "empty.toml " + at + "empty.par"},
+      {writeFile("bare", Bytes{'x'}), "", at + "bare is text" + build + at + "bare.toml " + at + "bare.par"},
+      {writeFile("long.par", Bytes(Parameter::kFileSize - 1, 'x')), "",
+       at + "long.par is text" + build + at + "long.toml " + at + "long.par"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Parameter p;
+    std::string err;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(p.load(c.path.c_str(), &err));
+    // A file that was opened is named in the log before it is refused.
+    const std::string out = c.out.empty() ? "reading from file : " + c.path + "\n" : c.out;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), out);
+    EXPECT_EQ(err, c.err);
+  }
+  // A full-length file is read whatever it holds.
+  Parameter p;
+  ASSERT_TRUE(loadBytes("full.par", Bytes(Parameter::kFileSize, 'x'), p, nullptr));
+  EXPECT_EQ(p.populationSize(), 0x78787878u);
+}
+
+TEST(ParameterChecks, StopConditionsMustBeFinite) {
+  const struct {
+    double maxIndividuals, targetGoodness;
+    std::string refusal;
+  } cases[] = {
+      {1000, 1e9, ""},
+      {0, -5, ""},
+      {NAN, 1e9, "maxIndividuals is not a finite number"},
+      {INFINITY, 1e9, "maxIndividuals is not a finite number"},
+      {1000, NAN, "targetGoodness is not a finite number"},
+      {1000, -INFINITY, "targetGoodness is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    Parameter p;
+    p.setMaxIndividuals(c.maxIndividuals);
+    p.setTargetGoodness(c.targetGoodness);
+    EXPECT_EQ(p.checkStopConditions(), c.refusal) << c.maxIndividuals << " " << c.targetGoodness;
+  }
 }
 
 // The name a field of the file yields, in the loaded record and in every copy.
@@ -145,6 +203,7 @@ TEST(ParameterFile, ShortAndLongFiles) {
   };
   for (const auto& c : cases) {
     Bytes bytes(c.length, 0x11);
+    bytes[0] = 0;  // a short file without any NUL byte is text, refused below
     if (c.length >= 1406) putName(bytes, 0, std::string("t.bmp\0", 6));
     if (c.length >= 3900) putName(bytes, 49, std::string("l.bmp\0", 6));
     Parameter p;

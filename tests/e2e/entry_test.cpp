@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "config/parameter.h"
+#include "picture/PicturMatrix.h"
 #include "tests/support/command_run.h"
+#include "tests/support/encoded_pictures.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -45,9 +49,26 @@ TEST(Entry, UsageAndHelp) {
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("usage: evopic PARAMETER_FILE"), std::string::npos) << none.err;
 
-  CommandResult help = evopic(dir, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: evopic PARAMETER_FILE"), std::string::npos) << help.out;
+  for (const char* flag : {"--help", "-h", "run.par -h"}) {
+    CommandResult help = evopic(dir, flag);
+    EXPECT_EQ(help.status, 0) << flag;
+    EXPECT_EQ(help.err, "") << flag;
+    EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
+    for (const char* option :
+         {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R", "-h, --help", "--version"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+  }
+
+  CommandResult version = evopic(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  // "evopic MAJOR.MINOR.PATCH" and a line end.
+  const std::string number = version.out.substr(0, version.out.size() - 1).substr(7);
+  EXPECT_EQ(version.out.rfind("evopic ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
 }
 
 TEST(Entry, MissingParameterFile) {
@@ -55,7 +76,42 @@ TEST(Entry, MissingParameterFile) {
   CommandResult r = evopic(dir, "nowhere.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "File could not be opened\n");
-  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par\n");
+  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par: No such file or directory\n");
+}
+
+// Parameter files the run cannot start from: each stops the program with
+// status 1 and says why on standard error.
+TEST(Entry, ParameterFilesThatCannotStart) {
+  ScratchDir dir("entry_cannot_start");
+  std::filesystem::create_directory(dir.file("folder.par"));
+  dir.write("run.toml", "populationSize = 10\n");
+  Parameter endless = quietRun("target.bmp");
+  endless.setMaxIndividuals(NAN);
+  writePar(dir, "endless.par", endless);
+  Parameter unreachable = quietRun("target.bmp");
+  unreachable.setTargetGoodness(INFINITY);
+  writePar(dir, "unreachable.par", unreachable);
+  const struct {
+    const char* file;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"folder.par", "File could not be opened\n",
+       "evopic: cannot open the parameter file folder.par: Is a directory\n"},
+      {"run.toml", "reading from file : run.toml\n",
+       "evopic: run.toml is text, not a binary parameter file; build one with: evopic-param "
+       "build run.toml run.par\n"},
+      {"endless.par", "reading from file : endless.par\n",
+       "evopic: endless.par: maxIndividuals is not a finite number; the run would never end\n"},
+      {"unreachable.par", "reading from file : unreachable.par\n",
+       "evopic: unreachable.par: targetGoodness is not a finite number; the run would never end\n"},
+  };
+  for (const auto& c : cases) {
+    CommandResult r = evopic(dir, c.file);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 TEST(Entry, RunThatEndsAtOnce) {
@@ -105,6 +161,64 @@ TEST(Entry, MissingTargetPicture) {
   EXPECT_NE(r.out.find("end time :"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Best Individual : 0\n"), std::string::npos) << r.out;
 }
+
+// A target that cannot be read stops the program and says what happened.
+TEST(Entry, TargetErrorsSayWhatHappened) {
+  ScratchDir dir("entry_target_errors");
+  const std::string here = std::filesystem::canonical(dir.path()).string();
+  dir.write("photo.bmp", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
+  dir.write("rle.bmp", testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
+                          .replace(30, 4, testsupport::le32(1)));  // RLE8
+  const struct {
+    const char* target;
+    std::string err;
+  } cases[] = {
+      {"absent.png", "(not found in " + here + ")"},
+      {"photo.bmp", "(is PNG data but named .bmp)"},
+      {"rle.bmp", "(unsupported bmp: RLE8 compression)"},
+      {"photo.gif", "(its name ends in none of .bmp, .btx, .png, .jpg and .jpeg)"},
+  };
+  for (const auto& c : cases) {
+    writePar(dir, "run.par", quietRun(c.target));
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, 1) << c.target;
+    EXPECT_EQ(r.err, std::string("evopic: the target picture \"") + c.target +
+                         "\" could not be read " + c.err + "\n");
+  }
+}
+
+#if defined(EVOPIC_HAVE_PNG) && defined(EVOPIC_HAVE_JPEG)
+// A photograph is a target as it is, PNG or JPEG, and the best picture can be
+// a PNG: the whole-picture seed redraws the target exactly.
+TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
+  ScratchDir dir("entry_png_jpeg");
+  std::vector<uint8_t> rgb, grey;
+  for (uint8_t i = 0; i < 12; ++i) {
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(20 * i), static_cast<uint8_t>(255 - i), 7});
+    grey.push_back(static_cast<uint8_t>(16 * i));
+  }
+  ASSERT_TRUE(testsupport::writePng(dir.file("target.png"), 4, 3, PNG_FORMAT_RGB, rgb));
+  testsupport::writeJpeg(dir.file("TARGET.JPG"), 4, 3, 1, grey);
+  for (const char* target : {"target.png", "TARGET.JPG"}) {
+    SCOPED_TRACE(target);
+    Parameter p = quietRun(target);
+    p.setWholePictureSeeds(1);
+    p.setBestPictureFile("best.png");
+    writePar(dir, "run.par", p);
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(std::string("\n") + target + "end time :"), std::string::npos) << r.out;
+    EXPECT_NE(dir.read("best.txt").find("distance to original : 0 "), std::string::npos);
+    testing::internal::CaptureStdout();
+    PicturMatrix wanted(dir.file(target).c_str());
+    PicturMatrix best(dir.file("best.png").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dir.read("best.png").substr(1, 3), "PNG");
+    EXPECT_EQ(wanted.distanceTo(best), 0u);
+  }
+}
+#endif
 
 // Fitness weights that cannot give a positive finite goodness stop the
 // program before the run is built.
@@ -162,6 +276,26 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
   }
 }
 
+// A run that would breed for ever ends once its best picture is as close to
+// the target as asked: exit 0, the end lines, and a note on standard error.
+TEST(Entry, RmseStopEndsTheRunNormally) {
+  ScratchDir dir("entry_rmse");
+  std::vector<testsupport::Pixel> pixels;
+  for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
+  testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+  Parameter p = quietRun("target.bmp");
+  p.setWholePictureSeeds(1);  // a perfect copy: RMSE 0
+  p.setMaxIndividuals(1e15);
+  p.setTargetGoodness(1e300);
+  p.setOperationWeight(5, 1.0);
+  writePar(dir, "run.par", p);
+  CommandResult r = evopic(dir, "run.par --stop-at-rmse 0");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "evopic: RMSE 0 reached (at most 0) after 1 individual\n");
+  EXPECT_TRUE(dir.exists("best.bmp"));
+}
+
 TEST(Entry, CommandLineErrors) {
   struct Case {
     const char* args;
@@ -178,7 +312,16 @@ TEST(Entry, CommandLineErrors) {
       {"run.par --max-seconds nan",
        "evopic: --max-seconds needs a positive number of seconds, not \"nan\"\n"},
       {"run.par --faster", "evopic: unknown option --faster\n"},
+      {"run.par --stop-at-rmse -1",
+       "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"-1\"\n"},
+      {"run.par --stop-at-rmse inf",
+       "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"inf\"\n"},
+      {"-q run.par", "evopic: unknown option -q\n"},
       {"--max-seconds 5", "evopic: no parameter file given\n"},
+      {"run.par other.par",
+       "evopic: one parameter file only; \"other.par\" is one argument too many\n"},
+      {"run.par --max-seconds 5 6",
+       "evopic: one parameter file only; \"6\" is one argument too many\n"},
   };
   ScratchDir dir("entry_options");
   writePar(dir, "run.par", quietRun("target.bmp"));
@@ -186,8 +329,7 @@ TEST(Entry, CommandLineErrors) {
     CommandResult r = evopic(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, std::string(c.error) +
-                         "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]\n")
+    EXPECT_EQ(r.err, std::string(c.error) + "usage: evopic PARAMETER_FILE [OPTION...]\n")
         << c.args;
   }
 }

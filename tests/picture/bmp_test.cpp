@@ -136,47 +136,78 @@ TEST(Bitmap, RoundTripKeepsCellsAndFillsEmptyOnesWithTheBackground) {
   EXPECT_EQ(loaded.distanceTo(PicturMatrix(picture, true)), 0u);
 }
 
+// Every depth the reader takes becomes three 8-bit components; the others
+// are refused with the depth named.
 TEST(Bitmap, BitDepthChoosesTheColourRange) {
   const struct {
     uint32_t bits;
-    std::vector<unsigned> limits;
+    const char* refusal;  // empty: read
   } cases[] = {
-      {1, {2}},
-      {4, {16}},
-      {8, {256}},
-      {16, {256, 256}},
-      {24, {256, 256, 256}},
-      {32, {256, 256, 65536}},
-      {0, {256}},
-      {7, {256}},
-      {64, {256}},
+      {1, ""},
+      {4, ""},
+      {8, ""},
+      {16, "unsupported bmp: 16 bits per pixel"},
+      {24, ""},
+      {32, ""},
+      {0, "unsupported bmp: 0 bits per pixel"},
+      {7, "unsupported bmp: 7 bits per pixel"},
+      {64, "unsupported bmp: 64 bits per pixel"},
   };
   for (const auto& c : cases) {
     const std::string path = scratchPath("depth.bmp");
-    // Three 4-byte rows: enough for the 24-bit pixels, and 16 palette entries
-    // for the 4-bit picture (colours used 0).
-    writeFile(path, bmpFile(1, 3, c.bits, 0, std::string(64, '\0')));
+    // Enough zeros for the largest palette (256 entries) and three rows.
+    writeFile(path, bmpFile(1, 3, c.bits, 0, std::string(1024 + 12, '\0')));
     PicturMatrix picture;
+    std::string err;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(picture.loadBitmap(path.c_str())) << c.bits;
+    EXPECT_EQ(picture.loadBitmap(path.c_str(), &err), *c.refusal == '\0') << c.bits;
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(picture.getColorLimits(), c.limits) << c.bits;
-    EXPECT_EQ(picture.getNumberOfComponents(), c.limits.size());
+    EXPECT_EQ(err, c.refusal);
+    if (*c.refusal != '\0') continue;
+    EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256})) << c.bits;
+    EXPECT_EQ(picture.getNumberOfComponents(), 3u);
     EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{3, 1, 1, 1}));
   }
 }
 
-TEST(Bitmap, PaletteIsPrintedAndLeavesTheCellsEmpty) {
+// A palette picture of 3 x 2 pixels: pixel (r, c) has palette index
+// indexAt(r, c), and entry i of the palette is (i, 255 - i, 10) in file order.
+unsigned indexAt(uint32_t row, uint32_t column, unsigned bits) {
+  return (row * 3 + column * 5 + 1) % (1u << bits);
+}
+
+// The rows of that picture in file order (bottom-up), packed at bits per
+// pixel with the first pixel in the highest bits.
+std::string paletteRows(unsigned bits) {
+  std::string rows;
+  for (uint32_t fileRow = 0; fileRow < 2; ++fileRow) {
+    std::string row(4, '\0');  // 3 pixels of at most 8 bits, padded to 4 bytes
+    for (uint32_t c = 0; c < 3; ++c) {
+      const unsigned bit = c * bits;
+      row[bit / 8] = static_cast<char>(row[bit / 8] | indexAt(1 - fileRow, c, bits)
+                                                          << (8 - bits - bit % 8));
+    }
+    rows += row;
+  }
+  return rows;
+}
+
+// The palette entries are printed as the log has always shown them (all of
+// them as far as colours used says, 16 for a 4-bit file that says 0), and the
+// pixels are read through the whole palette.
+TEST(Bitmap, PaletteIsPrintedAndPixelsAreReadThroughIt) {
   const struct {
     uint32_t bits;
     uint32_t colorsUsed;
     unsigned lines;
-  } cases[] = {{8, 256, 256}, {4, 0, 16}, {1, 2, 2}, {8, 0, 0}};
+  } cases[] = {{8, 256, 256}, {4, 0, 16}, {1, 2, 2}, {8, 0, 0}, {4, 16, 16}, {1, 0, 0}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const unsigned entries = c.colorsUsed == 0 ? 1u << c.bits : c.colorsUsed;
     std::string palette;
-    for (unsigned i = 0; i < c.lines; ++i) palette += bytes({int(i), 255 - int(i), 10, 13});
+    for (unsigned i = 0; i < entries; ++i) palette += bytes({int(i), 255 - int(i), 10, 13});
     const std::string path = scratchPath("palette.bmp");
-    writeFile(path, bmpFile(3, 2, c.bits, c.colorsUsed, palette));
+    writeFile(path, bmpFile(3, 2, c.bits, c.colorsUsed, palette + paletteRows(c.bits)));
     PicturMatrix picture;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(picture.loadBitmap(path.c_str()));
@@ -187,10 +218,109 @@ TEST(Bitmap, PaletteIsPrintedAndLeavesTheCellsEmpty) {
     }
     EXPECT_EQ(printed, expected.str());
     EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{2, 3, 1, 1}));
+    EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));
     for (uint32_t r = 0; r < 2; ++r) {
-      for (uint32_t col = 0; col < 3; ++col) EXPECT_FALSE(filledAt(picture, r, col));
+      for (uint32_t col = 0; col < 3; ++col) {
+        const int i = static_cast<int>(indexAt(r, col, c.bits));
+        EXPECT_EQ(shownAt(picture, r, col), (std::vector<int>{i, 255 - i, 10})) << r << "," << col;
+      }
     }
-    EXPECT_EQ(valuesOf(picture.getBackground()), std::vector<int>{0}) << "background untouched";
+    EXPECT_EQ(valuesOf(picture.getBackground()), (std::vector<int>{0, 0, 0}));
+  }
+}
+
+// A 32-bit pixel holds its components wherever the masks say (each mask one
+// byte); plain 32-bit pixels are blue, green, red, unused. A longer header
+// (here a 124-byte one) moves the pixels to where the pixel offset says.
+TEST(Bitmap, ThirtyTwoBitPixels) {
+  const struct {
+    const char* name;
+    uint32_t compression;
+    uint32_t masks[3];  // red, green, blue; written only with bit fields
+    uint32_t headerSize;
+  } cases[] = {
+      {"plain", 0, {0, 0, 0}, 40},
+      {"usual masks", 3, {0xFF0000, 0xFF00, 0xFF}, 40},
+      {"alpha first", 3, {0xFF000000, 0xFF0000, 0xFF00}, 40},
+      {"longer header", 3, {0xFF0000, 0xFF00, 0xFF}, 124},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pixels;
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t red = 100 + i, green = 50 + i, blue = 10 + i;
+      uint32_t value = blue | green << 8 | red << 16 | 0xAA000000u;
+      if (c.compression == 3) {
+        const auto place = [](uint32_t component, uint32_t mask) {
+          unsigned shift = 0;
+          while (((mask >> shift) & 1) == 0) ++shift;
+          return component << shift;
+        };
+        value = place(red, c.masks[0]) | place(green, c.masks[1]) | place(blue, c.masks[2]);
+      }
+      pixels += le32(value);
+    }
+    std::string extra;
+    if (c.compression == 3) extra = le32(c.masks[0]) + le32(c.masks[1]) + le32(c.masks[2]);
+    extra.resize(c.headerSize - 40 + (c.headerSize == 40 ? extra.size() : 0), '\0');
+    if (c.compression == 3 && c.headerSize > 40) {
+      extra.replace(0, 12, le32(c.masks[0]) + le32(c.masks[1]) + le32(c.masks[2]));
+    }
+    std::string file = bmpFile(2, 2, 32, 0, extra + pixels);
+    file.replace(10, 4, le32(14 + c.headerSize + (c.headerSize == 40 ? extra.size() : 0)));
+    file.replace(14, 4, le32(c.headerSize));
+    file.replace(30, 4, le32(c.compression));
+    const std::string path = scratchPath("deep.bmp");
+    writeFile(path, file);
+    PicturMatrix picture;
+    std::string err;
+    ASSERT_TRUE(picture.loadBitmap(path.c_str(), &err)) << err;
+    EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));
+    // Rows bottom-up: the first two pixels are row 1.
+    EXPECT_EQ(shownAt(picture, 1, 0), (std::vector<int>{10, 50, 100}));
+    EXPECT_EQ(shownAt(picture, 1, 1), (std::vector<int>{11, 51, 101}));
+    EXPECT_EQ(shownAt(picture, 0, 0), (std::vector<int>{12, 52, 102}));
+    EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{13, 53, 103}));
+  }
+}
+
+// Compressed pictures and masks the reader cannot take are refused with the
+// kind named, before the picture is touched.
+TEST(Bitmap, UnsupportedKindsAreNamed) {
+  const struct {
+    uint32_t bits;
+    uint32_t compression;
+    std::string masks;
+    uint32_t headerSize;
+    const char* err;
+  } cases[] = {
+      {8, 1, "", 40, "unsupported bmp: RLE8 compression"},
+      {4, 2, "", 40, "unsupported bmp: RLE4 compression"},
+      {24, 4, "", 40, "unsupported bmp: JPEG compression"},
+      {24, 5, "", 40, "unsupported bmp: PNG compression"},
+      {32, 6, "", 40, "unsupported bmp: alpha bit fields"},
+      {16, 3, "", 40, "unsupported bmp: 16 bits per pixel"},
+      {24, 3, "", 40, "unsupported bmp: compression 3 with 24 bits per pixel"},
+      {24, 9, "", 40, "unsupported bmp: compression 9 with 24 bits per pixel"},
+      {24, 0, "", 12, "unsupported bmp: an OS/2 header of 12 bytes"},
+      {32, 3, le32(0xF800) + le32(0x7E0) + le32(0x1F), 40,
+       "unsupported bmp: 32-bit bit fields with masks 0x0000F800, 0x000007E0, 0x0000001F (red, "
+       "green, blue)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string file = bmpFile(2, 2, c.bits, 0, c.masks + std::string(64, '\0'));
+    file.replace(14, 4, le32(c.headerSize));
+    file.replace(30, 4, le32(c.compression));
+    const std::string path = scratchPath("kind.bmp");
+    writeFile(path, file);
+    PicturMatrix picture = rgbPicture(1, 2);
+    paint(&picture, 0, 1, colorOf({4, 5, 6}));
+    std::string err;
+    EXPECT_FALSE(picture.loadBitmap(path.c_str(), &err));
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{1, 2, 1, 1}));
+    EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
   }
 }
 
@@ -212,6 +342,8 @@ TEST(Bitmap, RefusesBrokenAndHostileFiles) {
       {"2^31 x 0", bmpFile(kHigh, 0, 24, 0, ""), true, 0},
       {"most negative height", bmpFile(1, kHigh, 24, 0, std::string(4, '\0')), true, 0},
       {"beyond the cell limit", bmpFile(8192, 8193, 8, 0, ""), true, 0},
+      {"no columns", bmpFile(0, 5, 24, 0, std::string(64, '\0')), true, 0},
+      {"no rows", bmpFile(5, 0, 24, 0, std::string(64, '\0')), true, 0},
       {"palette ends early", bmpFile(2, 2, 8, 10, std::string(12, '\7')), false, 3},
       {"endless palette", bmpFile(2, 2, 8, 0xFFFFFFFFu, std::string(8, '\7')), false, 2},
   };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,10 @@ TEST(Btx, HeaderDigitsAccumulateWithNonDigitsCountingMinusOne) {
     uint32_t rows;
     uint32_t columns;
   } cases[] = {
-      {"12;3;", 12, 3}, {"1a;2;", 9, 2}, {" 1\t2 ;\n3 ; ", 12, 3},
-      {"007;1;", 7, 1}, {"0;0;", 0, 0},  {"4;0;", 4, 0},
+      {"12;3;", 12, 3},
+      {"1a;2;", 9, 2},
+      {" 1\t2 ;\n3 ; ", 12, 3},
+      {"007;1;", 7, 1},
   };
   for (const auto& c : cases) {
     const std::string path = scratchPath("header.btx");
@@ -112,6 +115,10 @@ TEST(Btx, RefusesBrokenAndHostileFiles) {
       {"beyond the cell limit", "8193;8192;1", true},
       {"nine rows, one cell", "1a;1;1", true},
       {"no zeros or ones", "2;3;\n555555555", false},
+      {"no cells", "0;0;", true},
+      {"no columns", "4;0;", true},
+      {"no columns, millions of rows", "9999999;0;", true},
+      {"no rows", "0;3;111", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,34 +152,40 @@ void inScratchDirectory(Body&& body) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
-TEST(PictureFile, SecondCharacterOfTheExtensionChoosesTheFormat) {
-  enum Format { kNone, kBmp, kBtx };
+// The extensions bmp, btx, png, jpg and jpeg choose their format in any case;
+// any other extension chooses by its second character, "m" bmp and "t" btx.
+TEST(PictureFile, ExtensionChoosesTheFormat) {
+  enum Format { kNone, kBmp, kBtx, kPng, kJpeg };
   const struct {
     const char* name;
     Format format;
   } cases[] = {
-      {"a.bmp", kBmp}, {"a.tmp", kBmp}, {"a.btx", kBtx},      {"a.stx", kBtx},    {"a.BMP", kNone},
-      {"a.b", kNone},  {"a.", kNone},   {"xm", kBmp},         {"st.x.btx", kBtx}, {"btx", kBtx},
-      {"ab", kNone},   {"x", kNone},    {"a.bmp.txt", kNone},
+      {"a.bmp", kBmp},   {"a.tmp", kBmp},       {"a.btx", kBtx},     {"a.stx", kBtx},
+      {"a.BMP", kBmp},   {"PHOTO.Bmp", kBmp},   {"a.BTX", kBtx},     {"a.png", kPng},
+      {"a.PNG", kPng},   {"a.jpg", kJpeg},      {"a.JPEG", kJpeg},   {"a.jpeg", kJpeg},
+      {"a.TMP", kNone},  {"a.b", kNone},        {"a.", kNone},       {"xm", kBmp},
+      {"st.x.btx", kBtx}, {"btx", kBtx},        {"ab", kNone},       {"x", kNone},
+      {"a.bmp.txt", kNone}, {"a.pngx", kNone},  {"a.jpe", kNone},
   };
+  const char* starts[] = {"", "BM", "1;1;\n0\n", "\x89PNG", ""};
+  const unsigned components[] = {0, 3, 1, 3, 0};
   inScratchDirectory([&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       std::remove(c.name);
       const PicturMatrix picture = rgbPicture(1, 1);
-      EXPECT_EQ(picture.store(c.name), c.format != kNone);
-      const std::string written = readFile(c.name);
-      const std::string expectedStart = c.format == kBmp   ? "BM"
-                                        : c.format == kBtx ? "1;1;\n0\n"
-                                                           : "";
-      EXPECT_EQ(written.substr(0, expectedStart.size()), expectedStart);
-      EXPECT_EQ(written.empty(), c.format == kNone);
+      // JPEG is read, not written.
+      const bool written = c.format != kNone && c.format != kJpeg;
+      EXPECT_EQ(picture.store(c.name), written);
+      const std::string file = readFile(c.name);
+      EXPECT_EQ(file.substr(0, std::strlen(starts[c.format])), starts[c.format]);
+      EXPECT_EQ(file.empty(), !written);
 
       PicturMatrix loaded;
       testing::internal::CaptureStdout();
-      EXPECT_EQ(loaded.load(c.name), c.format != kNone);
+      EXPECT_EQ(loaded.load(c.name), written);
       EXPECT_EQ(testing::internal::GetCapturedStdout(), c.name) << "the name is echoed";
-      EXPECT_EQ(loaded.getNumberOfComponents(), c.format == kBmp ? 3u : c.format == kBtx);
+      EXPECT_EQ(loaded.getNumberOfComponents(), written ? components[c.format] : 0u);
       std::remove(c.name);
     }
   });
@@ -180,32 +193,59 @@ TEST(PictureFile, SecondCharacterOfTheExtensionChoosesTheFormat) {
 
 // A picture that cannot be read says why.
 TEST(PictureFile, LoadSaysWhyItFails) {
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(20, '\0');
+  const std::string jpeg = "\xff\xd8\xff\xe0" + std::string(20, '\0');
   const struct {
     const char* name;
-    const char* content;  // written when not null
-    const char* err;
+    std::string content;  // written when not "-"
+    const char* err;      // "@" stands for the scratch directory; a final "*" for any rest
   } cases[] = {
-      {"a.png", "", "its name ends in neither .bmp nor .btx"},
-      {"absent.bmp", nullptr, "it cannot be opened"},
-      {"absent.btx", nullptr, "it cannot be opened"},
+      {"a.gif", "GIF89a", "its name ends in none of .bmp, .btx, .png, .jpg and .jpeg"},
+      {"absent.bmp", "-", "not found in @"},
+      {"absent.btx", "-", "not found in @"},
+      {"absent.PNG", "-", "not found in @"},
+      {"sub/absent.jpg", "-", "not found in @/sub"},
       {"short.bmp", "BM", "it is not a bmp picture evopic reads"},
       {"letters.btx", "1a;2;\n0101\n", "it is not a well-formed btx picture"},
+      {"photo.bmp", png, "is PNG data but named .bmp"},
+      {"photo.BMP", jpeg, "is JPEG data but named .BMP"},
+      {"photo.png", jpeg, "is JPEG data but named .png"},
+      {"photo.jpg", png, "is PNG data but named .jpg"},
+      {"photo.jpeg", bmpFile(1, 1, 24, 0, std::string(4, '\0')), "is BMP data but named .jpeg"},
+      {"photo.btx", "GIF89a1;1;1", "is GIF data but named .btx"},
+      {"photo.png", std::string("RIFF\1\0\0\0WEBPVP8 ", 16), "is WebP data but named .png"},
+      {"photo.jpg", std::string("II*\0", 4) + "....", "is TIFF data but named .jpg"},
+      {"rle.bmp", bmpFile(2, 2, 8, 0, "").replace(30, 4, le32(1)), "unsupported bmp: RLE8 compression"},
+      {"huge.bmp", bmpFile(10000, 9000, 24, 0, ""),
+       "too large: 10000 x 9000, the limit is 67108864 pixels"},
+      {"huge.btx", "70000;2000;1", "too large: 2000 x 70000, the limit is 67108864 pixels"},
+      {"tall.btx", "9999999;0;", "empty: 0 x 9999999 pixels"},
+      {"flat.bmp", bmpFile(0, 4, 24, 0, ""), "empty: 0 x 4 pixels"},
+      // The library's own words follow in brackets.
+      {"broken.png", png, "it is not a PNG picture evopic reads (*"},
+      {"broken.jpg", jpeg, "it is not a JPEG picture evopic reads (*"},
   };
   inScratchDirectory([&] {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       std::remove(c.name);
-      if (c.content != nullptr) {
-        std::FILE* file = std::fopen(c.name, "wb");
-        std::fputs(c.content, file);
-        std::fclose(file);
-      }
+      if (c.content != "-") writeFile(c.name, c.content);
       PicturMatrix loaded;
       std::string err;
       testing::internal::CaptureStdout();
       EXPECT_FALSE(loaded.load(c.name, &err));
       EXPECT_EQ(testing::internal::GetCapturedStdout(), c.name);
-      EXPECT_EQ(err, c.err);
+      std::string expected = c.err;
+      if (expected.find('@') != std::string::npos) expected.replace(expected.find('@'), 1, here);
+      if (expected.back() == '*') {
+        expected.pop_back();
+        EXPECT_EQ(err.substr(0, expected.size()), expected);
+        EXPECT_EQ(err.back(), ')');
+      } else {
+        EXPECT_EQ(err, expected);
+      }
       std::remove(c.name);
     }
   });

@@ -212,7 +212,9 @@ TEST(HostileInputEndToEnd, ExitStatusAndMessage) {
     int status;
     const char* message;  // expected in standard error; "" for none at all
   } cases[] = {
-      {"empty parameter file", "", nullptr, "", 1, "are all zero"},
+      {"empty parameter file", "", nullptr, "", 1,
+       "run.par is empty, not a binary parameter file; build one with: evopic-param build "
+       "run.toml run.par"},
       {"parameter file cut after the weights", good.substr(0, 300), nullptr, "", 1,
        "the target picture \"\" could not be read"},
       {"parameter file of 0xFF bytes", std::string(Parameter::kFileSize, '\xFF'), nullptr, "", 1,

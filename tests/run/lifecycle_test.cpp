@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/quality.h"
 #include "run/Environment.h"
 #include "run/observer.h"
 #include "tests/support/command_run.h"
@@ -244,6 +245,64 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
   EXPECT_GE(recorder.events.size(), 2u);
   EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "step"),
             static_cast<long>(recorder.events.size() - 1));
+}
+
+// The RMSE stop ends breeding at the first step boundary after a best that
+// reaches it; one that is never reached changes nothing in the run. Each
+// measured RMSE is that of the best picture file the run wrote.
+TEST(RunLifecycle, RmseStop) {
+  struct Outcome {
+    std::string log, bestProgram;
+    unsigned created;
+    bool ended;
+    double rmse;
+  };
+  auto evolve = [](double stop) {
+    SeededRun run([](Parameter& p) {
+      p.setAppendBestProgram(true);
+      p.setRandomPointSeeds(6);
+      p.setMaxIndividuals(60);  // this run first draws the target exactly at 73
+      p.setTargetGoodness(1e30);
+      p.setGreatnessWeight(0.01);
+      for (unsigned k = 0; k < Parameter::kOperations; ++k) {
+        p.setOperationWeight(k, 1.0 / Parameter::kOperations);
+      }
+    });
+    run.run().setRmseStop(stop);
+    testing::internal::CaptureStdout();
+    run.run().start();
+    Outcome outcome{testing::internal::GetCapturedStdout(),
+                    testsupport::readFile(run.dir().file("best.txt")),
+                    run.run().getCreationCounter(), run.run().endedByRmse(),
+                    run.run().bestRmse()};
+    if (stop >= 0) {
+      testing::internal::CaptureStdout();
+      PicturMatrix best(run.dir().file("best.bmp").c_str());
+      testing::internal::GetCapturedStdout();
+      EXPECT_DOUBLE_EQ(outcome.rmse, rmseOf(run.run().getTarget(), best));
+    }
+    return outcome;
+  };
+  const Outcome plain = evolve(-1);
+  const Outcome unreached = evolve(0);
+  EXPECT_EQ(unreached.log, plain.log);
+  EXPECT_EQ(unreached.bestProgram, plain.bestProgram);
+  EXPECT_EQ(unreached.created, plain.created);
+  EXPECT_FALSE(plain.ended);
+  EXPECT_FALSE(unreached.ended);
+  EXPECT_EQ(plain.rmse, -1) << "nothing is measured without a stop";
+  ASSERT_GT(unreached.rmse, 0);
+
+  // A stop just above what the whole run reaches ends it early, at the step
+  // that reached it: the same programs up to there.
+  const Outcome reached = evolve(unreached.rmse);
+  EXPECT_TRUE(reached.ended);
+  EXPECT_LE(reached.rmse, unreached.rmse);
+  EXPECT_LE(reached.created, unreached.created);
+  EXPECT_EQ(unreached.bestProgram.substr(0, reached.bestProgram.size()), reached.bestProgram);
+  const Outcome atOnce = evolve(255);
+  EXPECT_TRUE(atOnce.ended);
+  EXPECT_EQ(atOnce.created, 6u) << "the seeds' best already reaches it";
 }
 
 TEST(RunClock, FormatTime) {

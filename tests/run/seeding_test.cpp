@@ -210,4 +210,50 @@ TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
   EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
 }
 
+// A best-program file given as the seeding file is read as any other (its
+// score text starts false programs), with a warning that names the tool that
+// writes a clean one.
+TEST(Load, ABestProgramFileAsSeedingFileWarns) {
+  const std::string bestLine =
+      "p((1,0),(3,4,5));goodness : 0.48 distance to original : 2081 time need : 6 greatness : "
+      "6 idv : 19\n";
+  const struct {
+    const char* what;
+    std::string content;
+    bool warned;
+  } cases[] = {
+      {"best-program lines", bestLine + bestLine, true},
+      {"programs alone", "p((1,0),(3,4,5))\np((0,1),(5,5,5))\n", false},
+      {"goodness without its separator", "p((1,0),(3,4,5)) goodness 3\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The seeding file beside the target.
+    const auto seeded = [](Parameter& p) {
+      std::string seeds = p.targetPictureFile();
+      seeds.replace(seeds.rfind('/') + 1, std::string::npos, "seeds.txt");
+      p.setSeedProgramFile(seeds.c_str());
+      p.setStoredProgramSeeds(4);
+    };
+    SeededRun plain(seeded);
+    SeededRun bench(seeded);
+    for (SeededRun* run : {&plain, &bench}) {
+      std::ofstream(run->dir().file("seeds.txt"), std::ios::binary) << c.content;
+    }
+    testsupport::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
+    bench.run().init();
+    const std::string seeds = bench.run().getParameter().seedProgramFile();
+    EXPECT_EQ(recorder.warnings,
+              c.warned ? "the seeding file " + seeds +
+                             " holds best-program lines: their score text starts false programs; "
+                             "evopic-report --seeds writes a clean seeding file\n"
+                       : "");
+    // What is read does not depend on the warning.
+    std::string err;
+    ASSERT_TRUE(plain.run().load(seeds.c_str(), 4, &err)) << err;
+    EXPECT_EQ(texts(bench.run()), texts(plain.run()));
+  }
+}
+
 }  // namespace

@@ -116,6 +116,11 @@ TEST(ParamTool, BuildRefusesBadInput) {
       {"seedProgramFile = \"a\\u0000b\"", "seedProgramFile: must not contain a NUL"},
       {"populationSize = 1\npopulationSize = 2", "bad.toml:2:"},
       {"populationSize = ", "bad.toml:1:"},
+      {"maxIndividuals = nan",
+       "bad.toml:1: maxIndividuals: must be a finite number, or the run never ends"},
+      {"maxIndividuals = inf", "maxIndividuals: must be a finite number, or the run never ends"},
+      {"populationSize = 3\ntargetGoodness = -inf",
+       "bad.toml:2: targetGoodness: must be a finite number, or the run never ends"},
   };
   ScratchDir dir("param_refusals");
   for (const auto& c : cases) {
@@ -134,6 +139,52 @@ TEST(ParamTool, BuildWarnsAboutWeightsTheRunRefuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(dir.exists("out.par"));
   EXPECT_NE(r.err.find("all zero"), std::string::npos) << r.err;
+}
+
+// Settings the run accepts but that do not do what they seem to: the file is
+// written, and each is named on standard error.
+TEST(ParamTool, BuildWarnsAboutWhatDoesNotWorkAsWritten) {
+  const auto weights = [](const std::string& first) {
+    return "operationWeight = [" + first + ", " + zeros(19 - 4) + "]\n";
+  };
+  const std::string good = "distanceWeight = 1\ntargetPictureFile = \"t.bmp\"\n";
+  const std::string w = "evopic-param: warning: w.toml: ";
+  const struct {
+    std::string toml;
+    std::string err;
+  } cases[] = {
+      {good + weights("0.2, 0.3, 0.4, 0.1"), ""},
+      {good + weights("0.5, 0.3, 0, 0"),
+       w + "operationWeight sums to 0.8, not 1: 0.2 of the breeding steps run no operator\n"},
+      {good + weights("0.5, 0.4, 0.3, 0.2"),
+       w + "operationWeight sums to 1.4, not 1\n" + w +
+           "operator 2 (graft a part of another parent) runs in 0.1 of the steps, not 0.3\n" + w +
+           "operator 3 (graft a part of another parent, other side) can never run\n"},
+      {good + weights("1, 0, 0, 0.5"),
+       w + "operationWeight sums to 1.5, not 1\n" + w +
+           "operator 3 (graft a part of another parent, other side) can never run\n"},
+      {"distanceWeight = 1\ntargetPictureFile = \"photo.gif\"\n" + weights("1, 0, 0, 0"),
+       w + "targetPictureFile \"photo.gif\" does not end in .bmp, .btx, .png, .jpg or .jpeg; "
+           "evopic will not read it\n"},
+      {"distanceWeight = 1\ntargetPictureFile = \"PHOTO.JPG\"\n" + weights("1, 0, 0, 0"), ""},
+      {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"),
+       w + "bestPictureFile \"best.jpg\" does not end in .bmp, .btx or .png; evopic will not "
+           "write it\n"},
+      {good + "bestPictureFile = \"best.png\"\n" + weights("1, 0, 0, 0"), ""},
+      {"distanceWeight = inf\ntargetPictureFile = \"t.bmp\"\n" + weights("1, 0, 0, 0"),
+       w + "distanceWeight is not a finite number; evopic will refuse to start with out.par\n"},
+      {"distanceWeight = 1\ngreatnessWeight = nan\ntargetPictureFile = \"t.bmp\"\n" +
+           weights("1, 0, 0, 0"),
+       w + "greatnessWeight is not a finite number; evopic will refuse to start with out.par\n"},
+  };
+  ScratchDir dir("param_warnings");
+  for (const auto& c : cases) {
+    dir.write("w.toml", c.toml);
+    CommandResult r = tool(dir, "build w.toml out.par");
+    EXPECT_EQ(r.status, 0) << c.toml;
+    EXPECT_EQ(r.err, c.err) << c.toml;
+    EXPECT_TRUE(dir.exists("out.par"));
+  }
 }
 
 TEST(ParamTool, ShowRefusesFilesOfTheWrongSize) {

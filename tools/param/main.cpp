@@ -50,6 +50,10 @@ int build(const std::string& tomlPath, const std::string& outPath) {
     std::cerr << "evopic-param: warning: " << tomlPath << ": " << weights
               << "; evopic will refuse to start with " << outPath << '\n';
   }
+  // The run takes these, but they do not do what they seem to.
+  for (const std::string& warning : parameterWarnings(p)) {
+    std::cerr << "evopic-param: warning: " << tomlPath << ": " << warning << '\n';
+  }
   return kExitDone;
 }
 

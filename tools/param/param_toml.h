@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/parameter.h"
 
@@ -22,3 +23,12 @@ std::string parameterToToml(const Parameter& p, bool commented);
 
 // A commented TOML file with a sensible value for every entry.
 std::string parameterTemplate();
+
+// What operator k (below Parameter::kOperations) does, in a few words.
+const char* operatorDescription(unsigned k);
+
+// What a record the run accepts does otherwise than it seems to, one sentence
+// each: operation weights that do not sum to 1 (and the operators that then
+// never run or run less than written), a target the run does not read, a best
+// picture it does not write. Empty when there is nothing to say.
+std::vector<std::string> parameterWarnings(const Parameter& p);

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   std::vector<unsigned> mosaic;
   std::vector<unsigned> partition = {6, 16, 40};
   std::vector<unsigned> layers;
-  app.add_option("TARGET", targetPath, "the target picture (bmp or btx)")->required();
+  app.add_option("TARGET", targetPath, "the target picture (bmp, png, jpeg or btx)")->required();
   app.add_option("--flat", flat,
                  "one box over the whole picture in the target's mean and/or median colour; "
                  "--flat none for no flat program")

@@ -1,0 +1,113 @@
+// JPEG pictures through libjpeg (libjpeg-turbo): decoded to 8-bit red, green
+// and blue, grey ones to three equal components. libjpeg reports an error by
+// calling its error_exit, which here jumps back to the reader, so a damaged
+// file is refused rather than ending the program. Without libjpeg (no
+// EVOPIC_HAVE_JPEG) the reader refuses, saying so.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+
+#ifdef EVOPIC_HAVE_JPEG
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is one to this
+  std::jmp_buf back;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jumpBack(j_common_ptr info) {
+  JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+  errors->manager.format_message(info, errors->message);
+  std::longjmp(errors->back, 1);
+}
+
+// Warnings (a corrupt but readable stream) stay quiet.
+void ignoreMessage(j_common_ptr) {}
+
+// Reads the picture into rgb (3 bytes a pixel, rows top first) once its
+// header is read; false when its lengths are refused (rgb then stays empty).
+// libjpeg may jump out of any call here: nothing in this frame needs a
+// destructor, and rgb is the caller's.
+bool decodePixels(jpeg_decompress_struct* info, std::vector<uint8_t>* rgb) {
+  if (!PicturMatrix::checkLengths(info->image_width, info->image_height).empty()) return false;
+  info->out_color_space = JCS_RGB;  // grey is widened to three equal components
+  jpeg_start_decompress(info);
+  const uint64_t rowBytes = uint64_t{info->output_width} * 3;
+  rgb->assign(rowBytes * info->output_height, 0);
+  while (info->output_scanline < info->output_height) {
+    JSAMPROW row = rgb->data() + info->output_scanline * rowBytes;
+    jpeg_read_scanlines(info, &row, 1);
+  }
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+// Reads the file into rgb with its lengths; 0 when done, 1 when the lengths
+// are refused, 2 when libjpeg gave up (message then holds why). Only plain C
+// objects live in the frame that libjpeg jumps back to.
+int decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb,
+           char* message) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jumpBack;
+  errors.manager.output_message = ignoreMessage;
+  if (setjmp(errors.back)) {
+    std::memcpy(message, errors.message, sizeof errors.message);
+    jpeg_destroy_decompress(&info);
+    return 2;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  *width = info.image_width;
+  *height = info.image_height;
+  const bool decoded = decodePixels(&info, rgb);
+  jpeg_destroy_decompress(&info);
+  return decoded ? 0 : 1;
+}
+
+}  // namespace
+
+bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) {
+    if (err != nullptr) *err = "it cannot be opened";
+    return false;
+  }
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  char message[JMSG_LENGTH_MAX] = "";
+  const int outcome = decode(file, &width, &height, &rgb, message);
+  std::fclose(file);
+  if (outcome != 0) {
+    if (err != nullptr) {
+      *err = outcome == 1 ? checkLengths(width, height)
+                          : std::string("it is not a JPEG picture evopic reads (") + message + ")";
+    }
+    return false;
+  }
+  if (!startTrueColor(height, width, err)) return false;
+  for (uint32_t r = 0; r < height; ++r) storeRgbRow(r, &rgb[uint64_t{r} * width * 3], 3);
+  return true;
+}
+
+#else
+
+bool PicturMatrix::loadJpeg(const char*, std::string* err) {
+  if (err != nullptr) {
+    *err = "this evopic was built without libjpeg and reads no JPEG (install libjpeg-dev and "
+           "build again, or convert the picture to bmp)";
+  }
+  return false;
+}
+
+#endif

@@ -1,0 +1,92 @@
+// PNG pictures through libpng's simplified interface: any PNG is read as 8-bit
+// red, green, blue and alpha (grey becomes three equal components, alpha is
+// dropped), and a picture is written as 8-bit RGB. Without libpng (no
+// EVOPIC_HAVE_PNG) both refuse, saying so.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "picture/atomic_file.h"
+
+#ifdef EVOPIC_HAVE_PNG
+#include <png.h>
+
+bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+  const auto refuse = [err](const std::string& why) {
+    if (err != nullptr) *err = why;
+    return false;
+  };
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, fileName)) {
+    return refuse(std::string("it is not a PNG picture evopic reads (") + png.message + ")");
+  }
+  // Checked before the pixels are decoded: the header alone may be hostile.
+  const std::string lengths = checkLengths(png.width, png.height);
+  if (!lengths.empty()) {
+    png_image_free(&png);
+    return refuse(lengths);
+  }
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    return refuse(std::string("it is not a PNG picture evopic reads (") + png.message + ")");
+  }
+  if (!startTrueColor(png.height, png.width, err)) return false;
+  const uint64_t stride = uint64_t{png.width} * 4;
+  for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * stride], 4);
+  return true;
+}
+
+bool PicturMatrix::savePng(const char* fileName) const {
+  const uint32_t height = size[0], width = size[1];
+  if (height == 0 || width == 0) return false;
+  // Red is component 3, as in a bmp; a picture of other components shows
+  // component 1 as grey, scaled from its limit.
+  std::vector<uint8_t> rgb(uint64_t{width} * height * 3);
+  const bool trueColor = numberOfComponents >= 3;
+  const int32_t top = colorLimits.empty() || colorLimits[0] < 2 ? 255
+                                                                : static_cast<int32_t>(colorLimits[0]) - 1;
+  uint8_t* to = rgb.data();
+  for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t c = 0; c < width; ++c, to += 3) {
+      const uint32_t position[4] = {r, c, 0, 0};
+      unsigned n;
+      const int32_t* values = colorValuesAt(position, &n);
+      const auto level = [&](unsigned k) {
+        const int64_t v = k < n ? values[k] : 0;
+        return static_cast<uint8_t>(std::clamp<int64_t>(trueColor ? v : v * 255 / top, 0, 255));
+      };
+      to[0] = level(trueColor ? 2 : 0), to[1] = level(trueColor ? 1 : 0), to[2] = level(0);
+    }
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = width;
+  png.height = height;
+  png.format = PNG_FORMAT_RGB;
+  png_alloc_size_t bytes = 0;
+  // The first call measures, the second writes.
+  if (!png_image_write_to_memory(&png, nullptr, &bytes, 0, rgb.data(), 0, nullptr)) return false;
+  std::string content(bytes, '\0');
+  if (!png_image_write_to_memory(&png, content.data(), &bytes, 0, rgb.data(), 0, nullptr)) {
+    return false;
+  }
+  content.resize(bytes);
+  return evopic::replaceFile(fileName, content);
+}
+
+#else
+
+bool PicturMatrix::loadPng(const char*, std::string* err) {
+  if (err != nullptr) {
+    *err = "this evopic was built without libpng and reads no PNG (install libpng-dev and build "
+           "again, or convert the picture to bmp)";
+  }
+  return false;
+}
+
+bool PicturMatrix::savePng(const char*) const { return false; }
+
+#endif

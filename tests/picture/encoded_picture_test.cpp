@@ -1,0 +1,214 @@
+// PNG and JPEG pictures: what the readers make of each kind of file, what the
+// PNG writer gives back, and headers that are refused before any pixel is
+// decoded. The files are written here with libpng and libjpeg.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "tests/support/encoded_pictures.h"
+#include "tests/support/picture_files.h"
+
+namespace {
+
+using namespace testsupport;
+
+// The colours a picture shows, row by row.
+std::vector<std::vector<int>> shownColours(const PicturMatrix& picture) {
+  std::vector<std::vector<int>> colours;
+  for (uint32_t r = 0; r < picture.getLength(0); ++r) {
+    for (uint32_t c = 0; c < picture.getLength(1); ++c) colours.push_back(shownAt(picture, r, c));
+  }
+  return colours;
+}
+
+#ifdef EVOPIC_HAVE_PNG
+
+// Six pixels, 3 x 2: red, green and blue levels of pixel i.
+uint8_t level(unsigned i, unsigned channel) { return static_cast<uint8_t>(40 * i + 7 * channel + 3); }
+
+// Every kind of PNG becomes three 8-bit components in bmp order (blue, green,
+// red); grey gives three equal components and alpha is dropped.
+TEST(PngFile, EveryKindReadsAsThreeComponents) {
+  const struct {
+    const char* name;
+    uint32_t format;
+    unsigned channels;  // bytes per pixel in the file's order
+    bool grey;
+    bool colormap;
+  } cases[] = {
+      {"rgb", PNG_FORMAT_RGB, 3, false, false},
+      {"rgba", PNG_FORMAT_RGBA, 4, false, false},
+      {"grey", PNG_FORMAT_GRAY, 1, true, false},
+      {"grey and alpha", PNG_FORMAT_GA, 2, true, false},
+      {"palette", PNG_FORMAT_RGB_COLORMAP, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> pixels, colormap;
+    std::vector<std::vector<int>> expected;
+    for (unsigned i = 0; i < 6; ++i) {
+      if (c.colormap) {
+        pixels.push_back(static_cast<uint8_t>(5 - i));  // entry 5 - i holds pixel i's colour
+      } else {
+        for (unsigned k = 0; k < c.channels; ++k) {
+          // Alpha runs from transparent to opaque: it must not matter.
+          const bool alpha = k == c.channels - 1 && (c.channels == 2 || c.channels == 4);
+          pixels.push_back(alpha ? static_cast<uint8_t>(51 * i) : level(i, k));
+        }
+      }
+      if (c.grey) {
+        expected.push_back({level(i, 0), level(i, 0), level(i, 0)});
+      } else {
+        expected.push_back({level(i, 2), level(i, 1), level(i, 0)});
+      }
+    }
+    if (c.colormap) {
+      for (unsigned entry = 0; entry < 6; ++entry) {
+        for (unsigned k = 0; k < 3; ++k) colormap.push_back(level(5 - entry, k));
+      }
+    }
+    const std::string path = scratchPath("kind.png");
+    ASSERT_TRUE(writePng(path, 3, 2, c.format, pixels, colormap));
+    PicturMatrix picture;
+    std::string err;
+    ASSERT_TRUE(picture.loadPng(path.c_str(), &err)) << err;
+    EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{2, 3, 1, 1}));
+    EXPECT_EQ(picture.getNumberOfDimensions(), 2u);
+    EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));
+    EXPECT_EQ(valuesOf(picture.getBackground()), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(shownColours(picture), expected);
+  }
+}
+
+// A picture stored as PNG reads back the same, empty cells as the background;
+// a picture of one component (a btx target's canvas) is written as grey.
+TEST(PngFile, WrittenPicturesReadBack) {
+  PicturMatrix picture = rgbPicture(4, 5);
+  std::srand(7);
+  for (uint32_t i = 0; i < 20; ++i) {
+    if (i % 3 == 0) continue;  // left empty
+    paint(&picture, i / 5, i % 5, colorOf({std::rand() % 256, std::rand() % 256, std::rand() % 256}));
+  }
+  paint(&picture, 0, 1, colorOf({300, -5, 128}));  // written clamped
+  const std::string path = scratchPath("written.png");
+  ASSERT_TRUE(picture.store(path.c_str()));
+  PicturMatrix loaded;
+  ASSERT_TRUE(loaded.loadPng(path.c_str()));
+  std::vector<std::vector<int>> expected = shownColours(picture);
+  expected[1] = {255, 0, 128};
+  EXPECT_EQ(shownColours(loaded), expected);
+
+  const uint32_t lengths[4] = {1, 3, 1, 1};
+  const unsigned two[1] = {2};
+  PicturMatrix twoColour(lengths, 1, two);
+  paint(&twoColour, 0, 1, colorOf({1}));
+  ASSERT_TRUE(twoColour.store(path.c_str()));
+  ASSERT_TRUE(loaded.loadPng(path.c_str()));
+  EXPECT_EQ(shownColours(loaded),
+            (std::vector<std::vector<int>>{{0, 0, 0}, {255, 255, 255}, {0, 0, 0}}));
+}
+
+// The bytes of a PNG chunk: length, type, data and its CRC.
+std::string chunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : body) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
+}
+
+// A header that promises a picture beyond the limit is refused from the
+// header alone; the picture is left as it was.
+TEST(PngFile, TooLargeHeaderIsRefusedBeforeDecoding) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const std::string header = be32(20000) + be32(9000) + std::string("\x08\x02\x00\x00\x00", 5);
+  const std::string path = scratchPath("huge.png");
+  writeFile(path, "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", "") + chunk("IEND", ""));
+  PicturMatrix picture = rgbPicture(1, 2);
+  paint(&picture, 0, 1, colorOf({4, 5, 6}));
+  std::string err;
+  EXPECT_FALSE(picture.loadPng(path.c_str(), &err));
+  EXPECT_EQ(err, "too large: 20000 x 9000, the limit is 67108864 pixels");
+  EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
+}
+
+#endif  // EVOPIC_HAVE_PNG
+
+#ifdef EVOPIC_HAVE_JPEG
+
+// JPEG is lossy: flat 8 x 8 blocks at quality 100 come back within a few
+// levels. Grey gives three equal components.
+TEST(JpegFile, ColourAndGreyReadAsThreeComponents) {
+  const uint8_t colours[4][3] = {{200, 30, 40}, {20, 180, 60}, {10, 20, 230}, {128, 128, 128}};
+  for (int components : {3, 1}) {
+    SCOPED_TRACE(components);
+    // 16 x 16 pixels, one flat block of 8 x 8 per colour.
+    std::vector<uint8_t> pixels;
+    for (uint32_t r = 0; r < 16; ++r) {
+      for (uint32_t c = 0; c < 16; ++c) {
+        const uint8_t* colour = colours[(r / 8) * 2 + c / 8];
+        for (int k = 0; k < components; ++k) pixels.push_back(colour[k]);
+      }
+    }
+    const std::string path = scratchPath("blocks.jpg");
+    writeJpeg(path, 16, 16, components, pixels);
+    PicturMatrix picture;
+    std::string err;
+    testing::internal::CaptureStdout();  // load names the file
+    const bool loaded = picture.load(path.c_str(), &err);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), path);
+    ASSERT_TRUE(loaded) << err;
+    EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{16, 16, 1, 1}));
+    EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));
+    for (uint32_t r = 0; r < 16; ++r) {
+      for (uint32_t c = 0; c < 16; ++c) {
+        const uint8_t* colour = colours[(r / 8) * 2 + c / 8];
+        const std::vector<int> shown = shownAt(picture, r, c);
+        for (int k = 0; k < 3; ++k) {
+          // Components in bmp order: blue first; grey is the first channel.
+          const int wanted = components == 3 ? colour[2 - k] : colour[0];
+          EXPECT_NEAR(shown[k], wanted, 4) << r << "," << c << " component " << k;
+        }
+        if (components == 1) {
+          EXPECT_TRUE(shown[0] == shown[1] && shown[1] == shown[2]);
+        }
+      }
+    }
+  }
+}
+
+// A frame header that promises a picture beyond the limit is refused before
+// any pixel is decoded; the picture is left as it was.
+TEST(JpegFile, TooLargeHeaderIsRefusedBeforeDecoding) {
+  const std::string path = scratchPath("huge.jpg");
+  writeJpeg(path, 8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 100));
+  std::string file = readFile(path);
+  const size_t frame = file.find("\xff\xc0");  // baseline frame: length, precision, height, width
+  ASSERT_NE(frame, std::string::npos);
+  file.replace(frame + 5, 4, std::string("\x23\x28\x4e\x20", 4));  // 9000 rows, 20000 columns
+  writeFile(path, file);
+  PicturMatrix picture = rgbPicture(1, 2);
+  paint(&picture, 0, 1, colorOf({4, 5, 6}));
+  std::string err;
+  EXPECT_FALSE(picture.loadJpeg(path.c_str(), &err));
+  EXPECT_EQ(err, "too large: 20000 x 9000, the limit is 67108864 pixels");
+  EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
+}
+
+#endif  // EVOPIC_HAVE_JPEG
+
+}  // namespace
