@@ -63,21 +63,36 @@ Environment::~Environment() {
 
 void Environment::start() {
   init();
+  breed();
+}
+
+void Environment::breed() {
   if (observer_ != nullptr) observer_->breedingStarts();
   endedByBudget_ = false;
+  endedByStop_ = false;
   // A run without individuals can never breed one (every operator needs a
   // parent), and one whose operator weights leave no operator to draw never
   // makes a program: either would loop forever unless its end held at once.
   const bool canBreed = parameters_.canChooseOperator();
   while (canBreed && !population.empty() && !reachTerminalCondition()) {
-    if (budget_.limited() && budget_.exhausted()) {
-      endedByBudget_ = true;
-      break;
-    }
+    if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();
     if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
   }
+}
+
+bool Environment::breaksOffHere() {
+  if (stopFlag_ != nullptr && *stopFlag_ != 0) {
+    endedByStop_ = true;
+    return true;
+  }
+  if (budget_.limited() && budget_.exhausted()) {
+    endedByBudget_ = true;
+    return true;
+  }
+  checkpointIfDue();
+  return false;
 }
 
 void Environment::warn(const std::string& text) const {

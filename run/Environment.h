@@ -11,6 +11,8 @@
 // and the population rules fix, so a run is determined by its seed.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -24,6 +26,7 @@
 #include "random/mersenne.h"
 #include "run/Individual.h"
 #include "run/budget.h"
+#include "run/checkpoint.h"
 #include "run/observer.h"
 #include "run/scorer.h"
 
@@ -59,6 +62,27 @@ class Environment {
   void setBudget(const RunBudget& budget) { budget_ = budget; }
   // Whether the last start() ended because its budget ran out.
   bool endedByBudget() const { return endedByBudget_; }
+  // The run also ends at the first step boundary at which *flag is not 0
+  // (a signal handler sets it); the flag must outlive the run.
+  void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
+  // Whether the last start() or resume() ended because the flag was set.
+  bool endedByStop() const { return endedByStop_; }
+  // Writes a checkpoint to path at the first step boundary after every
+  // everySeconds of breeding; one that cannot be written is warned of, once,
+  // and the run goes on.
+  void setCheckpoints(const std::string& path, double everySeconds);
+
+  // Checkpoints (resume.cpp). The whole state the run's future depends on.
+  evopic::RunState saveState() const;
+  // Writes saveState() to path; false, with a warning, when it cannot.
+  bool writeCheckpoint(const std::string& path);
+  // Takes over a saved state. REQUIRES: a run just constructed, not started.
+  // False, with *err naming the difference or the damage, when the state
+  // was made with other parameters or holds what no run can hold; the run
+  // is then left as constructed.
+  bool restoreState(const evopic::RunState& state, std::string* err);
+  // Goes on breeding from a restored state (start() without init()).
+  void resume();
 
   // Initial population and seeding file (seeding.cpp).
   void init();
@@ -198,6 +222,25 @@ class Environment {
   bool warnedBestProgram_ = false;
   RunBudget budget_;
   bool endedByBudget_ = false;
+  const volatile std::sig_atomic_t* stopFlag_ = nullptr;
+  bool endedByStop_ = false;
+  // Breeding steps until the end, a budget or a stop (Environment.cpp).
+  void breed();
+  // Whether the run ends at this step boundary without reaching its end.
+  bool breaksOffHere();
+  // Periodic checkpoints (resume.cpp).
+  std::string checkpointPath_;
+  double checkpointSeconds_ = 0;
+  std::chrono::steady_clock::time_point nextCheckpoint_;
+  bool warnedCheckpoint_ = false;
+  void checkpointIfDue();
+  // Moves the population of a saved state in; false at the first program
+  // that cannot be read or goodness no run gives.
+  bool restorePopulation(const evopic::RunState& state, std::string* err);
+  // The best-program file's length, or -1 when it is not appended to.
+  int64_t bestProgramBytes() const;
+  // Cuts an appended best-program file back to its length at a checkpoint.
+  void cutBestProgramFile(int64_t bytes) const;
 };
 
 // Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).
