@@ -28,9 +28,9 @@ uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor)
   // The third length enters twice and the fourth not at all; for the run's
   // flat pictures both are 1. A product past 32 bits would wrap to a small
   // limit that refuses every program: it stays at the largest limit instead.
+  if (s0 == 0 || s1 == 0 || s2 == 0 || timeFactor == 0) return 0;
   uint64_t limit = timeFactor;
   for (const uint64_t length : {uint64_t{s0}, uint64_t{s1}, uint64_t{s2}, uint64_t{s2}}) {
-    if (length == 0) return 0;
     if (limit > UINT32_MAX / length) return UINT32_MAX;
     limit *= length;
   }
