@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -66,6 +67,15 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
   const std::string difference = evopic::parameterDifference(parameters_, saved);
   if (!difference.empty()) {
     *err = "it was made with other parameters (" + difference + " differs)";
+    return false;
+  }
+  // A run's sums are always finite; selection and erasure cannot draw from
+  // others.
+  if (!std::isfinite(state.goodnessSum) || !std::isfinite(state.inverseGoodnessSum) ||
+      !std::isfinite(state.bestGoodness) ||
+      !std::all_of(state.eliteList.begin(), state.eliteList.end(),
+                   [](double g) { return std::isfinite(g); })) {
+    *err = "it is damaged (its sums are not finite)";
     return false;
   }
   if (!restorePopulation(state, err)) return false;
