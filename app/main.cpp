@@ -15,8 +15,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/large_stack.h"
 #include "app/interruption.h"
+#include "app/large_stack.h"
 #include "app/progress.h"
 #include "config/parameter.h"
 #include "program/PicturObject.h"
@@ -117,8 +117,8 @@ int endInterrupted(Environment* run, const Options& options, int signal) {
                                ? options.checkpointFile
                                : std::string(options.parameterFile) + ".checkpoint";
   run->writeCheckpoint(file);
-  std::cerr << "interrupted at individual " << run->getCreationCounter()
-            << "; resume with: evopic " << options.parameterFile << " --resume " << file << '\n';
+  std::cerr << "interrupted at individual " << run->getCreationCounter() << "; resume with: evopic "
+            << options.parameterFile << " --resume " << file << '\n';
   return 128 + signal;
 }
 

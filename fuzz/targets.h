@@ -33,7 +33,7 @@ struct Target {
 // Every target, in a fixed order.
 inline constexpr Target kTargets[] = {
     {"parameter", parameterFile}, {"bmp", bitmapFile},      {"btx", btxFile},
-    {"program", programText},     {"seeding", seedingFile},    {"checkpoint", checkpointFile},
+    {"program", programText},     {"seeding", seedingFile}, {"checkpoint", checkpointFile},
 };
 
 }  // namespace evopic_fuzz

@@ -291,7 +291,8 @@ ParameterSlot slotAt(size_t offset) {
   if (offset < 1400) {
     return {ParameterKind::kWeight, "selectionParameter", unsigned((offset - 600) / 8)};
   }
-  if (offset < 3900) return {ParameterKind::kName, "namesParameter", unsigned((offset - 1400) / 50)};
+  if (offset < 3900)
+    return {ParameterKind::kName, "namesParameter", unsigned((offset - 1400) / 50)};
   return {ParameterKind::kSwitch, "boolParameter", unsigned(offset - 3900)};
 }
 

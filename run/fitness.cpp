@@ -41,8 +41,8 @@ Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err) {
   const bool loaded = target_.load(file, err);
-  timeLimit_ = timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2),
-                           timeFactor);
+  timeLimit_ =
+      timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
   return loaded;
 }

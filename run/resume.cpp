@@ -29,8 +29,8 @@ evopic::RunState Environment::saveState() const {
   // Writing a program's text sets its variables, which every drawing sets
   // again before it reads them: the run goes on as if it had not been saved.
   for (const Individual* individual : population) {
-    state.population.push_back({individual->ident, individual->goodness,
-                                textOf(*individual->program)});
+    state.population.push_back(
+        {individual->ident, individual->goodness, textOf(*individual->program)});
   }
   return state;
 }

@@ -117,8 +117,8 @@ TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
     const std::string checkpoint = broken.read("run.par.checkpoint");
     ASSERT_FALSE(checkpoint.empty());
 
-    const CommandResult resumed = testsupport::runIn(broken, EVOPIC_BINARY,
-                                                     "run.par --resume run.par.checkpoint");
+    const CommandResult resumed =
+        testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(resumed.err, "");
     runUninterrupted(straight, seedOf(checkpoint));
@@ -175,7 +175,8 @@ TEST(Interruption, DeepProgramsReadBack) {
   ScratchDir dir("deep_resume");
   std::vector<testsupport::Pixel> pixels(128 * 128);
   for (size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i * 7)};
+    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                 static_cast<uint8_t>(i * 7)};
   }
   testsupport::writeBmp24(dir.file("target.bmp"), 128, 128, pixels);
   Parameter p = testsupport::evolvingRunParameters(3, 1e9);
@@ -191,8 +192,8 @@ TEST(Interruption, DeepProgramsReadBack) {
   const pid_t pid = startEvopic(dir, {"run.par"});
   interruptWhenBreeding(dir, pid, SIGINT);
   ASSERT_EQ(exitStatus(pid), 130) << dir.read(".stderr");
-  const CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY,
-                                             "run.par --resume run.par.checkpoint --max-seconds 0.1");
+  const CommandResult r = testsupport::runIn(
+      dir, EVOPIC_BINARY, "run.par --resume run.par.checkpoint --max-seconds 0.1");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string best = dir.read("best.txt");
   dir.write("seeds.txt", best.substr(0, best.find(';')));

@@ -78,7 +78,8 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
   SmallDisk disk;
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   const RunDir& dir = disk.dir();
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, std::vector<testsupport::Pixel>(48, {9, 99, 199}));
+  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8,
+                          std::vector<testsupport::Pixel>(48, {9, 99, 199}));
   Parameter p = testsupport::evolvingRunParameters(12, 3000);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   p.setAppendBestProgram(true);
@@ -106,9 +107,8 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
   };
   EXPECT_EQ(count("cannot write the best picture file"), 1u) << text;
   EXPECT_EQ(count("cannot write the best program file"), 1u) << text;
-  EXPECT_EQ(count("cannot write the checkpoint " + dir.file("run.checkpoint") +
-                  "; the run goes on"),
-            1u)
+  EXPECT_EQ(
+      count("cannot write the checkpoint " + dir.file("run.checkpoint") + "; the run goes on"), 1u)
       << text;
   // Whatever reached the disk is whole lines.
   const std::string best = dir.read("best.txt");

@@ -2,13 +2,14 @@
 // damage (a cut, a changed byte, another version, other parameters) is
 // refused with a message that names it.
 
+#include "run/checkpoint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "run/checkpoint.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -103,8 +104,7 @@ TEST(Checkpoint, RefusesDamageAndNamesIt) {
        "another format version (version 2; this evopic reads version 1)"},
       {"cut in the population", good.substr(0, good.size() - 40), "truncated"},
       {"no line end after the checksum", good.substr(0, good.size() - 1), "truncated"},
-      {"a changed digit", replaced(good, "counter 4294967295", "counter 4294967294"),
-       "corrupted"},
+      {"a changed digit", replaced(good, "counter 4294967295", "counter 4294967294"), "corrupted"},
       {"a changed program", replaced(good, "p((1,2)", "p((1,3)"), "corrupted"},
       {"a missing field", resealed(replaced(good, "seed 4000000000\n", "")),
        "damaged (expected seed, found \"random\")"},
@@ -112,13 +112,14 @@ TEST(Checkpoint, RefusesDamageAndNamesIt) {
        "damaged (bad random)"},
       {"a short long double", resealed(replaced(good, "goodnessSum ", "goodnessSum 0")),
        "damaged (bad goodnessSum)"},
-      {"an elite count that does not match",
-       resealed(replaced(good, "elite 3 ", "elite 4 ")), "damaged (bad elite)"},
+      {"an elite count that does not match", resealed(replaced(good, "elite 3 ", "elite 4 ")),
+       "damaged (bad elite)"},
       {"a population cut short", resealed(replaced(good, "population 2", "population 3")),
        "damaged (the population is cut short)"},
       {"lines after the population", resealed(replaced(good, "population 2", "population 1")),
        "damaged (lines follow the population)"},
-      {"a counter past 32 bits", resealed(replaced(good, "counter 4294967295", "counter 4294967296")),
+      {"a counter past 32 bits",
+       resealed(replaced(good, "counter 4294967295", "counter 4294967296")),
        "damaged (bad counter)"},
   };
   for (const Case& c : cases) {
@@ -184,10 +185,14 @@ TEST(Checkpoint, RestoreRefusesAnotherRunsState) {
       {"other parameters", [](RunState& s) { s.parameters[0] ^= 1; },
        "it was made with other parameters (populationSize differs)"},
       {"a program that cannot be read",
-       [](RunState& s) { s.population.push_back({3, 1.0, "q((1))"}); },
+       [](RunState& s) {
+         s.population.push_back({3, 1.0, "q((1))"});
+       },
        "it is damaged (individual 3 holds a program that cannot be read)"},
       {"a goodness no run gives",
-       [](RunState& s) { s.population.push_back({4, 0.0, "p((1,2),(3,4,5))"}); },
+       [](RunState& s) {
+         s.population.push_back({4, 0.0, "p((1,2),(3,4,5))"});
+       },
        "it is damaged (individual 4 has no usable goodness)"},
   };
   for (const Case& c : cases) {

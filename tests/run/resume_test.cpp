@@ -91,8 +91,7 @@ struct Outcome {
 };
 
 Outcome outcomeOf(Environment& run, const RunDir& dir) {
-  return {dir.read("best.bmp"), dir.read("best.txt"),
-          evopic::formatCheckpoint(run.saveState())};
+  return {dir.read("best.bmp"), dir.read("best.txt"), evopic::formatCheckpoint(run.saveState())};
 }
 
 // The run in dir without a break, for steps breeding steps.
@@ -239,10 +238,12 @@ std::vector<std::string> comparisons(const Environment& run) {
     const PicturObject& program = *individual->program;
     std::unique_ptr<PicturObject, void (*)(PicturObject*)> copy(program.copy(), deleteProgram);
     std::string row = testsupport::textOf(program) + " ";
-    for (const Individual* other : population) row += other->program->equalValue(&program) ? '1' : '0';
+    for (const Individual* other : population)
+      row += other->program->equalValue(&program) ? '1' : '0';
     row += copy->equalValue(&program) ? " copy-equal" : " copy-differs";
     for (unsigned v = 1; v <= program.getNumberOfVariable(); ++v) {
-      if (copy->getVariable(v) == program.getVariable(v)) row += " shares slot " + std::to_string(v);
+      if (copy->getVariable(v) == program.getVariable(v))
+        row += " shares slot " + std::to_string(v);
     }
     rows.push_back(row);
   }
@@ -271,8 +272,9 @@ TEST(Resume, RestoredProgramsCompareAsBefore) {
     ASSERT_TRUE(run->restoreState(state, &err)) << err;
     const std::vector<std::string> after = comparisons(*run);
     EXPECT_EQ(after, before);
-    const auto withVariables = std::count_if(
-        before.begin(), before.end(), [](const std::string& row) { return row.find("x") != std::string::npos; });
+    const auto withVariables =
+        std::count_if(before.begin(), before.end(),
+                      [](const std::string& row) { return row.find("x") != std::string::npos; });
     EXPECT_GT(withVariables, 0);
     for (const std::string& row : after) EXPECT_EQ(row.find("shares"), std::string::npos) << row;
     quietEnd(run);
