@@ -207,6 +207,53 @@ TEST(Resume, BrokenOffAtRandomStepsEndsAsWithoutBreak) {
   }
 }
 
+// The log of a piece of a run between the target's name, which construction
+// writes, and the end lines, which destruction writes.
+std::string middleOfLog(const std::string& log) {
+  const size_t from = log.find("target.bmp") + std::string("target.bmp").size();
+  const size_t to = log.rfind("end time :");
+  EXPECT_NE(to, std::string::npos);
+  return log.substr(from, to - from);
+}
+
+// With every trace on, the log of a run broken off and resumed differs from
+// the log of the run without a break only in the start and end lines.
+TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
+  RunDir straight, broken;
+  writeTarget(straight);
+  writeTarget(broken);
+  Parameter p = resumeCases()[19].parameters;
+  p.setStoredProgramSeeds(4);
+  testsupport::setEveryTrace(p);
+  const unsigned steps = 120;
+  std::string expected;
+  {
+    InDirectory here(straight.path());
+    testing::internal::CaptureStdout();
+    auto run = std::make_unique<Environment>(p, 5);
+    StepCounter counter;
+    breedTo(*run, counter, steps, true);
+    run.reset();
+    expected = middleOfLog(testing::internal::GetCapturedStdout());
+  }
+  InDirectory here(broken.path());
+  std::string pieces;
+  StepCounter counter;
+  evopic::RunState state;
+  for (unsigned at : {0u, 37u, 90u, steps}) {
+    testing::internal::CaptureStdout();
+    auto run = std::make_unique<Environment>(p, at == 0 ? 5 : 77);
+    std::string err;
+    if (at != 0) EXPECT_TRUE(run->restoreState(state, &err)) << err;
+    breedTo(*run, counter, at, at == 0);
+    state = run->saveState();
+    run.reset();
+    pieces += middleOfLog(testing::internal::GetCapturedStdout());
+  }
+  EXPECT_GT(expected.size(), 1000u);
+  EXPECT_TRUE(pieces == expected);
+}
+
 // Saving writes the programs' texts, which sets their variables: a run saved
 // at every step must still be the run that is never saved.
 TEST(Resume, SavingLeavesTheRunAsItWas) {
