@@ -27,8 +27,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]\n"
-    "              [--checkpoint FILE] [--checkpoint-every S] [--resume FILE]";
+    "usage: evopic PARAMETER_FILE [--max-seconds S] [--max-cpu-seconds S]";
 
 constexpr int kExitNormal = 0;
 constexpr int kExitCannotStart = 1;
