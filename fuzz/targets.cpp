@@ -230,10 +230,7 @@ bool holdsState(const Environment& run, const evopic::RunState& state) {
   return true;
 }
 
-}  // namespace
-
-bool checkpointFile(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+bool checkpointBytes(const std::string& bytes) {
   evopic::RunState state;
   std::string err;
   if (!evopic::parseCheckpoint(bytes, &state, &err)) return !err.empty();
@@ -259,6 +256,17 @@ bool checkpointFile(const uint8_t* data, size_t size) {
   Environment run(parameters, 1);
   if (!run.restoreState(state, &err)) return !err.empty() && run.getPopulation().empty();
   return holdsState(run, state);
+}
+
+}  // namespace
+
+// A checkpoint as it is, and with a checksum that fits it, so that changes
+// to its fields reach the readers behind the checksum.
+bool checkpointFile(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const size_t sum = bytes.rfind("\nchecksum ");
+  const std::string body = sum == std::string::npos ? bytes : bytes.substr(0, sum + 1);
+  return checkpointBytes(bytes) && checkpointBytes(evopic::withChecksum(body));
 }
 
 bool seedingFile(const uint8_t* data, size_t size) {

@@ -331,9 +331,12 @@ std::string formatCheckpoint(const RunState& state) {
     out << individual.ident << ' ' << hexOfBytes(&individual.goodness, sizeof(double)) << ' '
         << individual.text << '\n';
   }
-  std::string bytes = out.str();
-  const uint64_t sum = fnv1a(bytes.data(), bytes.size());
-  return bytes + "checksum " + hexOfBytes(&sum, sizeof sum) + '\n';
+  return withChecksum(out.str());
+}
+
+std::string withChecksum(const std::string& body) {
+  const uint64_t sum = fnv1a(body.data(), body.size());
+  return body + "checksum " + hexOfBytes(&sum, sizeof sum) + '\n';
 }
 
 bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err) {

@@ -64,6 +64,8 @@ struct RunState {
 
 // The file's bytes for state.
 std::string formatCheckpoint(const RunState& state);
+// body followed by its checksum line.
+std::string withChecksum(const std::string& body);
 // Reads a checkpoint's bytes; false, with *err naming the damage (truncated,
 // corrupted, another format version, a field that cannot be read), when they
 // do not hold a whole checkpoint of this version.

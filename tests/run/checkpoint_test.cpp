@@ -74,19 +74,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-// The checksum line for everything before it, as a writer would add it: the
-// damages below are made behind the checksum's back.
+// The damaged text with a checksum that fits it: the damages below are made
+// behind the checksum's back.
 std::string resealed(const std::string& bytes) {
-  const std::string body = bytes.substr(0, bytes.rfind("checksum "));
-  // FNV-1a, 64 bits, little-endian hex: the writer's checksum.
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
-  std::string hex;
-  for (int i = 0; i < 8; ++i, hash >>= 8) {
-    hex += "0123456789abcdef"[(hash >> 4) & 15];
-    hex += "0123456789abcdef"[hash & 15];
-  }
-  return body + "checksum " + hex + "\n";
+  return evopic::withChecksum(bytes.substr(0, bytes.rfind("checksum ")));
 }
 
 TEST(Checkpoint, RefusesDamageAndNamesIt) {
