@@ -5,7 +5,10 @@
 // Lifecycle: constructed (start line printed, target loaded, counters zero) ->
 // start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
 // until reachTerminalCondition() -> destroyed (end lines printed, population
-// freed). Single-threaded. Standard output carries the run's log.
+// freed). A run broken off at a step boundary (budget, stop flag) can be
+// saved (saveState) and taken over by a new run (restoreState, then resume()
+// in place of start()), which then goes on exactly as the first would have.
+// Single-threaded. Standard output carries the run's log.
 //
 // Every random decision goes through getRandom(), in the order the operators
 // and the population rules fix, so a run is determined by its seed.
@@ -67,8 +70,8 @@ class Environment {
   void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
   // Whether the last start() or resume() ended because the flag was set.
   bool endedByStop() const { return endedByStop_; }
-  // Writes a checkpoint to path at the first step boundary after every
-  // everySeconds of breeding; one that cannot be written is warned of, once,
+  // Writes a checkpoint to path at the first step boundary after each
+  // everySeconds from now on; one that cannot be written is warned of, once,
   // and the run goes on.
   void setCheckpoints(const std::string& path, double everySeconds);
 
