@@ -3,15 +3,20 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps build test sanitize bench demo quality fuzz soak kill-test clean
+.PHONY: all deps deps-run build test sanitize bench demo quality fuzz soak kill-test clean
 
 all: build
 
+# deps installs everything (tests, benchmarks, quality); deps-run only what
+# building and running the programs needs.
 deps:
 	@./scripts/install-deps
 
-$(BUILD)/Makefile: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+deps-run:
+	@./scripts/install-deps run
+
+$(BUILD)/Makefile: | deps-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -52,10 +57,16 @@ bench: build
 # The programs a run needs, without the tests and benchmarks.
 RUN_TOOLS := evopic evopic-param evopic-report evopic-seed evopic-quality
 
+# Builds only RUN_TOOLS, quietly: the compiler's output shows only when the
+# build fails.
+build-run-tools = @echo "building $(RUN_TOOLS) in $(BUILD)/" >&2; \
+	log=$$(cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) 2>&1) || \
+	{ printf '%s\n' "$$log" >&2; exit 1; }
+
 # A short run of the paint preset on examples/rose.bmp (DEMO_SECONDS, default 30).
-demo: deps $(BUILD)/Makefile
-	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) >/dev/null
-	./scripts/demo $(BUILD)
+demo: deps-run $(BUILD)/Makefile
+	$(build-run-tools)
+	@./scripts/demo $(BUILD)
 
 # How close a preset's runs come to the quality set's targets per CPU second:
 # a table and a contact sheet in build/quality/PRESET. PRESET picks the preset
@@ -63,7 +74,7 @@ demo: deps $(BUILD)/Makefile
 # QUALITY_ARGS passes further options to scripts/quality.
 PRESET ?= examples/paint.toml
 quality: deps $(BUILD)/Makefile
-	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) >/dev/null
+	$(build-run-tools)
 	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(QUALITY_ARGS)
 
 clean:

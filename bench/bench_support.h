@@ -139,13 +139,22 @@ inline Parameter exampleParameters(const TempDir& dir, double maxIndividuals) {
   return p;
 }
 
+// The late workload's seeding file: the last 30 best programs of a
+// 200,000-individual run of the example, thousands of elements each
+// (bench/make-late-seeds makes it).
+inline std::string lateSeedsFile() { return sourceRoot() + "/bench/late_seeds.txt"; }
+constexpr unsigned kLatePopulation = 30;
+
 // The example run with a fixed seed, ready to breed after its first population.
 class ExampleRun {
  public:
   // A population of the given size; the example's seeds unless the caller
-  // fills the population itself (fill).
-  explicit ExampleRun(unsigned populationSize = 100) : populationSize_(populationSize) {
+  // fills the population itself (fill) or names a seeding file, whose first
+  // populationSize programs then make the first population alone.
+  explicit ExampleRun(unsigned populationSize = 100, const std::string& seeds = "")
+      : populationSize_(populationSize), seeded_(!seeds.empty()) {
     std::filesystem::copy_file(sourceRoot() + "/examples/rose.bmp", dir_.file("rose.bmp"));
+    if (seeded_) std::filesystem::copy_file(seeds, dir_.file("seeds.txt"));
     restart();
   }
   ~ExampleRun() {
@@ -185,9 +194,11 @@ class ExampleRun {
   }
 
   // Every program that the first n steps of a fresh run evaluate, in order,
-  // read back from the run's trace of evaluations.
-  std::vector<PicturObject*> evaluatedPrograms(unsigned n) {
-    std::unique_ptr<Environment> traced = start(true);
+  // read back from the run's trace of evaluations; with offspringOnly, only
+  // the programs the steps offer to the population (not the parts that
+  // crossover weighs), read back from the trace of admissions.
+  std::vector<PicturObject*> evaluatedPrograms(unsigned n, bool offspringOnly = false) {
+    std::unique_ptr<Environment> traced = start(!offspringOnly, offspringOnly);
     std::ostringstream log;
     std::streambuf* saved = std::cout.rdbuf(log.rdbuf());
     for (unsigned i = 0; i < n; ++i) {
@@ -199,10 +210,11 @@ class ExampleRun {
     std::cout.rdbuf(saved);
     std::vector<PicturObject*> programs;
     std::istringstream in(log.str());
-    const std::string label = "goodness of : ";
+    const std::string label = offspringOnly ? " idv : " : "goodness of : ";
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind(label, 0) != 0) continue;
-      std::istringstream text(line.substr(label.size()));
+      const size_t at = line.find(label);
+      if (offspringOnly ? line.rfind("insertIndividual", 0) != 0 : at != 0) continue;
+      std::istringstream text(line.substr(at + label.size()));
       if (PicturObject* program = PicturObject::restoreProgram(text)) programs.push_back(program);
     }
     return programs;
@@ -216,22 +228,31 @@ class ExampleRun {
  private:
   static constexpr int32_t kSeed = 3;
 
-  Parameter parameters(bool traceScores) const {
+  Parameter parameters(bool traceScores, bool traceOffspring = false) const {
     Parameter p = exampleParameters(dir_, 1e9);
     p.setPopulationSize(populationSize_);
+    if (seeded_) {
+      p.setRandomPointSeeds(0);
+      p.setTargetPointSeeds(0);
+      p.setStoredProgramSeeds(populationSize_);
+      p.setSeedProgramFile(dir_.file("seeds.txt").c_str());
+    }
+    p.setTraceInsert(traceOffspring);
     p.setTraceGoodness(traceScores);
     return p;
   }
 
-  std::unique_ptr<Environment> start(bool traceScores) {
+  std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false) {
     QuietLog quiet;
-    auto run = std::make_unique<Environment>(parameters(traceScores), kSeed);
+    auto run =
+        std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed);
     run->init();
     return run;
   }
 
   TempDir dir_;
   unsigned populationSize_;
+  bool seeded_;
   std::unique_ptr<Environment> run_;
 };
 
@@ -247,16 +268,20 @@ __attribute__((noinline)) inline void workloadScores(ExampleRun& example,
 }
 
 // "steps": n breeding steps of the example run. "scores": the evaluations
-// those steps make, alone. Prints the counts the script divides by.
+// those steps make, alone. "late-steps": n breeding steps of the late run (the
+// example's settings on a population of the late seeds). "late-scores": one
+// evaluation of each program those steps offer to the population, alone.
+// Prints the counts the script divides by.
 inline int runWorkload(const std::string& kind, unsigned n) {
-  ExampleRun example;
-  if (kind == "steps") {
+  const bool late = kind.rfind("late-", 0) == 0;
+  ExampleRun example = late ? ExampleRun(kLatePopulation, lateSeedsFile()) : ExampleRun();
+  if (kind == "steps" || kind == "late-steps") {
     workloadSteps(example, n);
     std::printf("steps %u\n", n);
     return 0;
   }
-  if (kind == "scores") {
-    const std::vector<PicturObject*> programs = example.evaluatedPrograms(n);
+  if (kind == "scores" || kind == "late-scores") {
+    const std::vector<PicturObject*> programs = example.evaluatedPrograms(n, late);
     workloadScores(example, programs);
     std::printf("evaluations %zu\n", programs.size());
     for (PicturObject* p : programs) deleteProgram(p);

@@ -59,6 +59,21 @@ class PicturMatrix {
   inline bool setColorOnPosition(const uint32_t* position, const Color& color);
   // Whether position lies inside the raster and its cell holds a colour.
   bool isFilled(const uint32_t* position) const;
+  // The whole values of the colour at position without making a Color: the
+  // cell's (components past its slot count read 0), or the background's,
+  // truncated, when the cell is empty or position lies outside; *n says how
+  // many may be read. Valid until the matrix next changes.
+  const int32_t* colorValuesAt(const uint32_t* position, unsigned* n) const;
+  // The same by flat index (d3 varying fastest), for walks over every cell.
+  // REQUIRES: index < getNumberOfCells().
+  const int32_t* colorValuesAtIndex(uint64_t index, unsigned* n) const {
+    if (isFilledAt(index)) {
+      *n = stride_;
+      return cellAt(index) + kCellHeader;
+    }
+    *n = static_cast<unsigned>(backgroundValues_.size());
+    return backgroundValues_.data();
+  }
   // A new colour (owned by the caller): a copy of the cell's colour, or of
   // the background when the cell is empty or position lies outside.
   Color* getColorOrBackground(const uint32_t* position) const;
@@ -166,9 +181,6 @@ class PicturMatrix {
   // Fills the cell at index with n whole values; false when the cells could
   // not be widened to n values.
   bool storeCell(uint64_t index, const int32_t* values, unsigned n);
-  // The values of the colour at position (the background's when the cell is
-  // empty or position lies outside) and, in *n, how many may be read.
-  const int32_t* colorValuesAt(const uint32_t* position, unsigned* n) const;
   void setBackground(Color* color);
   // Stops listing drawn cells until the next clear(); for pictures that are
   // about to be filled whole.

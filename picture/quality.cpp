@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -16,33 +15,49 @@ double levelOf(double v, unsigned limit) {
   return std::clamp(v, 0.0, 255.0);
 }
 
-// Calls visit(cell levels of target, levels of picture) for every cell of the
-// target, in rows of dimension 0, then 1, 2 and 3.
+// Calls visit(cell values of target, their count, values of picture, their
+// count) for every cell of the target, in rows of dimension 0, then 1, 2 and
+// 3. Missing values read as 0; an empty cell reads as its picture's
+// background (its whole values).
 template <typename Visit>
 void forEachCell(const PicturMatrix& target, const PicturMatrix* picture, Visit visit) {
-  const unsigned n = target.getNumberOfComponents();
-  std::vector<double> mine(n), theirs(n);
-  uint32_t p[4];
-  for (p[0] = 0; p[0] < target.getLength(0); ++p[0]) {
-    for (p[1] = 0; p[1] < target.getLength(1); ++p[1]) {
-      for (p[2] = 0; p[2] < target.getLength(2); ++p[2]) {
-        for (p[3] = 0; p[3] < target.getLength(3); ++p[3]) {
-          std::unique_ptr<Color> a(target.getColorOrBackground(p));
-          for (unsigned k = 0; k < n; ++k) {
-            mine[k] = levelOf(a->slotValue(k), target.getColorLimit(k));
-          }
-          if (picture) {
-            std::unique_ptr<Color> b(picture->getColorOrBackground(p));
-            for (unsigned k = 0; k < n; ++k) {
-              theirs[k] = levelOf(std::trunc(b->slotValue(k)), target.getColorLimit(k));
-            }
-          }
-          visit(mine, theirs);
-        }
-      }
+  const uint64_t cells = target.getNumberOfCells();
+  bool sameShape = picture != nullptr;
+  for (unsigned d = 0; d < 4 && picture; ++d) {
+    sameShape = sameShape && picture->getLength(d) == target.getLength(d);
+  }
+  static const int32_t kNone[1] = {0};
+  uint32_t p[4] = {0, 0, 0, 0};
+  for (uint64_t index = 0; index < cells; ++index) {
+    unsigned n = 0, m = 0;
+    const int32_t* mine = target.colorValuesAtIndex(index, &n);
+    const int32_t* theirs = kNone;
+    if (sameShape) {
+      theirs = picture->colorValuesAtIndex(index, &m);
+    } else if (picture) {
+      theirs = picture->colorValuesAt(p, &m);
+    }
+    visit(mine, n, theirs, m);
+    // The position of the next index, d3 varying fastest.
+    for (unsigned d = 4; d-- > 0;) {
+      if (++p[d] < target.getLength(d)) break;
+      p[d] = 0;
     }
   }
 }
+
+// The 0..255 levels of each component's values under the target's limits.
+class Levels {
+ public:
+  explicit Levels(const PicturMatrix& target) : limits_(target.getColorLimits()) {}
+  unsigned count() const { return static_cast<unsigned>(limits_.size()); }
+  double operator()(const int32_t* values, unsigned n, unsigned k) const {
+    return levelOf(k < n ? values[k] : 0, limits_[k]);
+  }
+
+ private:
+  std::vector<unsigned> limits_;
+};
 
 }  // namespace
 
@@ -57,31 +72,44 @@ double flatColourRmse(const PicturMatrix& target) {
   if (cells == 0 || n == 0) return 0;
   // Two passes: the mean, then the squares about it, which keeps the sum of
   // squares from cancelling on large flat pictures.
+  const Levels level(target);
   std::vector<double> sum(n, 0.0);
-  forEachCell(target, nullptr, [&](const std::vector<double>& mine, const std::vector<double>&) {
-    for (unsigned k = 0; k < n; ++k) sum[k] += mine[k];
+  forEachCell(target, nullptr, [&](const int32_t* mine, unsigned count, const int32_t*, unsigned) {
+    for (unsigned k = 0; k < n; ++k) sum[k] += level(mine, count, k);
   });
   for (double& s : sum) s /= static_cast<double>(cells);
   double squares = 0;
-  forEachCell(target, nullptr, [&](const std::vector<double>& mine, const std::vector<double>&) {
-    for (unsigned k = 0; k < n; ++k) squares += (mine[k] - sum[k]) * (mine[k] - sum[k]);
+  forEachCell(target, nullptr, [&](const int32_t* mine, unsigned count, const int32_t*, unsigned) {
+    for (unsigned k = 0; k < n; ++k) {
+      const double d = level(mine, count, k) - sum[k];
+      squares += d * d;
+    }
   });
   return std::sqrt(squares / (static_cast<double>(cells) * n));
 }
 
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture) {
+  return measureQuality(target, picture, flatColourRmse(target));
+}
+
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
+                              double flatRmse) {
   PictureQuality q;
   const unsigned n = target.getNumberOfComponents();
   const uint64_t cells = target.getNumberOfCells();
-  q.flatRmse = flatColourRmse(target);
+  q.flatRmse = flatRmse;
   if (cells == 0 || n == 0) {
     q.psnr = psnrOf(0);
     return q;
   }
+  const Levels level(target);
   double squares = 0;
   forEachCell(target, &picture,
-              [&](const std::vector<double>& mine, const std::vector<double>& theirs) {
-                for (unsigned k = 0; k < n; ++k) squares += (mine[k] - theirs[k]) * (mine[k] - theirs[k]);
+              [&](const int32_t* mine, unsigned n1, const int32_t* theirs, unsigned n2) {
+                for (unsigned k = 0; k < n; ++k) {
+                  const double d = level(mine, n1, k) - level(theirs, n2, k);
+                  squares += d * d;
+                }
               });
   q.rmse = std::sqrt(squares / (static_cast<double>(cells) * n));
   q.psnr = psnrOf(q.rmse);

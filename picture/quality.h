@@ -6,8 +6,9 @@
 // Levels: each colour component is scaled from its limit to 0..255 (a limit
 // of 256 is taken as it is, so a 24-bit bmp keeps its bytes; a two-valued btx
 // component maps to 0 and 255) and clamped to that range, as the picture is
-// shown. An empty cell reads as its picture's background. Only the target's
-// components are compared; a component the picture lacks reads as 0.
+// shown. An empty cell reads as its picture's background (its whole values).
+// Only the target's components are compared; a component the picture lacks
+// reads as 0.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ double flatColourRmse(const PicturMatrix& target);
 // other lengths compares cell by cell over the target's cells, reading a cell
 // outside the picture as the picture's background.
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture);
+// The same with the target's flatColourRmse already known, for measuring
+// many pictures against one large target.
+PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
+                              double flatRmse);
 
 // 20 log10(255 / rmse); infinite for rmse 0.
 double psnrOf(double rmse);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -16,8 +19,7 @@ namespace {
 // A one-row picture of the given cell colours with the limits given.
 PicturMatrix* row(const std::vector<std::vector<int>>& cells, const std::vector<unsigned>& limits) {
   uint32_t size[4] = {1, static_cast<uint32_t>(cells.size()), 1, 1};
-  auto* picture =
-      new PicturMatrix(size, static_cast<unsigned>(limits.size()), limits.data());
+  auto* picture = new PicturMatrix(size, static_cast<unsigned>(limits.size()), limits.data());
   for (uint32_t i = 0; i < cells.size(); ++i) {
     Color colour(static_cast<unsigned>(cells[i].size()));
     for (unsigned k = 0; k < cells[i].size(); ++k) colour.setValueToValue(k + 1, cells[i][k]);
@@ -37,8 +39,12 @@ TEST(PictureQuality, HandComputedCases) {
   };
   const Case cases[] = {
       // Differences 30 and 0 over six levels: sqrt(900 / 6).
-      {"one level off", {{10, 20, 30}, {40, 50, 60}}, {{40, 20, 30}, {40, 50, 60}}, rgb,
-       std::sqrt(900.0 / 6), 15.0},
+      {"one level off",
+       {{10, 20, 30}, {40, 50, 60}},
+       {{40, 20, 30}, {40, 50, 60}},
+       rgb,
+       std::sqrt(900.0 / 6),
+       15.0},
       {"a perfect copy", {{1, 2, 3}, {7, 8, 9}}, {{1, 2, 3}, {7, 8, 9}}, rgb, 0.0, 3.0},
       // Levels out of range are shown clamped: -50 as 0 and 300 as 255.
       {"clamped levels", {{0, 255, 0}, {0, 255, 0}}, {{-50, 300, 0}, {0, 255, 0}}, rgb, 0.0, 0.0},
@@ -71,6 +77,61 @@ TEST(PictureQuality, EmptyCellsAreBlack) {
   PictureQuality q = measureQuality(*target, canvas);
   EXPECT_NEAR(q.rmse, std::sqrt(3 * 3600.0 / 6), 1e-9);
   EXPECT_NEAR(q.flatRatio, q.rmse / 30.0, 1e-9);
+}
+
+// The measures read cell values in place; on random pictures with empty
+// cells, short colours, levels out of range and odd limits they agree with
+// the walk that makes a Color of every cell.
+TEST(PictureQuality, AgreesWithTheWalkOverColours) {
+  std::mt19937 random(20261215);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto reference = [](const PicturMatrix& target, const PicturMatrix& picture) {
+    const unsigned n = target.getNumberOfComponents();
+    auto level = [&](double v, unsigned k) {
+      unsigned limit = target.getColorLimit(k);
+      if (limit > 1 && limit != 256) v = v * 255.0 / (limit - 1);
+      return std::clamp(v, 0.0, 255.0);
+    };
+    double squares = 0;
+    uint32_t p[4] = {0, 0, 0, 0};
+    for (p[0] = 0; p[0] < target.getLength(0); ++p[0]) {
+      for (p[1] = 0; p[1] < target.getLength(1); ++p[1]) {
+        std::unique_ptr<Color> a(target.getColorOrBackground(p));
+        std::unique_ptr<Color> b(picture.getColorOrBackground(p));
+        for (unsigned k = 0; k < n; ++k) {
+          double d = level(a->slotValue(k), k) - level(std::trunc(b->slotValue(k)), k);
+          squares += d * d;
+        }
+      }
+    }
+    return std::sqrt(squares / (static_cast<double>(target.getNumberOfCells()) * n));
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const unsigned n = 1 + static_cast<unsigned>(below(4));
+    std::vector<unsigned> limits;
+    for (unsigned k = 0; k < n; ++k) limits.push_back(below(2) ? 256 : 2 + below(300));
+    uint32_t size[4] = {1 + static_cast<uint32_t>(below(6)), 1 + static_cast<uint32_t>(below(6)), 1,
+                        1};
+    // Now and then a picture of other lengths: cells outside it read as its
+    // background.
+    uint32_t other[4] = {size[0], below(4) ? size[1] : 1 + static_cast<uint32_t>(below(6)), 1, 1};
+    PicturMatrix target(size, n, limits.data());
+    PicturMatrix picture(other, n, limits.data());
+    for (PicturMatrix* m : {&target, &picture}) {
+      for (int i = below(40); i-- > 0;) {
+        Color colour(1 + static_cast<unsigned>(below(4)));
+        for (unsigned k = 1; k <= colour.getNumberOfSlots(); ++k) {
+          colour.setValueToValue(k, below(700) - 200);
+        }
+        uint32_t at[4] = {static_cast<uint32_t>(below(6)), static_cast<uint32_t>(below(6)), 0, 0};
+        m->setColorOnPosition(at, colour);
+      }
+    }
+    PictureQuality q = measureQuality(target, picture);
+    EXPECT_NEAR(q.rmse, reference(target, picture), 1e-9);
+    EXPECT_EQ(measureQuality(target, picture, q.flatRmse).rmse, q.rmse);
+  }
 }
 
 }  // namespace

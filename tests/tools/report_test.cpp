@@ -3,6 +3,8 @@
 // pictures that decode to what the run drew; frames and the seeding file
 // hold what they promise; bad input is refused with a message.
 
+#include "tools/report/report.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -23,6 +25,10 @@
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
+
+#ifdef EVOPIC_WEBP_DECODER
+#include <webp/demux.h>
+#endif
 
 #ifdef EVOPIC_REPORT_TOOL
 
@@ -347,6 +353,245 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(dir_.exists("out.html"));
+  }
+}
+
+// The frames of an animated WebP, each a whole RGBA canvas; empty when the
+// file does not decode.
+std::vector<std::vector<uint8_t>> webpFrames(const std::string& bytes, unsigned* width,
+                                             unsigned* height) {
+  std::vector<std::vector<uint8_t>> frames;
+#ifdef EVOPIC_WEBP_DECODER
+  WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return frames;
+  options.color_mode = MODE_RGBA;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (!decoder) return frames;
+  WebPAnimInfo info;
+  if (WebPAnimDecoderGetInfo(decoder, &info)) {
+    *width = info.canvas_width;
+    *height = info.canvas_height;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+      uint8_t* rgba = nullptr;
+      int timestamp = 0;
+      if (!WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) break;
+      frames.emplace_back(rgba, rgba + uint64_t{info.canvas_width} * info.canvas_height * 4);
+    }
+    if (frames.size() != info.frame_count) frames.clear();
+  }
+  WebPAnimDecoderDelete(decoder);
+#else
+  (void)bytes;
+  (void)width;
+  (void)height;
+#endif
+  return frames;
+}
+
+// The animation holds the best pictures in turn at the frames' size: one
+// frame per best, where a best whose picture repeats the one before lengthens
+// that frame instead.
+TEST_F(ReportTest, AnimationShowsTheBestPicturesInTurn) {
+#ifndef EVOPIC_WEBP_DECODER
+  GTEST_SKIP() << "built without libwebp";
+#endif
+  CommandResult r = report("run.par -o r.html --scale 2 --frames frames --animation run.webp");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("evopic-report: wrote run.webp (" + std::to_string(lines_.size()) +
+                       " best pictures)"),
+            std::string::npos)
+      << r.out;
+  std::vector<Decoded> pngs;
+  for (size_t k = 1; k <= lines_.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/best-%05zu.png", k);
+    Decoded png = decodePng(dir_.read(name));
+    ASSERT_TRUE(png.ok) << name;
+    if (pngs.empty() || png.rgb != pngs.back().rgb) pngs.push_back(png);
+  }
+  unsigned width = 0, height = 0;
+  std::vector<std::vector<uint8_t>> frames = webpFrames(dir_.read("run.webp"), &width, &height);
+  ASSERT_EQ(frames.size(), pngs.size());
+  EXPECT_EQ(width, 16u);
+  EXPECT_EQ(height, 12u);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < frames[k].size(); i += 4) {
+      rgb.insert(rgb.end(), frames[k].begin() + i, frames[k].begin() + i + 3);
+    }
+    EXPECT_EQ(rgb, pngs[k].rgb) << "lossless frames";
+  }
+}
+
+// A wide target, 10 rows by 1000 columns, and a best-program file written by
+// hand with count lines of one red point, the identifier rising.
+void writeWideRun(const ScratchDir& dir, size_t count) {
+  testsupport::writeBmp24(dir.file("wide.bmp"), 10, 1000,
+                          std::vector<testsupport::Pixel>(10000, {0, 128, 255}));
+  std::string lines;
+  for (size_t k = 1; k <= count; ++k) {
+    lines += "p((0,0),(0,0,255));goodness : " + std::to_string(k) +
+             " distance to original : 1 time need : 1 greatness : 1 idv : " + std::to_string(k) +
+             "\n";
+  }
+  dir.write("wide.txt", lines);
+  Parameter p = runParameters(0);
+  p.setTargetPictureFile("wide.bmp");
+  p.setBestProgramFile("wide.txt");
+  writeParameters(dir, "wide.par", p);
+}
+
+// Pictures are shown at the display size: wide ones shrunk to the width
+// limit by default, as asked otherwise; small ones enlarged by the browser.
+TEST_F(ReportTest, PicturesAreShownAtTheDisplaySize) {
+  writeWideRun(dir_, 3);
+  struct Case {
+    std::string args;
+    unsigned pngWidth, pngHeight;  // of the embedded picture
+    unsigned shownWidth, shownHeight;
+  } cases[] = {
+      {"", 400, 4, 400, 4},
+      {"--max-width 250", 250, 3, 250, 3},
+      {"--scale 0.1", 100, 1, 100, 1},
+      {"--max-width 0", 1000, 10, 1000, 10},
+      {"--scale 2 --max-width 0", 1000, 10, 2000, 20},
+      {"--scale 2", 400, 4, 400, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    CommandResult r = report("wide.par -o r.html " + c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string html = dir_.read("r.html");
+    std::vector<Decoded> pictures = embeddedPictures(html);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const Decoded& picture : pictures) {
+      ASSERT_TRUE(picture.ok);
+      EXPECT_EQ(picture.width, c.pngWidth);
+      EXPECT_EQ(picture.height, c.pngHeight);
+    }
+    const std::string size = "width=\"" + std::to_string(c.shownWidth) + "\" height=\"" +
+                             std::to_string(c.shownHeight) + "\"";
+    EXPECT_NE(html.find(size), std::string::npos) << size;
+    // The flat target keeps its colour when shrunk: bmp bytes are blue, green, red.
+    EXPECT_EQ(std::vector<uint8_t>(pictures[0].rgb.begin(), pictures[0].rgb.begin() + 3),
+              (std::vector<uint8_t>{255, 128, 0}));
+  }
+}
+
+// With many bests the page shows a selection and a button for the rest; every
+// point of the plots links to an entry of the page.
+TEST_F(ReportTest, ManyBestsShowASelectionAndPlotPointsLinkToEntries) {
+  writeWideRun(dir_, 100);
+  CommandResult r = report("wide.par -o r.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string html = dir_.read("r.html");
+  static const std::regex entry(R"re(<section class="best"[^>]* id="best-(\d+)"( data-more)?>)re");
+  std::vector<bool> shown(100, false);
+  size_t entries = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), entry), end; it != end; ++it, ++entries) {
+    size_t k = std::stoul((*it)[1]) - 1;
+    ASSERT_LT(k, shown.size());
+    shown[k] = !(*it)[2].matched;
+  }
+  EXPECT_EQ(entries, 100u);
+  EXPECT_EQ(shown, shownAtFirst(100));
+  EXPECT_NE(html.find(">show all 100</button>"), std::string::npos);
+  static const std::regex link(R"re(<a href="#best-(\d+)"><circle)re");
+  size_t links = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it, ++links) {
+    EXPECT_NE(html.find("id=\"best-" + std::string((*it)[1]) + "\""), std::string::npos);
+  }
+  EXPECT_EQ(links, 4u * 100) << "four plots";
+
+  writeWideRun(dir_, kShownAtOnce);
+  r = report("wide.par -o r.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  html = dir_.read("r.html");
+  EXPECT_EQ(html.find(" data-more"), std::string::npos);
+  EXPECT_EQ(html.find("show all"), std::string::npos);
+}
+
+// The selection: all of a few; of many the first, every k-th and the last
+// ten, about kShownAtOnce in all.
+TEST(ReportSelection, FirstEveryKthAndTheLastTen) {
+  for (size_t count : {0, 1, 39, 40, 41, 100, 150, 1000, 12345}) {
+    SCOPED_TRACE(count);
+    std::vector<bool> shown = shownAtFirst(count);
+    ASSERT_EQ(shown.size(), count);
+    size_t n = static_cast<size_t>(std::count(shown.begin(), shown.end(), true));
+    if (count <= kShownAtOnce) {
+      EXPECT_EQ(n, count);
+      continue;
+    }
+    EXPECT_TRUE(shown.front());
+    for (size_t k = count - 10; k < count; ++k) EXPECT_TRUE(shown[k]) << k;
+    EXPECT_LE(n, kShownAtOnce + 1);
+    EXPECT_GE(n, (kShownAtOnce - 10) / 2 + 10);
+    // Evenly spaced before the last ten.
+    std::vector<size_t> at;
+    for (size_t k = 0; k + 10 < count; ++k) {
+      if (shown[k]) at.push_back(k);
+    }
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], at[1] - at[0]);
+  }
+}
+
+// Shrinking averages the source pixels each output pixel covers; growing
+// repeats them. Checked against the mean computed pixel by pixel.
+TEST(ReportPictures, ResizeAveragesWhenShrinkingAndRepeatsWhenGrowing) {
+  auto image = [](unsigned width, unsigned height, const std::vector<uint8_t>& grey) {
+    RgbImage out;
+    out.width = width;
+    out.height = height;
+    for (uint8_t v : grey) out.pixels.insert(out.pixels.end(), {v, v, 0});
+    return out;
+  };
+  auto greys = [](const RgbImage& image) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < image.pixels.size(); i += 3) out.push_back(image.pixels[i]);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    RgbImage in;
+    unsigned width, height;
+    std::vector<uint8_t> out;
+  } cases[] = {
+      {"2 x 2 blocks", image(4, 2, {0, 100, 10, 30, 200, 100, 50, 70}), 2, 1, {100, 40}},
+      {"uneven boxes", image(3, 1, {10, 20, 90}), 2, 1, {10, 55}},
+      {"rounded mean", image(2, 1, {0, 1}), 1, 1, {1}},
+      {"grow", image(2, 1, {5, 9}), 4, 2, {5, 5, 9, 9, 5, 5, 9, 9}},
+      {"same size", image(2, 1, {5, 9}), 2, 1, {5, 9}},
+      {"to one pixel", image(2, 2, {0, 100, 200, 100}), 1, 1, {100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbImage out = resizeImage(c.in, c.width, c.height);
+    EXPECT_EQ(out.width, c.width);
+    EXPECT_EQ(out.height, c.height);
+    EXPECT_EQ(greys(out), c.out);
+  }
+}
+
+// The display factor: about 300 pixels across by default (16 at most), the
+// asked factor otherwise, and never wider than the limit (0: none).
+TEST(ReportPictures, DisplayFactor) {
+  struct Case {
+    unsigned width, height;
+    double scale;
+    unsigned maxWidth;
+    double factor;
+  } cases[] = {
+      {8, 6, 0, 400, 16},        {100, 70, 0, 400, 3},  {300, 300, 0, 400, 1},
+      {2000, 2000, 0, 400, 0.2}, {2000, 2000, 0, 0, 1}, {100, 70, 0.5, 400, 0.5},
+      {100, 70, 8, 400, 4},      {100, 70, 8, 0, 8},    {100, 2000, 0, 400, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " scale " +
+                 std::to_string(c.scale) + " max " + std::to_string(c.maxWidth));
+    EXPECT_DOUBLE_EQ(displayFactor(c.width, c.height, c.scale, c.maxWidth), c.factor);
   }
 }
 

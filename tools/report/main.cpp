@@ -1,13 +1,14 @@
 // evopic-report: turns what a run left behind into a page to look at.
 //   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--frames DIR]
-//                 [--scale N] [--seeds OUT]
+//                 [--scale F] [--max-width W] [--animation OUT.webp] [--seeds OUT]
 // Reads the run's parameter file, its target picture and its best-program
 // file (names relative to the directory the run was started in), draws every
 // new best program again and writes a self-contained HTML page with the
 // target, each best picture, its scores and text, and plots of goodness and
 // distance over the individuals created. --frames writes one PNG per best
-// program for an animation; --seeds writes the programs alone, best first,
-// as a seeding file for a new run.
+// program, --animation an animated WebP of them; --seeds writes the programs
+// alone, best first, as a seeding file for a new run. Pictures are drawn one
+// at a time, so memory does not grow with the number of bests.
 // Exit status: 0 done, 1 an input could not be read or an output written,
 // 2 usage error.
 
@@ -24,7 +25,9 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
+#include "picture/quality.h"
 #include "run/scorer.h"
+#include "tools/report/animation.h"
 #include "tools/report/report.h"
 
 namespace {
@@ -58,6 +61,21 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The page, written beside path and renamed over it once whole.
+bool writePage(const ReportPage& page, const std::string& path) {
+  const std::string temporary = path + ".part";
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  bool written = out && page.write(out);
+  out.close();
+  std::error_code error;
+  if (written && out) fs::rename(temporary, path, error);
+  if (!written || !out || error) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
 // name as the run saw it: relative names start in the run's directory.
 std::string inRunDir(const std::string& runDir, const std::string& name) {
   fs::path path(name);
@@ -69,8 +87,9 @@ std::string inRunDir(const std::string& runDir, const std::string& name) {
 int main(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
-  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath;
-  unsigned scale = 0;
+  std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
+  double scale = 0;
+  unsigned maxWidth = 400;
   app.add_option("PARAMS", paramPath, "the run's binary parameter file")->required();
   app.add_option("-o,--output", output, "the HTML report to write")->capture_default_str();
   app.add_option("--run-dir", runDir,
@@ -79,15 +98,27 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--frames", framesDir, "also write one PNG per new best into this directory");
   app.add_option("--scale", scale,
-                 "pictures are shown (and frames written) this many times their size; "
-                 "default: about 300 pixels across")
-      ->check(CLI::Range(1u, 64u));
+                 "pictures are shown (and frames written) this many times their size, for "
+                 "example 0.25 or 3; default: about 300 pixels across")
+      ->check(CLI::Range(0.001, 64.0));
+  app.add_option("--max-width", maxWidth,
+                 "pictures wider than this many pixels are shown scaled down to it; 0: no limit")
+      ->capture_default_str();
+  app.add_option("--animation", animationPath,
+                 "also write an animated WebP of the run: every best picture in turn, the last "
+                 "held");
   app.add_option("--seeds", seedsPath,
                  "also write the best programs, best first, as a seeding file for a new run");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  if (!animationPath.empty() && !animationAvailable()) {
+    return fail(
+        "--animation needs libwebp, which this build was made without; install "
+        "libwebp-dev (scripts/install-deps) and build again");
   }
 
   std::string bytes;
@@ -136,32 +167,51 @@ int main(int argc, char** argv) {
               << " holds only the last best program; set it to true to see the whole run\n";
   }
 
-  unsigned longer = std::max(target.getLength(0), target.getLength(1));
-  if (scale == 0) scale = std::clamp(300u / std::max(longer, 1u), 1u, 16u);
-
   ReportInput input;
   input.title = paramPath;
   input.targetName = targetName;
   input.target = &target;
   input.lines = lines;
-  input.displayScale = scale;
-  for (const BestLine& line : lines) input.drawings.push_back(redraw(line.text, &scorer));
+  input.displayFactor = displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
+  const unsigned shownWidth = scaledLength(target.getLength(1), input.displayFactor);
+  const unsigned shownHeight = scaledLength(target.getLength(0), input.displayFactor);
 
-  if (!writeFile(output, htmlReport(input))) return fail("cannot write " + output);
+  std::error_code error;
+  if (!framesDir.empty()) fs::create_directories(framesDir, error);
+  // One drawing at a time, oldest first: its entry, frame and animation frame
+  // are written before the next is drawn.
+  ReportPage page(input);
+  Animation animation(shownWidth, shownHeight);
+  const double flatRmse = flatColourRmse(target);
+  Redrawn drawing;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    redraw(lines[k].text, &scorer, flatRmse, &drawing);
+    if (!page.addEntry(k, drawing)) return fail("cannot write a temporary file for " + output);
+    if (framesDir.empty() && animationPath.empty()) continue;
+    const RgbImage shown = resizeImage(drawing.image, shownWidth, shownHeight);
+    if (!animationPath.empty() && !animation.addFrame(shown)) {
+      return fail("cannot encode frame " + std::to_string(k + 1) + " of " + animationPath);
+    }
+    if (framesDir.empty()) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "best-%05zu.png", k + 1);
+    std::string path = (fs::path(framesDir) / name).string();
+    std::vector<uint8_t> png = encodePng(shown);
+    if (png.empty() || !writeFile(path, png)) return fail("cannot write " + path);
+  }
+  if (!writePage(page, output)) return fail("cannot write " + output);
   std::cout << "evopic-report: wrote " << output << " (" << lines.size() << " best program"
             << (lines.size() == 1 ? "" : "s") << ")\n";
-
   if (!framesDir.empty()) {
-    std::error_code error;
-    fs::create_directories(framesDir, error);
-    for (size_t k = 0; k < lines.size(); ++k) {
-      char name[32];
-      std::snprintf(name, sizeof name, "best-%05zu.png", k + 1);
-      std::string path = (fs::path(framesDir) / name).string();
-      std::vector<uint8_t> png = encodePng(scaleUp(input.drawings[k].image, scale));
-      if (png.empty() || !writeFile(path, png)) return fail("cannot write " + path);
-    }
     std::cout << "evopic-report: wrote " << lines.size() << " frames to " << framesDir << '\n';
+  }
+  if (!animationPath.empty()) {
+    std::vector<uint8_t> webp;
+    if (!animation.finish(&webp) || !writeFile(animationPath, webp)) {
+      return fail("cannot write " + animationPath);
+    }
+    std::cout << "evopic-report: wrote " << animationPath << " (" << lines.size()
+              << " best pictures)\n";
   }
   if (!seedsPath.empty()) {
     std::string seeds = seedsText(lines);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -56,32 +57,40 @@ std::vector<BestLine> parseBestLines(const std::string& content, std::vector<uns
 
 RgbImage toRgb(const PicturMatrix& picture) {
   RgbImage image;
+  toRgb(picture, &image);
+  return image;
+}
+
+void toRgb(const PicturMatrix& picture, RgbImage* target) {
+  RgbImage& image = *target;
   image.height = picture.getLength(0);
   image.width = picture.getLength(1);
   image.pixels.resize(uint64_t{image.width} * image.height * 3);
-  unsigned components = picture.getNumberOfComponents();
-  auto level = [&](const Color& color, unsigned component) -> uint8_t {
-    long value = color.getValue(component);
-    unsigned limit = component <= components ? picture.getColorLimit(component - 1) : 256;
+  const unsigned components = picture.getNumberOfComponents();
+  // Component k (from 1) of a cell's values as a 0..255 level.
+  auto level = [&](const int32_t* values, unsigned n, unsigned k) -> uint8_t {
+    long value = k <= n ? values[k - 1] : 0;
+    unsigned limit = k <= components ? picture.getColorLimit(k - 1) : 256;
     if (limit > 1 && limit != 256) value = value * 255 / static_cast<long>(limit - 1);
     return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
   };
-  size_t at = 0;
+  const uint64_t slice = uint64_t{picture.getLength(2)} * picture.getLength(3);
+  uint8_t* out = image.pixels.data();
   for (uint32_t row = 0; row < image.height; ++row) {
     for (uint32_t column = 0; column < image.width; ++column) {
-      uint32_t position[4] = {row, column, 0, 0};
-      std::unique_ptr<Color> color(picture.getColorOrBackground(position));
+      // The flat index of (row, column, 0, 0).
+      const uint64_t index = (uint64_t{row} * image.width + column) * slice;
+      unsigned n = 0;
+      const int32_t* values = picture.colorValuesAtIndex(index, &n);
       if (components >= 3) {
-        image.pixels[at++] = level(*color, 3);
-        image.pixels[at++] = level(*color, 2);
-        image.pixels[at++] = level(*color, 1);
+        *out++ = level(values, n, 3);
+        *out++ = level(values, n, 2);
+        *out++ = level(values, n, 1);
       } else {
-        uint8_t grey = level(*color, 1);
-        for (int k = 0; k < 3; ++k) image.pixels[at++] = grey;
+        out = std::fill_n(out, 3, level(values, n, 1));
       }
     }
   }
-  return image;
 }
 
 RgbImage scaleUp(const RgbImage& image, unsigned factor) {
@@ -98,6 +107,66 @@ RgbImage scaleUp(const RgbImage& image, unsigned factor) {
     }
   }
   return big;
+}
+
+namespace {
+
+// The source range [*from, *to) that output index i of out covers in a
+// length of in: at least one source index.
+void sourceRange(unsigned i, unsigned out, unsigned in, unsigned* from, unsigned* to) {
+  *from = static_cast<unsigned>(uint64_t{i} * in / out);
+  *to = std::max(*from + 1, static_cast<unsigned>(uint64_t{i + 1} * in / out));
+}
+
+}  // namespace
+
+RgbImage resizeImage(const RgbImage& image, unsigned width, unsigned height) {
+  RgbImage out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(uint64_t{width} * height * 3);
+  uint8_t* to = out.pixels.data();
+  for (unsigned row = 0; row < height; ++row) {
+    unsigned rowFrom, rowTo;
+    sourceRange(row, height, image.height, &rowFrom, &rowTo);
+    for (unsigned column = 0; column < width; ++column) {
+      unsigned columnFrom, columnTo;
+      sourceRange(column, width, image.width, &columnFrom, &columnTo);
+      uint64_t sum[3] = {0, 0, 0};
+      for (unsigned y = rowFrom; y < rowTo; ++y) {
+        const uint8_t* from = &image.pixels[(uint64_t{y} * image.width + columnFrom) * 3];
+        for (unsigned x = columnFrom; x < columnTo; ++x, from += 3) {
+          for (int c = 0; c < 3; ++c) sum[c] += from[c];
+        }
+      }
+      const uint64_t count = uint64_t{rowTo - rowFrom} * (columnTo - columnFrom);
+      for (int c = 0; c < 3; ++c) *to++ = static_cast<uint8_t>((sum[c] + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+double displayFactor(unsigned width, unsigned height, double scale, unsigned maxWidth) {
+  double factor = scale;
+  if (!(factor > 0)) {
+    unsigned longer = std::max({width, height, 1u});
+    factor = std::clamp(300u / longer, 1u, 16u);
+  }
+  if (maxWidth > 0 && width * factor > maxWidth) factor = static_cast<double>(maxWidth) / width;
+  return factor;
+}
+
+unsigned scaledLength(unsigned length, double factor) {
+  return std::max(1u, static_cast<unsigned>(std::lround(length * factor)));
+}
+
+std::vector<bool> shownAtFirst(size_t count) {
+  std::vector<bool> shown(count, count <= kShownAtOnce);
+  if (count <= kShownAtOnce) return shown;
+  const size_t last = 10;
+  const size_t step = (count - last + kShownAtOnce - last - 1) / (kShownAtOnce - last);
+  for (size_t k = 0; k < count; ++k) shown[k] = k % step == 0 || k + last >= count;
+  return shown;
 }
 
 std::vector<uint8_t> encodePng(const RgbImage& image) {
@@ -136,24 +205,23 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-Redrawn redraw(const std::string& text, Scorer* scorer) {
-  Redrawn result;
+void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result) {
   std::istringstream in(text);
   PicturObject* program = PicturObject::restoreProgram(in);
+  result->readable = program != nullptr;
+  result->drawn = false;
   if (program) {
-    result.readable = true;
     // A program over the limit could take any time to draw; the run did not
     // draw it either.
     const Score score = scorer->score(*program);
-    result.drawn = score.drawn;
-    result.distance = score.distance;
+    result->drawn = score.drawn;
+    result->distance = score.distance;
   } else {
-    result.distance = scorer->clearCanvas();
+    result->distance = scorer->clearCanvas();
   }
   deleteProgram(program);
-  result.quality = measureQuality(scorer->target(), scorer->canvas());
-  result.image = toRgb(scorer->canvas());
-  return result;
+  result->quality = measureQuality(scorer->target(), scorer->canvas(), flatRmse);
+  toRgb(scorer->canvas(), &result->image);
 }
 
 namespace {
@@ -194,13 +262,20 @@ std::string number(double value) {
   return out.str();
 }
 
-std::string imgTag(const RgbImage& image, unsigned scale, const std::string& alt) {
-  std::vector<uint8_t> png = encodePng(image);
+// The picture shown at factor times its size: shrunk in the file when the
+// factor is below 1, enlarged by the browser (with sharp pixels) otherwise.
+std::string imgTag(const RgbImage& image, double factor, const std::string& alt) {
+  const unsigned width = scaledLength(image.width, factor);
+  const unsigned height = scaledLength(image.height, factor);
+  std::vector<uint8_t> png =
+      encodePng(factor < 1 && image.width > 0 ? resizeImage(image, width, height) : image);
   if (png.empty()) return "<span class=\"none\">(no picture)</span>";
-  return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" +
-         std::to_string(image.width * scale) + "\" height=\"" +
-         std::to_string(image.height * scale) + "\" alt=\"" + escape(alt) + "\">";
+  return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\" alt=\"" + escape(alt) + "\">";
 }
+
+// The anchor of line k's entry.
+std::string entryId(size_t k) { return "best-" + std::to_string(k + 1); }
 
 const char* const kRunColours[] = {"#1f77b4", "#d62728", "#2ca02c",
                                    "#9467bd", "#ff7f0e", "#8c564b"};
@@ -259,10 +334,12 @@ std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
       svg << x(lines[i].identValue) << ',' << y(lines[i].*value) << ' ';
     }
     svg << "\"/>\n";
+    // Each point links to its entry.
     for (size_t i = begin; i < end; ++i) {
-      svg << "<circle cx=\"" << x(lines[i].identValue) << "\" cy=\"" << y(lines[i].*value)
-          << "\" r=\"2.5\" fill=\"" << colour << "\"><title>idv " << lines[i].ident << ": "
-          << number(lines[i].*value) << "</title></circle>\n";
+      svg << "<a href=\"#" << entryId(i) << "\"><circle cx=\"" << x(lines[i].identValue)
+          << "\" cy=\"" << y(lines[i].*value) << "\" r=\"2.5\" fill=\"" << colour
+          << "\"><title>idv " << lines[i].ident << ": " << number(lines[i].*value)
+          << "</title></circle></a>\n";
     }
     begin = end;
   }
@@ -291,6 +368,9 @@ table.scores td:first-child{color:#666}
 code{word-break:break-all;font-size:.8em}
 details{margin-top:.3em;max-width:60em}
 .warn{color:#a00}
+section.best[data-more]{display:none}
+body.all section.best[data-more],section.best[data-more]:target{display:flex}
+section.best:target{outline:2px solid #1f77b4}
 .none{color:#a00}
 )";
 
@@ -306,30 +386,100 @@ std::string decimals(double value) {
   return out.str();
 }
 
-std::string htmlReport(const ReportInput& input) {
+namespace {
+
+// The entry of one best program: its picture, scores and text.
+std::string entryHtml(const BestLine& line, const Redrawn& drawing, size_t k, bool shown,
+                      bool severalRuns, double factor) {
   std::ostringstream html;
-  // The lines with the RMSE of their drawings, for the plots.
-  std::vector<BestLine> lines = input.lines;
-  for (size_t k = 0; k < lines.size() && k < input.drawings.size(); ++k) {
-    lines[k].rmseValue = input.drawings[k].quality.rmse;
+  html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
+       << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
+       << "\" data-timeneed=\"" << escape(line.timeNeed) << "\" data-greatness=\""
+       << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\" data-rmse=\""
+       << decimals(drawing.quality.rmse) << "\" id=\"" << entryId(k) << "\""
+       << (shown ? "" : " data-more") << ">\n<div>"
+       << imgTag(drawing.image, factor, "best program, idv " + line.ident)
+       << "</div>\n<div>\n<table class=\"scores\">"
+       << "<tr><td>idv</td><td>" << escape(line.ident) << "</td></tr>"
+       << "<tr><td>goodness</td><td>" << escape(line.goodness) << "</td></tr>"
+       << "<tr><td>distance</td><td>" << escape(line.distance) << "</td></tr>"
+       << "<tr><td>time need</td><td>" << escape(line.timeNeed) << "</td></tr>"
+       << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>"
+       << "<tr><td>RMSE</td><td>" << decimals(drawing.quality.rmse) << "</td></tr>"
+       << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
+       << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio) << "</td></tr>";
+  if (severalRuns) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
+  html << "</table>\n";
+  if (!drawing.readable) {
+    html << "<p class=\"warn\">The text does not read back as a program.</p>\n";
+  } else if (!drawing.drawn) {
+    html << "<p class=\"warn\">Not drawn: its time need is above the limit.</p>\n";
+  } else if (std::to_string(drawing.distance) != line.distance) {
+    html << "<p class=\"warn\">Drawn again, its distance is " << drawing.distance
+         << ", not the distance in the file.</p>\n";
   }
-  unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
+  html << "<details><summary>text (" << line.text.size() << " characters)</summary><code>"
+       << escape(line.text) << "</code></details>\n</div>\n</section>\n";
+  return html.str();
+}
+
+// The line above the entries when only a selection is shown, with the
+// button that shows the rest.
+std::string selectionHtml(const std::vector<bool>& shown) {
+  const size_t count = static_cast<size_t>(std::count(shown.begin(), shown.end(), true));
+  if (count == shown.size()) return "";
+  const std::string all = "show all " + std::to_string(shown.size());
+  std::ostringstream html;
+  html << "<p class=\"selection\">Shown: " << count << " of " << shown.size()
+       << " best programs (the first, then evenly spaced ones, and the last ten); a point of a "
+          "plot opens its own. <button type=\"button\" onclick=\"var all=document.body."
+          "classList.toggle('all');this.textContent=all?'show the selection':'"
+       << all << "'\">" << all << "</button></p>\n";
+  return html.str();
+}
+
+}  // namespace
+
+ReportPage::ReportPage(const ReportInput& input)
+    : input_(input), entries_(std::tmpfile()), shown_(shownAtFirst(input.lines.size())) {
+  entryStarts_.push_back(0);
+}
+
+ReportPage::~ReportPage() {
+  if (entries_) std::fclose(entries_);
+}
+
+bool ReportPage::addEntry(size_t k, const Redrawn& drawing) {
+  if (!entries_ || k >= input_.lines.size() || k != rmse_.size()) return false;
+  const bool severalRuns = input_.lines.back().run > 0;
+  const std::string html =
+      entryHtml(input_.lines[k], drawing, k, shown_[k], severalRuns, input_.displayFactor);
+  if (std::fwrite(html.data(), 1, html.size(), entries_) != html.size()) return false;
+  entryStarts_.push_back(entryStarts_.back() + static_cast<long>(html.size()));
+  rmse_.push_back(drawing.quality.rmse);
+  newest_ = drawing.quality;
+  return true;
+}
+
+void ReportPage::writeHead(std::ostream& html) const {
+  std::vector<BestLine> lines = input_.lines;
+  for (size_t k = 0; k < lines.size() && k < rmse_.size(); ++k) lines[k].rmseValue = rmse_[k];
+  const unsigned runs = lines.empty() ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       << "<title>evopic report: " << escape(input.title) << "</title>\n<style>" << kStyle
+       << "<title>evopic report: " << escape(input_.title) << "</title>\n<style>" << kStyle
        << "</style>\n</head>\n<body>\n"
-       << "<h1>evopic report: " << escape(input.title) << "</h1>\n"
-       << "<p class=\"summary\">Target " << escape(input.targetName) << ", "
-       << input.target->getLength(0) << " rows &times; " << input.target->getLength(1)
+       << "<h1>evopic report: " << escape(input_.title) << "</h1>\n"
+       << "<p class=\"summary\">Target " << escape(input_.targetName) << ", "
+       << input_.target->getLength(0) << " rows &times; " << input_.target->getLength(1)
        << " columns. " << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
   if (runs > 1) html << " from " << runs << " runs appended to one file";
   if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
   html << ".";
-  if (!input.drawings.empty()) {
-    const PictureQuality& last = input.drawings.back().quality;
-    html << " The newest best has RMSE " << decimals(last.rmse) << " (PSNR "
-         << decimals(last.psnr) << " dB), " << decimals(last.flatRatio)
+  if (!rmse_.empty()) {
+    html << " The newest best has RMSE " << decimals(newest_.rmse) << " (PSNR "
+         << decimals(newest_.psnr) << " dB), " << decimals(newest_.flatRatio)
          << " times the RMSE of a flat picture in the target's mean colour ("
-         << decimals(last.flatRmse) << "); below 1 it looks closer than that flat picture.";
+         << decimals(newest_.flatRmse) << "); below 1 it looks closer than that flat picture.";
   }
   html << "</p>\n";
   if (!lines.empty()) {
@@ -339,44 +489,27 @@ std::string htmlReport(const ReportInput& input) {
          << svgPlot(lines, &BestLine::rmseValue, "RMSE against the target (0..255)")
          << svgPlot(lines, &BestLine::greatnessValue, "greatness (program size)") << "</div>\n";
   }
+  html << selectionHtml(shown_);
+}
+
+bool ReportPage::write(std::ostream& html) const {
+  if (!entries_ || std::fflush(entries_) != 0) return false;
+  writeHead(html);
   html << "<div class=\"layout\">\n<div class=\"target\"><div>target</div>"
-       << imgTag(toRgb(*input.target), input.displayScale, "target") << "</div>\n"
+       << imgTag(toRgb(*input_.target), input_.displayFactor, "target") << "</div>\n"
        << "<div class=\"bests\">\n";
   // Newest first: the best picture so far sits next to the target.
-  for (size_t k = lines.size(); k-- > 0;) {
-    const BestLine& line = lines[k];
-    const Redrawn& drawing = input.drawings[k];
-    html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
-         << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
-         << "\" data-timeneed=\"" << escape(line.timeNeed) << "\" data-greatness=\""
-         << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\" data-rmse=\""
-         << decimals(drawing.quality.rmse) << "\">\n<div>"
-         << imgTag(drawing.image, input.displayScale, "best program, idv " + line.ident)
-         << "</div>\n<div>\n<table class=\"scores\">"
-         << "<tr><td>idv</td><td>" << escape(line.ident) << "</td></tr>"
-         << "<tr><td>goodness</td><td>" << escape(line.goodness) << "</td></tr>"
-         << "<tr><td>distance</td><td>" << escape(line.distance) << "</td></tr>"
-         << "<tr><td>time need</td><td>" << escape(line.timeNeed) << "</td></tr>"
-         << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>"
-         << "<tr><td>RMSE</td><td>" << decimals(drawing.quality.rmse) << "</td></tr>"
-         << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
-         << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio)
-         << "</td></tr>";
-    if (runs > 1) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
-    html << "</table>\n";
-    if (!drawing.readable) {
-      html << "<p class=\"warn\">The text does not read back as a program.</p>\n";
-    } else if (!drawing.drawn) {
-      html << "<p class=\"warn\">Not drawn: its time need is above the limit.</p>\n";
-    } else if (std::to_string(drawing.distance) != line.distance) {
-      html << "<p class=\"warn\">Drawn again, its distance is " << drawing.distance
-           << ", not the distance in the file.</p>\n";
+  std::vector<char> buffer;
+  for (size_t k = rmse_.size(); k-- > 0;) {
+    buffer.resize(static_cast<size_t>(entryStarts_[k + 1] - entryStarts_[k]));
+    if (std::fseek(entries_, entryStarts_[k], SEEK_SET) != 0 ||
+        std::fread(buffer.data(), 1, buffer.size(), entries_) != buffer.size()) {
+      return false;
     }
-    html << "<details><summary>text (" << line.text.size() << " characters)</summary><code>"
-         << escape(line.text) << "</code></details>\n</div>\n</section>\n";
+    html.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   }
   html << "</div>\n</div>\n</body>\n</html>\n";
-  return html.str();
+  return static_cast<bool>(html);
 }
 
 std::string seedsText(const std::vector<BestLine>& lines) {

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,27 @@ struct RgbImage {
 // blue, green and red (the order of a bmp file); one or two are a grey level.
 // Each component is scaled from its limit to 0..255 (a limit of 256 as is).
 RgbImage toRgb(const PicturMatrix& picture);
+// The same into *image, whose buffer is reused when it has the size already.
+void toRgb(const PicturMatrix& picture, RgbImage* image);
 // Each pixel becomes a factor x factor block.
 RgbImage scaleUp(const RgbImage& image, unsigned factor);
+// image at width x height: an output pixel is the mean of the source pixels
+// its box covers (a box filter) when shrinking, and the source pixel it falls
+// in when growing. REQUIRES: width and height at least 1.
+RgbImage resizeImage(const RgbImage& image, unsigned width, unsigned height);
+
+// The factor pictures are shown at: scale when it is above 0, otherwise one
+// that brings the longer side to about 300 pixels (at most 16); then shrunk
+// so that the width stays within maxWidth (0: no limit).
+double displayFactor(unsigned width, unsigned height, double scale, unsigned maxWidth);
+// A length times factor, rounded, at least 1.
+unsigned scaledLength(unsigned length, double factor);
+
+// Which of count entries the page shows before "show all": every one up to
+// kShownAtOnce; beyond that the first, every k-th and the last ten, with k
+// chosen so that about kShownAtOnce are shown.
+constexpr size_t kShownAtOnce = 40;
+std::vector<bool> shownAtFirst(size_t count);
 
 // PNG file bytes of image; empty when the encoder fails.
 std::vector<uint8_t> encodePng(const RgbImage& image);
@@ -55,26 +76,59 @@ std::string base64(const std::vector<uint8_t>& bytes);
 
 // A best program drawn again.
 struct Redrawn {
-  bool readable = false;  // the text reads back as a program
-  bool drawn = false;     // its time need was within the limit, so it was drawn
-  uint64_t distance = 0;  // the target's distance to the drawing (or to the empty canvas)
+  bool readable = false;   // the text reads back as a program
+  bool drawn = false;      // its time need was within the limit, so it was drawn
+  uint64_t distance = 0;   // the target's distance to the drawing (or to the empty canvas)
   PictureQuality quality;  // of the drawing (or of the empty canvas) against the target
-  RgbImage image;
+  RgbImage image;          // at the target's size
 };
 // Reads text back and has scorer draw and measure it, as the run did for its
-// best picture: only when its time need is within the limit.
-Redrawn redraw(const std::string& text, Scorer* scorer);
+// best picture: only when its time need is within the limit. flatRmse is
+// flatColourRmse of the scorer's target. Every field of *result is set; its
+// picture's buffer is reused from one drawing to the next.
+void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result);
 
 struct ReportInput {
   std::string title;       // names the run (the parameter file)
   std::string targetName;  // the target picture's file name
   const PicturMatrix* target = nullptr;
   std::vector<BestLine> lines;
-  std::vector<Redrawn> drawings;  // one per line
-  unsigned displayScale = 1;      // pictures are shown this many times their size
+  double displayFactor = 1;  // pictures are shown this many times their size
 };
-// The self-contained HTML page.
-std::string htmlReport(const ReportInput& input);
+
+// The self-contained HTML page, built one best at a time so that only one
+// picture is held at once: each entry is written to a temporary file as it
+// is drawn, oldest first; the page then comes out with the plots (which
+// need every entry's numbers) on top and the entries newest first.
+//
+// Ownership: keeps a pointer to input, which must outlive the page, and owns
+// its temporary file.
+class ReportPage {
+ public:
+  explicit ReportPage(const ReportInput& input);
+  ~ReportPage();
+  ReportPage(const ReportPage&) = delete;
+  ReportPage& operator=(const ReportPage&) = delete;
+
+  // Adds the entry of input.lines[k] with its drawing, its picture encoded
+  // now at the display factor; false when k is not the number of entries
+  // added so far or the temporary file cannot be written.
+  bool addEntry(size_t k, const Redrawn& drawing);
+  // Writes the whole page to out; false when the entries cannot be read back
+  // or out fails.
+  bool write(std::ostream& out) const;
+
+ private:
+  // Everything above the entries: the summary, the plots, the selection note.
+  void writeHead(std::ostream& html) const;
+
+  const ReportInput& input_;
+  std::FILE* entries_;             // the entries' HTML, oldest first
+  std::vector<long> entryStarts_;  // offset of each entry, and the end
+  std::vector<double> rmse_;       // of each drawing, for the plots
+  PictureQuality newest_;          // the newest drawing's quality
+  std::vector<bool> shown_;        // shownAtFirst of the lines
+};
 
 // The programs of lines, best first, each once, one a line: a seeding file.
 std::string seedsText(const std::vector<BestLine>& lines);
