@@ -48,7 +48,7 @@ soak: deps
 # no file is torn and every resume works (not part of CI); see
 # docs/robustness.md.
 KILLS ?= 100
-kill-test: deps
+kill-test: deps-run
 	KILLS=$(KILLS) JOBS=$(JOBS) ./scripts/kill-test $(BUILD)
 
 bench: build
