@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps deps-run build test sanitize bench demo quality fuzz soak clean
+.PHONY: all deps deps-run build test sanitize bench demo quality fuzz soak kill-test clean
 
 all: build
 
@@ -43,6 +43,13 @@ SOAK_INDIVIDUALS ?=
 soak: deps
 	SOAK_SECONDS=$(SOAK_SECONDS) SOAK_INDIVIDUALS=$(SOAK_INDIVIDUALS) JOBS=$(JOBS) \
 	  ./scripts/soak $(SANITIZE_BUILD)
+
+# Kills a run with SIGKILL at KILLS random moments under load and checks that
+# no file is torn and every resume works (not part of CI); see
+# docs/robustness.md.
+KILLS ?= 100
+kill-test: deps-run
+	KILLS=$(KILLS) JOBS=$(JOBS) ./scripts/kill-test $(BUILD)
 
 bench: build
 	./scripts/run-bench $(BUILD)

@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
+
+#include "program/PicturObject.h"
 
 namespace evopic {
 namespace {
@@ -12,13 +15,23 @@ namespace {
 // tried where the address space is limited.
 constexpr size_t kStackSizes[] = {size_t{16} << 30, size_t{1} << 30, size_t{256} << 20};
 
+// The stack of one level of reading a text, with room to spare: reading a
+// nested element takes the frames of restoreElementTyp and the element's
+// restore; the walks over the program read (copy, store, compare, free) take
+// fewer.
+constexpr size_t kBytesPerTextLevel = 4096;
+
+thread_local size_t stackBytes = 0;
+
 struct Job {
   const std::function<int()>* body;
+  size_t bytes = 0;
   int result = 0;
 };
 
 void* runJob(void* argument) {
   Job* job = static_cast<Job*>(argument);
+  stackBytes = job->bytes;
   job->result = (*job->body)();
   return nullptr;
 }
@@ -32,7 +45,7 @@ int runOnLargeStack(const std::function<int()>& body) {
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) continue;
     pthread_attr_t attributes;
-    Job job{&body};
+    Job job{&body, bytes};
     pthread_t thread;
     bool started = false;
     if (pthread_attr_init(&attributes) == 0) {
@@ -48,6 +61,14 @@ int runOnLargeStack(const std::function<int()>& body) {
     munmap(stack, bytes);
   }
   return body();
+}
+
+size_t largeStackBytes() { return stackBytes; }
+
+unsigned textDepthForStack(size_t bytes) {
+  const size_t levels = bytes / kBytesPerTextLevel;
+  if (levels <= kMaxTextDepth) return kMaxTextDepth;
+  return levels > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(levels);
 }
 
 }  // namespace evopic

@@ -7,6 +7,7 @@
 // memory: only the pages that a deep walk touches are ever used.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace evopic {
@@ -15,5 +16,14 @@ namespace evopic {
 // is short, 1 GiB or 256 MiB) and returns its result; if no such thread can
 // be had, runs body on the calling thread.
 int runOnLargeStack(const std::function<int()>& body);
+
+// The size of the stack runOnLargeStack gave the calling thread; 0 on any
+// other thread.
+size_t largeStackBytes();
+
+// How deeply nested a program text may be read on a stack of this many bytes
+// (reading, like writing, takes a few frames per level); the usual bound
+// kMaxTextDepth on a stack that is not one of the large ones.
+unsigned textDepthForStack(size_t bytes);
 
 }  // namespace evopic

@@ -3,7 +3,9 @@
 //
 // Exit status: 0 for a run that ended normally (also --help and --version), 1
 // when the run could not start (parameter file unreadable, fitness weights
-// unusable, target picture unreadable), 2 for a usage error.
+// unusable, target picture unreadable, checkpoint refused), 2 for a usage
+// error, 130 and 143 for a run ended by SIGINT and SIGTERM (after writing its
+// checkpoint).
 
 #include <unistd.h>
 
@@ -15,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "app/interruption.h"
 #include "app/large_stack.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
 #include "config/parameter.h"
+#include "program/PicturObject.h"
 #include "run/Environment.h"
 #include "run/budget.h"
+#include "run/checkpoint.h"
 
 namespace {
 
@@ -35,9 +40,15 @@ struct Options {
   double maxSeconds = 0;
   double maxCpuSeconds = 0;
   double stopAtRmse = -1;  // none
+  double checkpointSeconds = 0;  // 0: no periodic checkpoints
+  std::string checkpointFile;  // empty: PARAMETER_FILE.checkpoint
+  std::string resumeFile;      // empty: a new run
   bool help = false;
   bool version = false;
 };
+
+// Seconds between checkpoints when --checkpoint names no period.
+constexpr double kCheckpointSeconds = 600;
 
 // A finite number above 0 (or, with zeroAllowed, at least 0); false for
 // anything else.
@@ -88,6 +99,16 @@ bool readRmse(const ValueOption& self, const std::string& text, Options* options
   return true;
 }
 
+bool readFileName(std::string Options::*field, const ValueOption& self, const std::string& text,
+                  Options* options, std::string* error) {
+  if (text.empty()) {
+    *error = std::string(self.name) + " needs a file name";
+    return false;
+  }
+  options->*field = text;
+  return true;
+}
+
 const std::vector<ValueOption>& valueOptions() {
   static const std::vector<ValueOption> options = {
       {"--max-seconds", "S", "also end the run, as a normal end, after S seconds",
@@ -101,6 +122,19 @@ const std::vector<ValueOption>& valueOptions() {
       {"--stop-at-rmse", "R",
        "also end the run, as a normal end, once the best picture's RMSE (0 to 255) is R or less",
        readRmse},
+      {"--checkpoint", "FILE",
+       "write the run's whole state to FILE every 600 seconds and when SIGINT or SIGTERM ends it",
+       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
+         return readFileName(&Options::checkpointFile, self, text, o, error);
+       }},
+      {"--checkpoint-every", "S", "write the checkpoint every S seconds instead",
+       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
+         return readSeconds(&Options::checkpointSeconds, self, text, o, error);
+       }},
+      {"--resume", "FILE", "go on with the run saved in the checkpoint FILE",
+       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
+         return readFileName(&Options::resumeFile, self, text, o, error);
+       }},
   };
   return options;
 }
@@ -162,7 +196,37 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   options->parameterFile = words[0];
+  if (!options->checkpointFile.empty() && options->checkpointSeconds == 0) {
+    options->checkpointSeconds = kCheckpointSeconds;
+  }
   return true;
+}
+
+// The checkpoint a run writes: the one named, or PARAMETER_FILE.checkpoint.
+std::string checkpointFileOf(const Options& options) {
+  return options.checkpointFile.empty() ? options.parameterFile + ".checkpoint"
+                                        : options.checkpointFile;
+}
+
+// Takes over the checkpoint's state; false, with the reason on standard
+// error, when it cannot be read or belongs to another run.
+bool resumeFrom(const std::string& file, Environment* run) {
+  evopic::RunState state;
+  std::string err;
+  if (evopic::readCheckpoint(file.c_str(), &state, &err) && run->restoreState(state, &err)) {
+    return true;
+  }
+  std::cerr << "evopic: cannot resume from " << file << ": " << err << '\n';
+  return false;
+}
+
+// The end of a run that a signal broke off: its checkpoint, and how to go on.
+int endInterrupted(Environment* run, const Options& options, int signal) {
+  const std::string file = checkpointFileOf(options);
+  run->writeCheckpoint(file);
+  std::cerr << "interrupted at individual " << run->getCreationCounter() << "; resume with: evopic "
+            << options.parameterFile << " --resume " << file << '\n';
+  return 128 + signal;
 }
 
 }  // namespace
@@ -198,12 +262,21 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
+  // SIGINT and SIGTERM end the run at the next step boundary; a second one
+  // ends it at once.
+  evopic::catchInterruptions();
   // The run walks its programs recursively, as deep as they are: it runs on
   // a thread whose stack can follow.
   return evopic::runOnLargeStack([&]() -> int {
+    // Reading a deep program back (from a checkpoint or a seeding file) may
+    // go as deep as this stack allows the run to write it.
+    const TextDepthLimit depth(evopic::textDepthForStack(evopic::largeStackBytes()));
     Environment run(parameters);
     if (!run.targetLoaded()) {
       std::cerr << "evopic: " << run.targetError() << '\n';
+      return kExitCannotStart;
+    }
+    if (!options.resumeFile.empty() && !resumeFrom(options.resumeFile, &run)) {
       return kExitCannotStart;
     }
     if (RunProgress::stderrIsTerminal()) {
@@ -217,8 +290,22 @@ int main(int argc, char** argv) {
     if (budget.limited()) progress.setBudget(&budget);
     run.setBudget(budget);
     run.setRmseStop(options.stopAtRmse);
+    run.setStopFlag(evopic::interruptionFlag());
+    if (options.checkpointSeconds > 0) {
+      run.setCheckpoints(checkpointFileOf(options), options.checkpointSeconds);
+    }
     run.setObserver(&progress);
-    run.start();
+    if (options.resumeFile.empty()) {
+      run.start();
+    } else {
+      run.resume();
+    }
+    if (run.endedByStop()) {
+      progress.clear();
+      const int status = endInterrupted(&run, options, *evopic::interruptionFlag());
+      run.setObserver(nullptr);
+      return status;
+    }
     run.setObserver(nullptr);
     if (run.endedByBudget()) {
       std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';

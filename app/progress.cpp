@@ -51,8 +51,11 @@ RunProgress::RunProgress(bool enabled, double maxIndividuals)
 
 void RunProgress::breedingStarts() { start_ = lastPoll_ = lastDraw_ = Clock::now(); }
 
-RunProgress::~RunProgress() {
+RunProgress::~RunProgress() { clear(); }
+
+void RunProgress::clear() {
   if (drawn_) std::cerr << "\r\033[K" << std::flush;
+  drawn_ = false;
 }
 
 void RunProgress::warning(const std::string& text) {

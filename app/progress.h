@@ -27,6 +27,9 @@ class RunProgress : public RunObserver {
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
 
+  // Takes the line off the screen; the next drawing brings it back.
+  void clear();
+
   // Shows the time left on budget (which must outlive the display).
   void setBudget(const RunBudget* budget) { budget_ = budget; }
   // Warnings start with label (default "evopic") and a colon.

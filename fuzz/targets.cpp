@@ -16,6 +16,7 @@
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "run/Environment.h"
+#include "run/checkpoint.h"
 
 namespace evopic_fuzz {
 namespace {
@@ -200,13 +201,76 @@ bool programText(const uint8_t* data, size_t size) {
   return copy && textOf(*copy) == text && program->equalValue(program.get());
 }
 
-bool seedingFile(const uint8_t* data, size_t size) {
+namespace {
+
+// A 2 x 3 btx target in scratch space, written once.
+const char* smallTarget() {
   static const ScratchFile target("target.btx");
   static const bool targetWritten = [] {
     std::ofstream(target.path(), std::ios::trunc) << "2;3;\n010\n001\n";
     return true;
   }();
   (void)targetWritten;
+  return target.path();
+}
+
+// What a restored run holds is what the state gave it.
+bool holdsState(const Environment& run, const evopic::RunState& state) {
+  const evopic::RunState saved = run.saveState();
+  if (saved.creationCounter != state.creationCounter ||
+      saved.population.size() != state.population.size() || saved.eliteList != state.eliteList ||
+      !(saved.goodnessSum == state.goodnessSum)) {
+    return false;
+  }
+  for (size_t i = 0; i < saved.population.size(); ++i) {
+    if (saved.population[i].ident != state.population[i].ident) return false;
+    std::istringstream in(saved.population[i].text);
+    if (!owned(PicturObject::restoreProgram(in))) return false;
+  }
+  return true;
+}
+
+bool checkpointBytes(const std::string& bytes) {
+  evopic::RunState state;
+  std::string err;
+  if (!evopic::parseCheckpoint(bytes, &state, &err)) return !err.empty();
+  // Written again, it reads back to the same bytes.
+  const std::string written = evopic::formatCheckpoint(state);
+  evopic::RunState again;
+  if (!evopic::parseCheckpoint(written, &again, &err) ||
+      evopic::formatCheckpoint(again) != written) {
+    return false;
+  }
+  // Restored into a run on the small target (its own parameters, with the
+  // target replaced and no best files, so that nothing outside is read or
+  // written).
+  Parameter parameters;
+  parameters.fromBytes(state.parameters.data(), Parameter::kFileSize);
+  parameters.setTargetPictureFile(smallTarget());
+  parameters.setBestPictureFile("");
+  parameters.setBestProgramFile("");
+  parameters.setSeedProgramFile("");
+  state.parameters.assign(Parameter::kFileSize, 0);
+  parameters.toBytes(state.parameters.data());
+  QuietLog quiet;
+  Environment run(parameters, 1);
+  if (!run.restoreState(state, &err)) return !err.empty() && run.getPopulation().empty();
+  return holdsState(run, state);
+}
+
+}  // namespace
+
+// A checkpoint as it is, and with a checksum that fits it, so that changes
+// to its fields reach the readers behind the checksum.
+bool checkpointFile(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const size_t sum = bytes.rfind("\nchecksum ");
+  const std::string body = sum == std::string::npos ? bytes : bytes.substr(0, sum + 1);
+  return checkpointBytes(bytes) && checkpointBytes(evopic::withChecksum(body));
+}
+
+bool seedingFile(const uint8_t* data, size_t size) {
+  const char* target = smallTarget();
 
   ScratchFile seeds("seeds.txt");
   seeds.write(data, size);
@@ -217,7 +281,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   parameters.setDistanceWeight(1);
   parameters.setGreatnessWeight(1);
   parameters.setTimeNeedWeight(1);
-  parameters.setTargetPictureFile(target.path());
+  parameters.setTargetPictureFile(target);
   parameters.setSeedProgramFile(seeds.path());
 
   QuietLog quiet;

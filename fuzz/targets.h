@@ -1,6 +1,6 @@
 // Entry points that feed one untrusted input, given as bytes, to one of the
 // program's readers: the parameter file, bmp and btx pictures, a picture
-// program's text and the seeding file.
+// program's text, the seeding file and the checkpoint.
 //
 // Each entry reads the input the way the program would and then checks what
 // must hold for any input (a round trip through the writer gives the same
@@ -23,6 +23,7 @@ bool bitmapFile(const uint8_t* data, size_t size);
 bool btxFile(const uint8_t* data, size_t size);
 bool programText(const uint8_t* data, size_t size);
 bool seedingFile(const uint8_t* data, size_t size);
+bool checkpointFile(const uint8_t* data, size_t size);
 
 struct Target {
   const char* name;  // also the corpus folder: fuzz/corpus/<name>/
@@ -32,7 +33,7 @@ struct Target {
 // Every target, in a fixed order.
 inline constexpr Target kTargets[] = {
     {"parameter", parameterFile}, {"bmp", bitmapFile},      {"btx", btxFile},
-    {"program", programText},     {"seeding", seedingFile},
+    {"program", programText},     {"seeding", seedingFile}, {"checkpoint", checkpointFile},
 };
 
 }  // namespace evopic_fuzz

@@ -1,6 +1,7 @@
 #include "picture/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,8 +54,12 @@ bool appendLine(const std::string& path, const std::string& line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   // One write on an O_APPEND file puts the whole line at the end, after any
-  // other writer's lines.
+  // other writer's lines. A write cut short (a full disk) is taken back, so
+  // the file keeps whole lines only.
+  struct stat before {};
+  const bool sized = ::fstat(fd, &before) == 0;
   const bool written = writeAll(fd, line);
+  if (!written && sized) (void)::ftruncate(fd, before.st_size);
   return ::close(fd) == 0 && written;
 }
 

@@ -19,7 +19,8 @@ namespace evopic {
 bool replaceFile(const std::string& path, const std::string& content);
 
 // Appends line (its line end included) to the file at path, creating it if
-// needed; false when the file could not be opened or written.
+// needed; false when the file could not be opened or written, and then the
+// file is cut back to its former length (a full disk leaves no half line).
 bool appendLine(const std::string& path, const std::string& line);
 
 }  // namespace evopic

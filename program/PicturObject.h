@@ -223,7 +223,8 @@ class KeptCounts {
 inline constexpr unsigned kMaxTextDepth = 10000;
 
 // Held by every restore that reads children, for as long as it reads them.
-// ok() is false once the element being read lies deeper than kMaxTextDepth.
+// ok() is false once the element being read lies deeper than the thread's
+// limit: kMaxTextDepth, or what a TextDepthLimit sets.
 class TextDepthGuard {
  public:
   TextDepthGuard() { ++depth_; }
@@ -231,10 +232,28 @@ class TextDepthGuard {
   TextDepthGuard(const TextDepthGuard&) = delete;
   TextDepthGuard& operator=(const TextDepthGuard&) = delete;
 
-  bool ok() const { return depth_ <= kMaxTextDepth; }
+  bool ok() const { return depth_ <= limit_; }
 
  private:
+  friend class TextDepthLimit;
   static inline thread_local unsigned depth_ = 0;
+  static inline thread_local unsigned limit_ = kMaxTextDepth;
+};
+
+// Sets the nesting bound of the texts read on this thread for as long as it
+// lives. A thread whose stack holds walks far deeper than the usual 8 MB
+// (the run's) reads back every program it can write.
+class TextDepthLimit {
+ public:
+  explicit TextDepthLimit(unsigned limit) : saved_(TextDepthGuard::limit_) {
+    TextDepthGuard::limit_ = limit;
+  }
+  ~TextDepthLimit() { TextDepthGuard::limit_ = saved_; }
+  TextDepthLimit(const TextDepthLimit&) = delete;
+  TextDepthLimit& operator=(const TextDepthLimit&) = delete;
+
+ private:
+  unsigned saved_;
 };
 
 // Releases a whole program: everything below root, then root itself.

@@ -23,6 +23,14 @@ void TRandomMersenne::RandomInit(int32_t seed) {
   byteOrder = 0;
 }
 
+bool TRandomMersenne::setState(const uint32_t (&words)[kStateSize], int32_t nextIndex) {
+  if (nextIndex < 0 || nextIndex > kN) return false;
+  for (int i = 0; i < kN; ++i) state[i] = words[i];
+  index = nextIndex;
+  byteOrder = 0;
+  return true;
+}
+
 void TRandomMersenne::regenerate() {
   for (int k = 0; k < kN - 1; ++k) {
     const uint32_t y = (state[k] & kUpperMask) | (state[k + 1] & kLowerMask);

@@ -20,6 +20,13 @@ class TRandomMersenne {
   int32_t IRandom(int32_t min, int32_t max);
 
   uint32_t stateWord(int i) const { return state[i]; }
+  // The position of the next word in the state (kStateSize: the state is
+  // regenerated before the next draw).
+  int32_t stateIndex() const { return index; }
+  // Continues the sequence of a generator whose state words and index were
+  // read with stateWord and stateIndex; false, and nothing changed, for an
+  // index outside 0 to kStateSize.
+  bool setState(const uint32_t (&words)[kStateSize], int32_t nextIndex);
 
  private:
   void regenerate();

@@ -63,6 +63,10 @@ Environment::~Environment() {
 
 void Environment::start() {
   init();
+  breed();
+}
+
+void Environment::breed() {
   if (observer_ != nullptr) observer_->breedingStarts();
   breedUntil(UINT32_MAX);
 }
@@ -70,19 +74,13 @@ void Environment::start() {
 void Environment::breedUntil(unsigned created) {
   endedByBudget_ = false;
   endedByRmse_ = false;
+  endedByStop_ = false;
   // start()'s UINT32_MAX sets no bound: a plain run breeds on at that count.
   const bool bounded = created != UINT32_MAX;
   const bool operators = parameters_.canChooseOperator();
   while (operators && !population.empty() && !reachTerminalCondition() &&
          !(bounded && creationCounter >= created)) {
-    if (budget_.limited() && budget_.exhausted()) {
-      endedByBudget_ = true;
-      break;
-    }
-    if (rmseStop_ >= 0 && bestRmse_ >= 0 && bestRmse_ <= rmseStop_) {
-      endedByRmse_ = true;
-      break;
-    }
+    if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();
     if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
@@ -94,6 +92,23 @@ void Environment::breedUntil(unsigned created) {
 // makes a program: either would loop forever unless its end held at once.
 bool Environment::canBreed() const {
   return parameters_.canChooseOperator() && !population.empty() && !reachTerminalCondition();
+}
+
+bool Environment::breaksOffHere() {
+  if (stopFlag_ != nullptr && *stopFlag_ != 0) {
+    endedByStop_ = true;
+    return true;
+  }
+  if (budget_.limited() && budget_.exhausted()) {
+    endedByBudget_ = true;
+    return true;
+  }
+  if (rmseStop_ >= 0 && bestRmse_ >= 0 && bestRmse_ <= rmseStop_) {
+    endedByRmse_ = true;
+    return true;
+  }
+  checkpointIfDue();
+  return false;
 }
 
 void Environment::warn(const std::string& text) const {

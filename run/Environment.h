@@ -6,13 +6,18 @@
 // start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
 // until reachTerminalCondition() -> destroyed (end lines printed, population
 // freed). A caller that meets other runs between steps calls init() and then
-// breedUntil() in stretches instead of start(). Single-threaded. Standard
-// output carries the run's log.
+// breedUntil() in stretches instead of start(). A run broken off at a step
+// boundary (budget, stop flag) can be saved (saveState) and taken over by a
+// new run (restoreState, then resume() in place of start()), which then goes
+// on exactly as the first would have. Single-threaded. Standard output
+// carries the run's log.
 //
 // Every random decision goes through getRandom(), in the order the operators
 // and the population rules fix, so a run is determined by its seed.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -26,6 +31,7 @@
 #include "random/mersenne.h"
 #include "run/Individual.h"
 #include "run/budget.h"
+#include "run/checkpoint.h"
 #include "run/observer.h"
 #include "run/scorer.h"
 
@@ -82,6 +88,27 @@ class Environment {
   // newest measured best (negative before the first).
   bool endedByRmse() const { return endedByRmse_; }
   double bestRmse() const { return bestRmse_; }
+  // The run also ends at the first step boundary at which *flag is not 0
+  // (a signal handler sets it); the flag must outlive the run.
+  void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
+  // Whether the last start() or resume() ended because the flag was set.
+  bool endedByStop() const { return endedByStop_; }
+  // Writes a checkpoint to path at the first step boundary after each
+  // everySeconds from now on; one that cannot be written is warned of, once,
+  // and the run goes on.
+  void setCheckpoints(const std::string& path, double everySeconds);
+
+  // Checkpoints (resume.cpp). The whole state the run's future depends on.
+  evopic::RunState saveState() const;
+  // Writes saveState() to path; false, with a warning, when it cannot.
+  bool writeCheckpoint(const std::string& path);
+  // Takes over a saved state. REQUIRES: a run just constructed, not started.
+  // False, with *err naming the difference or the damage, when the state
+  // was made with other parameters or holds what no run can hold; the run
+  // is then left as constructed.
+  bool restoreState(const evopic::RunState& state, std::string* err);
+  // Goes on breeding from a restored state (start() without init()).
+  void resume();
 
   // Initial population and seeding file (seeding.cpp).
   void init();
@@ -236,6 +263,25 @@ class Environment {
   double rmseStop_ = -1;
   double bestRmse_ = -1;
   bool endedByRmse_ = false;
+  const volatile std::sig_atomic_t* stopFlag_ = nullptr;
+  bool endedByStop_ = false;
+  // Breeding steps until the end, a budget or a stop (Environment.cpp).
+  void breed();
+  // Whether the run ends at this step boundary without reaching its end.
+  bool breaksOffHere();
+  // Periodic checkpoints (resume.cpp).
+  std::string checkpointPath_;
+  double checkpointSeconds_ = 0;
+  std::chrono::steady_clock::time_point nextCheckpoint_;
+  bool warnedCheckpoint_ = false;
+  void checkpointIfDue();
+  // Moves the population of a saved state in; false at the first program
+  // that cannot be read or goodness no run gives.
+  bool restorePopulation(const evopic::RunState& state, std::string* err);
+  // The best-program file's length, or -1 when it is not appended to.
+  int64_t bestProgramBytes() const;
+  // Cuts an appended best-program file back to its length at a checkpoint.
+  void cutBestProgramFile(int64_t bytes) const;
 };
 
 // Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).

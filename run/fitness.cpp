@@ -24,14 +24,25 @@ constexpr double kMinGoodness = std::numeric_limits<double>::min();
 
 }  // namespace
 
+uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor) {
+  // The third length enters twice and the fourth not at all; for the run's
+  // flat pictures both are 1. A product past 32 bits would wrap to a small
+  // limit that refuses every program: it stays at the largest limit instead.
+  if (s0 == 0 || s1 == 0 || s2 == 0 || timeFactor == 0) return 0;
+  uint64_t limit = timeFactor;
+  for (const uint64_t length : {uint64_t{s0}, uint64_t{s1}, uint64_t{s2}, uint64_t{s2}}) {
+    if (limit > UINT32_MAX / length) return UINT32_MAX;
+    limit *= length;
+  }
+  return static_cast<uint32_t>(limit);
+}
+
 Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err) {
   const bool loaded = target_.load(file, err);
-  // The third length enters twice and the fourth not at all; for the run's
-  // flat pictures both are 1. The product wraps like any 32-bit count.
-  const uint32_t s0 = target_.getLength(0), s1 = target_.getLength(1), s2 = target_.getLength(2);
-  timeLimit_ = s0 * s1 * s2 * s2 * timeFactor;
+  timeLimit_ =
+      timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
   return loaded;
 }

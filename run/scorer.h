@@ -22,6 +22,10 @@
 // The run's time limit is the target's cell count times this factor.
 constexpr unsigned kRunTimeFactor = 30;
 
+// The time limit of a target with lengths s0, s1, s2 (the third counts
+// twice): their product times timeFactor, UINT32_MAX where it would not fit.
+uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor);
+
 // One program measured.
 struct Score {
   uint64_t distance = 0;  // the target's distance to the drawing (or to the empty canvas)

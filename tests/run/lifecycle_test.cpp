@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,43 @@ TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
       EXPECT_EQ(run.getTimeLimit(), c.timeLimit) << c.target;
     }
     testing::internal::GetCapturedStdout();
+  }
+}
+
+// The time limit is s0 * s1 * s2 * s2 * factor in 64 bits, held at the
+// largest 32-bit limit where it would not fit: a large three- or
+// four-dimensional target must not wrap to a limit that refuses every program.
+TEST(RunLifecycle, TimeLimitSaturatesInsteadOfWrapping) {
+  const struct {
+    uint32_t s0, s1, s2;
+    unsigned factor;
+    uint32_t limit;
+  } cases[] = {
+      {100, 80, 1, 30, 240000},
+      {0, 80, 1, 30, 0},
+      {2, 3, 0, 30, 0},
+      {65536, 65536, 1, 30, UINT32_MAX},  // wraps to 0 in 32 bits
+      {1024, 1024, 64, 30, UINT32_MAX},   // a 3-d target: 1024 * 1024 * 64 * 64 * 30
+      {4096, 4096, 16, 10, UINT32_MAX},
+      {143165576, 1, 1, 30, 4294967280u},  // the largest product that fits
+      {143165577, 1, 1, 30, UINT32_MAX},
+      {1, 1, 65536, 1, UINT32_MAX},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(timeLimitOf(c.s0, c.s1, c.s2, c.factor), c.limit)
+        << c.s0 << " " << c.s1 << " " << c.s2 << " " << c.factor;
+  }
+  // Against the product taken in 128 bits, over random lengths below 2^24
+  // (so that the exact product fits).
+  std::mt19937 draw(7);
+  for (int i = 0; i < 10000; ++i) {
+    uint32_t s[3];
+    for (uint32_t& length : s) length = draw() >> (8 + draw() % 24);
+    const unsigned factor = draw() % 40;
+    const unsigned __int128 exact =
+        static_cast<unsigned __int128>(s[0]) * s[1] * s[2] * s[2] * factor;
+    const uint32_t expected = exact > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(exact);
+    ASSERT_EQ(timeLimitOf(s[0], s[1], s[2], factor), expected);
   }
 }
 

@@ -1,0 +1,380 @@
+#include "run/checkpoint.h"
+
+#include <cfloat>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "config/parameter_table.h"
+#include "picture/atomic_file.h"
+
+namespace evopic {
+namespace {
+
+constexpr const char* kMagic = "evopic checkpoint";
+// The bytes of a long double that hold its value: the 80-bit extended format
+// keeps 10, the rest of its storage is padding.
+constexpr size_t kLongDoubleBytes = LDBL_MANT_DIG == 64 ? 10 : sizeof(long double);
+constexpr const char* kHexDigits = "0123456789abcdef";
+
+uint64_t fnv1a(const char* data, size_t size) {
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<uint8_t>(data[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string hexOfBytes(const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  std::string hex;
+  hex.reserve(2 * size);
+  for (size_t i = 0; i < size; ++i) {
+    hex.push_back(kHexDigits[bytes[i] >> 4]);
+    hex.push_back(kHexDigits[bytes[i] & 15]);
+  }
+  return hex;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Exactly 2 * size lowercase hex digits into size bytes.
+bool bytesOfHex(const std::string& hex, void* data, size_t size) {
+  if (hex.size() != 2 * size) return false;
+  uint8_t* bytes = static_cast<uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    const int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+std::string hexOfLongDouble(long double value) { return hexOfBytes(&value, kLongDoubleBytes); }
+
+bool longDoubleOfHex(const std::string& hex, long double* value) {
+  long double read;
+  std::memset(&read, 0, sizeof read);
+  if (!bytesOfHex(hex, &read, kLongDoubleBytes)) return false;
+  *value = read;
+  return true;
+}
+
+template <typename T>
+bool valueOfHex(const std::string& hex, T* value) {
+  return bytesOfHex(hex, value, sizeof(T));
+}
+
+// Splits the checkpoint into its lines (without line ends).
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < bytes.size()) {
+    size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// A decimal whole number within [low, high], the whole word.
+bool wholeOf(const std::string& word, long long low, long long high, long long* value) {
+  if (word.empty() || word.size() > 20) return false;
+  size_t used = 0;
+  long long read = 0;
+  try {
+    read = std::stoll(word, &used);
+  } catch (...) {
+    return false;
+  }
+  if (used != word.size() || read < low || read > high) return false;
+  *value = read;
+  return true;
+}
+
+// Reads the fields of a checkpoint line by line; each reader takes the next
+// line, which must start with its key, and fails on anything else.
+class FieldReader {
+ public:
+  FieldReader(const std::vector<std::string>& lines, size_t first, size_t end)
+      : lines_(lines), next_(first), end_(end) {}
+
+  // The words after key on the next line.
+  bool words(const std::string& key, std::vector<std::string>* out) {
+    if (next_ >= end_) return fail(key + " is missing");
+    std::istringstream in(lines_[next_++]);
+    std::string word;
+    in >> word;
+    if (word != key) return fail("expected " + key + ", found \"" + word + "\"");
+    out->clear();
+    while (in >> word) out->push_back(word);
+    return true;
+  }
+  bool whole(const std::string& key, long long low, long long high, long long* value) {
+    std::vector<std::string> w;
+    if (!words(key, &w)) return false;
+    if (w.size() != 1 || !wholeOf(w[0], low, high, value)) return fail("bad " + key);
+    return true;
+  }
+  // The next line as it is (a population line).
+  bool line(std::string* out) {
+    if (next_ >= end_) return fail("the population is cut short");
+    *out = lines_[next_++];
+    return true;
+  }
+  bool atEnd() const { return next_ == end_; }
+  bool fail(const std::string& why) {
+    if (error_.empty()) error_ = why;
+    return false;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  const std::vector<std::string>& lines_;
+  size_t next_;
+  size_t end_;
+  std::string error_;
+};
+
+bool readParameters(FieldReader& in, RunState* state) {
+  std::vector<std::string> w;
+  if (!in.words("parameters", &w)) return false;
+  state->parameters.assign(Parameter::kFileSize, 0);
+  if (w.size() != 1 || !bytesOfHex(w[0], state->parameters.data(), Parameter::kFileSize)) {
+    return in.fail("bad parameters");
+  }
+  long long seed = 0;
+  if (!in.whole("seed", 0, UINT32_MAX, &seed)) return false;
+  state->seed = static_cast<uint32_t>(seed);
+  return true;
+}
+
+bool readRandom(FieldReader& in, RunState* state) {
+  std::vector<std::string> w;
+  if (!in.words("random", &w)) return false;
+  long long index = 0;
+  if (w.size() != 2 || !wholeOf(w[0], 0, TRandomMersenne::kStateSize, &index) ||
+      !bytesOfHex(w[1], state->randomWords, sizeof state->randomWords)) {
+    return in.fail("bad random");
+  }
+  state->randomIndex = static_cast<int32_t>(index);
+  return true;
+}
+
+bool readSums(FieldReader& in, RunState* state) {
+  long long counter = 0;
+  if (!in.whole("counter", 0, UINT32_MAX, &counter)) return false;
+  state->creationCounter = static_cast<uint32_t>(counter);
+  std::vector<std::string> w;
+  if (!in.words("goodnessSum", &w)) return false;
+  if (w.size() != 1 || !longDoubleOfHex(w[0], &state->goodnessSum)) {
+    return in.fail("bad goodnessSum");
+  }
+  if (!in.words("inverseGoodnessSum", &w)) return false;
+  if (w.size() != 1 || !longDoubleOfHex(w[0], &state->inverseGoodnessSum)) {
+    return in.fail("bad inverseGoodnessSum");
+  }
+  if (!in.words("bestGoodness", &w)) return false;
+  if (w.size() != 1 || !valueOfHex(w[0], &state->bestGoodness)) {
+    return in.fail("bad bestGoodness");
+  }
+  return true;
+}
+
+bool readElite(FieldReader& in, RunState* state) {
+  std::vector<std::string> w;
+  if (!in.words("elite", &w)) return false;
+  long long n = 0;
+  if (w.empty() || !wholeOf(w[0], 0, UINT32_MAX, &n) || w.size() != static_cast<size_t>(n) + 1) {
+    return in.fail("bad elite");
+  }
+  state->eliteList.assign(static_cast<size_t>(n), 0.0);
+  for (size_t i = 0; i < state->eliteList.size(); ++i) {
+    if (!valueOfHex(w[i + 1], &state->eliteList[i])) return in.fail("bad elite");
+  }
+  return true;
+}
+
+bool readFileState(FieldReader& in, RunState* state) {
+  std::vector<std::string> w;
+  if (!in.words("warned", &w)) return false;
+  if (w.size() != 2 || (w[0] != "0" && w[0] != "1") || (w[1] != "0" && w[1] != "1")) {
+    return in.fail("bad warned");
+  }
+  state->warnedBestPicture = w[0] == "1";
+  state->warnedBestProgram = w[1] == "1";
+  long long bytes = 0;
+  if (!in.whole("bestProgramBytes", -1, INT64_MAX, &bytes)) return false;
+  state->bestProgramBytes = bytes;
+  return true;
+}
+
+bool readIndividual(FieldReader& in, SavedIndividual* individual) {
+  std::string line;
+  if (!in.line(&line)) return false;
+  const size_t first = line.find(' ');
+  const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+  long long ident = 0;
+  if (second == std::string::npos || !wholeOf(line.substr(0, first), 0, UINT32_MAX, &ident) ||
+      !valueOfHex(line.substr(first + 1, second - first - 1), &individual->goodness)) {
+    return in.fail("bad individual line");
+  }
+  individual->ident = static_cast<unsigned>(ident);
+  individual->text = line.substr(second + 1);
+  return true;
+}
+
+bool readPopulation(FieldReader& in, RunState* state) {
+  long long n = 0;
+  if (!in.whole("population", 0, UINT32_MAX, &n)) return false;
+  state->population.clear();
+  for (long long i = 0; i < n; ++i) {
+    SavedIndividual individual;
+    if (!readIndividual(in, &individual)) return false;
+    state->population.push_back(std::move(individual));
+  }
+  return in.atEnd() || in.fail("lines follow the population");
+}
+
+// The header: the magic line and this format's version.
+bool checkHeader(const std::vector<std::string>& lines, std::string* err) {
+  if (lines.empty() || lines[0] != kMagic) {
+    *err = "not a checkpoint (its first line is not \"" + std::string(kMagic) + "\")";
+    return false;
+  }
+  const std::string expected = "version " + std::to_string(kCheckpointVersion);
+  if (lines.size() < 2 || lines[1].compare(0, 8, "version ") != 0) {
+    *err = "truncated (no format version)";
+    return false;
+  }
+  if (lines[1] != expected) {
+    *err = "made by another format version (" + lines[1] + "; this evopic reads " + expected + ")";
+    return false;
+  }
+  return true;
+}
+
+// The checksum line is the last; it covers every byte before it.
+bool checkSum(const std::string& bytes, const std::vector<std::string>& lines, std::string* err) {
+  const std::string& last = lines.back();
+  if (last.compare(0, 9, "checksum ") != 0 || bytes.back() != '\n') {
+    *err = "truncated (it does not end with its checksum line)";
+    return false;
+  }
+  uint64_t stored = 0;
+  const size_t covered = bytes.size() - last.size() - 1;
+  if (!bytesOfHex(last.substr(9), &stored, sizeof stored) ||
+      stored != fnv1a(bytes.data(), covered)) {
+    *err = "corrupted (its checksum does not match its contents)";
+    return false;
+  }
+  return true;
+}
+
+// Where the record's byte at offset lies: an array name and index.
+struct ParameterSlot {
+  ParameterKind kind;
+  const char* array;
+  unsigned index;
+};
+
+ParameterSlot slotAt(size_t offset) {
+  if (offset < 200) return {ParameterKind::kCount, "intParameter", unsigned(offset / 4)};
+  if (offset < 600) return {ParameterKind::kReal, "doubleParameter", unsigned((offset - 200) / 8)};
+  if (offset < 1400) {
+    return {ParameterKind::kWeight, "selectionParameter", unsigned((offset - 600) / 8)};
+  }
+  if (offset < 3900)
+    return {ParameterKind::kName, "namesParameter", unsigned((offset - 1400) / 50)};
+  return {ParameterKind::kSwitch, "boolParameter", unsigned(offset - 3900)};
+}
+
+std::string nameOfSlot(const ParameterSlot& slot) {
+  for (const ParameterEntry& entry : parameterEntries()) {
+    if (entry.kind != slot.kind || slot.index < entry.index ||
+        slot.index >= entry.index + entry.length) {
+      continue;
+    }
+    if (entry.length == 1) return entry.name;
+    return std::string(entry.name) + "[" + std::to_string(slot.index - entry.index) + "]";
+  }
+  return std::string(slot.array) + "[" + std::to_string(slot.index) + "]";
+}
+
+}  // namespace
+
+std::string formatCheckpoint(const RunState& state) {
+  std::ostringstream out;
+  out << kMagic << '\n' << "version " << kCheckpointVersion << '\n';
+  out << "parameters " << hexOfBytes(state.parameters.data(), state.parameters.size()) << '\n';
+  out << "seed " << state.seed << '\n';
+  out << "random " << state.randomIndex << ' '
+      << hexOfBytes(state.randomWords, sizeof state.randomWords) << '\n';
+  out << "counter " << state.creationCounter << '\n';
+  out << "goodnessSum " << hexOfLongDouble(state.goodnessSum) << '\n';
+  out << "inverseGoodnessSum " << hexOfLongDouble(state.inverseGoodnessSum) << '\n';
+  out << "bestGoodness " << hexOfBytes(&state.bestGoodness, sizeof(double)) << '\n';
+  out << "elite " << state.eliteList.size();
+  for (double g : state.eliteList) out << ' ' << hexOfBytes(&g, sizeof g);
+  out << '\n';
+  out << "warned " << state.warnedBestPicture << ' ' << state.warnedBestProgram << '\n';
+  out << "bestProgramBytes " << state.bestProgramBytes << '\n';
+  out << "population " << state.population.size() << '\n';
+  for (const SavedIndividual& individual : state.population) {
+    out << individual.ident << ' ' << hexOfBytes(&individual.goodness, sizeof(double)) << ' '
+        << individual.text << '\n';
+  }
+  return withChecksum(out.str());
+}
+
+std::string withChecksum(const std::string& body) {
+  const uint64_t sum = fnv1a(body.data(), body.size());
+  return body + "checksum " + hexOfBytes(&sum, sizeof sum) + '\n';
+}
+
+bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err) {
+  const std::vector<std::string> lines = linesOf(bytes);
+  if (!checkHeader(lines, err) || !checkSum(bytes, lines, err)) return false;
+  FieldReader in(lines, 2, lines.size() - 1);
+  const bool read = readParameters(in, state) && readRandom(in, state) && readSums(in, state) &&
+                    readElite(in, state) && readFileState(in, state) && readPopulation(in, state);
+  if (!read) *err = "damaged (" + in.error() + ")";
+  return read;
+}
+
+bool writeCheckpoint(const std::string& path, const RunState& state, std::string* err) {
+  if (replaceFile(path, formatCheckpoint(state))) return true;
+  *err = "cannot write the checkpoint " + path;
+  return false;
+}
+
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = "it cannot be opened";
+    return false;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (parseCheckpoint(bytes, state, err)) return true;
+  *err = "it is " + *err;
+  return false;
+}
+
+std::string parameterDifference(const Parameter& a, const Parameter& b) {
+  std::vector<uint8_t> left(Parameter::kFileSize), right(Parameter::kFileSize);
+  a.toBytes(left.data());
+  b.toBytes(right.data());
+  for (size_t offset = 0; offset < left.size(); ++offset) {
+    if (left[offset] != right[offset]) return nameOfSlot(slotAt(offset));
+  }
+  return "";
+}
+
+}  // namespace evopic

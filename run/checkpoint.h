@@ -1,0 +1,86 @@
+// Checkpoints: a run's whole state in a file, so that a run broken off at a
+// step boundary and resumed from it ends exactly as it would have ended
+// without the break.
+//
+// RunState is the state as plain data (Environment::saveState makes one,
+// Environment::restoreState takes one): everything the run's future depends
+// on. The file is text, one field a line, numbers whose bits matter in hex
+// (the long double sums as their exact bytes), each program in its text form
+// on a line of its own, then a checksum line over everything before it:
+//
+//   evopic checkpoint
+//   version 1
+//   parameters HEX            the 3950-byte parameter record the run used
+//   seed N
+//   random INDEX HEX          the generator's index and its 351 state words
+//   counter N
+//   goodnessSum HEX           long double bytes
+//   inverseGoodnessSum HEX
+//   bestGoodness HEX          double bits
+//   elite N HEX...            ascending
+//   warned B B                best picture, best program
+//   bestProgramBytes N        the best-program file's length (-1: none)
+//   population N
+//   IDENT HEX TEXT            N lines, oldest first: identifier, goodness, program
+//   checksum HEX              64-bit FNV-1a of every byte above this line
+//
+// Nothing here owns anything beyond its own values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/parameter.h"
+#include "random/mersenne.h"
+
+namespace evopic {
+
+inline constexpr int kCheckpointVersion = 1;
+
+struct SavedIndividual {
+  unsigned ident = 0;
+  double goodness = 0;
+  std::string text;  // the program's text form
+};
+
+struct RunState {
+  std::vector<uint8_t> parameters;  // Parameter::kFileSize bytes
+  uint32_t seed = 0;
+  uint32_t randomWords[TRandomMersenne::kStateSize] = {};
+  int32_t randomIndex = 0;
+  uint32_t creationCounter = 0;
+  long double goodnessSum = 0;
+  long double inverseGoodnessSum = 0;
+  double bestGoodness = 0;
+  std::vector<double> eliteList;
+  bool warnedBestPicture = false;
+  bool warnedBestProgram = false;
+  // The best-program file's length when the state was taken; a resumed run
+  // that appends cuts off what a later, lost part of the run appended.
+  int64_t bestProgramBytes = -1;
+  std::vector<SavedIndividual> population;
+};
+
+// The file's bytes for state.
+std::string formatCheckpoint(const RunState& state);
+// body followed by its checksum line.
+std::string withChecksum(const std::string& body);
+// Reads a checkpoint's bytes; false, with *err naming the damage (truncated,
+// corrupted, another format version, a field that cannot be read), when they
+// do not hold a whole checkpoint of this version.
+bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err);
+
+// Writes the checkpoint atomically (the old file stays whole until the new
+// one replaces it); false with *err when it could not be written.
+bool writeCheckpoint(const std::string& path, const RunState& state, std::string* err);
+// Reads and parses the file at path; false with *err ("it is " and the
+// damage parseCheckpoint names, or "it cannot be opened").
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err);
+
+// The first parameter in which the records a and b differ, named as the
+// parameter file's keys name it ("populationSize", "operationWeight[3]") or
+// by array and index where no name covers it; empty when they are the same.
+std::string parameterDifference(const Parameter& a, const Parameter& b);
+
+}  // namespace evopic

@@ -1,0 +1,211 @@
+// A run broken off by SIGINT or SIGTERM, as a user breaks it off: it ends
+// with its checkpoint, the end lines and its exit status, and resuming it
+// ends as the same run without the break. A checkpoint of another run, or a
+// damaged one, is refused. Deep programs read back.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "config/parameter.h"
+#include "tests/support/command_run.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+void writePar(const ScratchDir& dir, const std::string& name, const Parameter& p) {
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write(name, bytes);
+}
+
+// A run of every operator on a small target, long enough that a signal sent
+// once its first best program is written arrives while it breeds.
+Parameter longRun() {
+  Parameter p = testsupport::evolvingRunParameters(15, 20000);
+  p.setWholePictureSeeds(1);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  p.setAppendBestProgram(true);
+  return p;
+}
+
+void prepare(const ScratchDir& dir) {
+  std::vector<testsupport::Pixel> pixels;
+  for (uint8_t k = 0; k < 48; ++k) {
+    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
+  }
+  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  writePar(dir, "run.par", longRun());
+}
+
+// Starts evopic in dir with its output in .stdout and .stderr.
+pid_t startEvopic(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(dir.path().c_str()) != 0) _exit(127);
+  const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  std::vector<char*> argv{const_cast<char*>(EVOPIC_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(EVOPIC_BINARY, argv.data());
+  _exit(127);
+}
+
+int exitStatus(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
+  return WEXITSTATUS(raw);
+}
+
+// Sends signal once the run has written its first best program.
+void interruptWhenBreeding(const ScratchDir& dir, pid_t pid, int signal) {
+  while (!dir.exists("best.txt")) std::this_thread::yield();
+  kill(pid, signal);
+}
+
+// The seed a checkpoint names, from its "seed N" line.
+int32_t seedOf(const std::string& checkpoint) {
+  return static_cast<int32_t>(std::stoul(testsupport::textAfter(checkpoint, "\nseed ")));
+}
+
+// The same run in this process without a break, in dir.
+void runUninterrupted(const ScratchDir& dir, int32_t seed) {
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  testing::internal::CaptureStdout();
+  {
+    Environment run(longRun(), seed);
+    run.start();
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(chdir(previous), 0);
+  free(previous);
+}
+
+TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    ScratchDir broken("interrupted"), straight("straight");
+    prepare(broken);
+    prepare(straight);
+    const pid_t pid = startEvopic(broken, {"run.par"});
+    interruptWhenBreeding(broken, pid, c.signal);
+    ASSERT_EQ(exitStatus(pid), c.status) << broken.read(".stderr");
+    const std::string err = broken.read(".stderr");
+    EXPECT_NE(err.find("interrupted at individual "), std::string::npos) << err;
+    EXPECT_NE(err.find("; resume with: evopic run.par --resume run.par.checkpoint\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(broken.read(".stdout").find("\nBest Individual : "), std::string::npos);
+    const std::string checkpoint = broken.read("run.par.checkpoint");
+    ASSERT_FALSE(checkpoint.empty());
+
+    const CommandResult resumed =
+        testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err, "");
+    runUninterrupted(straight, seedOf(checkpoint));
+    EXPECT_EQ(broken.read("best.txt"), straight.read("best.txt"));
+    EXPECT_TRUE(broken.read("best.bmp") == straight.read("best.bmp"));
+  }
+}
+
+TEST(Interruption, ResumeRefusesAnotherRunsCheckpoint) {
+  ScratchDir dir("resume_refused");
+  prepare(dir);
+  const pid_t pid = startEvopic(dir, {"run.par", "--checkpoint", "saved"});
+  interruptWhenBreeding(dir, pid, SIGINT);
+  ASSERT_EQ(exitStatus(pid), 130);
+  const std::string saved = dir.read("saved");
+  Parameter other = longRun();
+  other.setMaxIndividuals(30000);
+  writePar(dir, "other.par", other);
+  dir.write("cut", saved.substr(0, saved.size() / 2));
+  std::string flipped = saved;
+  flipped[saved.size() / 2] ^= 1;
+  dir.write("flipped", flipped);
+  std::string future = saved;
+  dir.write("future", future.replace(future.find("version 1"), 9, "version 9"));
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"other.par --resume saved",
+       "evopic: cannot resume from saved: it was made with other parameters (maxIndividuals "
+       "differs)\n"},
+      {"run.par --resume cut",
+       "evopic: cannot resume from cut: it is truncated (it does not end with its checksum "
+       "line)\n"},
+      {"run.par --resume flipped",
+       "evopic: cannot resume from flipped: it is corrupted (its checksum does not match its "
+       "contents)\n"},
+      {"run.par --resume future",
+       "evopic: cannot resume from future: it is made by another format version (version 9; "
+       "this evopic reads version 1)\n"},
+      {"run.par --resume missing", "evopic: cannot resume from missing: it cannot be opened\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.message) << c.args;
+  }
+}
+
+// The whole-picture seed of a 128 x 128 target is a program deeper than the
+// bound for texts read on an ordinary stack: the run writes it, reads it back
+// from its checkpoint and from a seeding file made of its best line.
+TEST(Interruption, DeepProgramsReadBack) {
+  ScratchDir dir("deep_resume");
+  std::vector<testsupport::Pixel> pixels(128 * 128);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                 static_cast<uint8_t>(i * 7)};
+  }
+  testsupport::writeBmp24(dir.file("target.bmp"), 128, 128, pixels);
+  Parameter p = testsupport::evolvingRunParameters(3, 1e9);
+  p.setRandomPointSeeds(0);
+  p.setTargetPointSeeds(0);
+  p.setWholePictureSeeds(1);
+  p.setGreatnessWeight(0);
+  p.setTimeNeedWeight(0);
+  // A perfect copy's goodness (the largest there is) must not end the run.
+  p.setTargetGoodness(2e15);
+  p.setOperationWeight(16, 1);
+  writePar(dir, "run.par", p);
+  const pid_t pid = startEvopic(dir, {"run.par"});
+  interruptWhenBreeding(dir, pid, SIGINT);
+  ASSERT_EQ(exitStatus(pid), 130) << dir.read(".stderr");
+  const CommandResult r = testsupport::runIn(
+      dir, EVOPIC_BINARY, "run.par --resume run.par.checkpoint --max-seconds 0.1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string best = dir.read("best.txt");
+  dir.write("seeds.txt", best.substr(0, best.find(';')));
+  p.setMaxIndividuals(2);
+  p.setWholePictureSeeds(0);
+  p.setStoredProgramSeeds(1);
+  p.setSeedProgramFile("seeds.txt");
+  p.setBestProgramFile("again.txt");
+  writePar(dir, "again.par", p);
+  const CommandResult again = testsupport::runIn(dir, EVOPIC_BINARY, "again.par");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(dir.read("again.txt").find("distance to original : 0 "), std::string::npos);
+}
+
+}  // namespace

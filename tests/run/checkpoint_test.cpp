@@ -1,0 +1,199 @@
+// The checkpoint file: it reads back what was written, bit for bit, and every
+// damage (a cut, a changed byte, another version, other parameters) is
+// refused with a message that names it.
+
+#include "run/checkpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic::RunState;
+
+// A state with values whose every bit matters: sums beyond double
+// precision, a negative zero, the largest counter.
+RunState sampleState() {
+  RunState state;
+  Parameter p = testsupport::evolvingRunParameters(12, 5000);
+  state.parameters.assign(Parameter::kFileSize, 0);
+  p.toBytes(state.parameters.data());
+  state.seed = 4000000000u;
+  for (int i = 0; i < TRandomMersenne::kStateSize; ++i) state.randomWords[i] = 2654435761u * i;
+  state.randomIndex = 17;
+  state.creationCounter = UINT32_MAX;
+  state.goodnessSum = 1.0L + std::ldexp(1.0L, -62);
+  state.inverseGoodnessSum = 3.0L / 7.0L;
+  state.bestGoodness = std::numeric_limits<double>::denorm_min();
+  state.eliteList = {-0.0, 0.1, 1e300};
+  state.warnedBestPicture = true;
+  state.bestProgramBytes = 123456789012;
+  state.population = {{7, 0.25, "p((1,2),(3,4,5))"},
+                      {9, 1e-10, "for(x1,{(0,3)},p((x1,2),(10,20,30)))"}};
+  return state;
+}
+
+TEST(Checkpoint, ReadsBackEveryBit) {
+  const RunState state = sampleState();
+  const std::string bytes = evopic::formatCheckpoint(state);
+  RunState read;
+  std::string err;
+  ASSERT_TRUE(evopic::parseCheckpoint(bytes, &read, &err)) << err;
+  EXPECT_EQ(read.parameters, state.parameters);
+  EXPECT_EQ(read.seed, state.seed);
+  EXPECT_TRUE(std::equal(std::begin(read.randomWords), std::end(read.randomWords),
+                         std::begin(state.randomWords)));
+  EXPECT_EQ(read.randomIndex, 17);
+  EXPECT_EQ(read.creationCounter, UINT32_MAX);
+  EXPECT_TRUE(read.goodnessSum == state.goodnessSum);
+  EXPECT_TRUE(read.goodnessSum != 1.0L);  // the low bits survived
+  EXPECT_TRUE(read.inverseGoodnessSum == state.inverseGoodnessSum);
+  EXPECT_EQ(read.bestGoodness, state.bestGoodness);
+  ASSERT_EQ(read.eliteList.size(), 3u);
+  EXPECT_TRUE(std::signbit(read.eliteList[0]));
+  EXPECT_EQ(read.eliteList[2], 1e300);
+  EXPECT_TRUE(read.warnedBestPicture);
+  EXPECT_FALSE(read.warnedBestProgram);
+  EXPECT_EQ(read.bestProgramBytes, 123456789012);
+  ASSERT_EQ(read.population.size(), 2u);
+  EXPECT_EQ(read.population[1].ident, 9u);
+  EXPECT_EQ(read.population[1].goodness, 1e-10);
+  EXPECT_EQ(read.population[1].text, state.population[1].text);
+  EXPECT_EQ(evopic::formatCheckpoint(read), bytes);
+}
+
+// Replaces the first occurrence of from in text by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The damaged text with a checksum that fits it: the damages below are made
+// behind the checksum's back.
+std::string resealed(const std::string& bytes) {
+  return evopic::withChecksum(bytes.substr(0, bytes.rfind("checksum ")));
+}
+
+TEST(Checkpoint, RefusesDamageAndNamesIt) {
+  const std::string good = evopic::formatCheckpoint(sampleState());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", "", "not a checkpoint"},
+      {"another file", "p((1,2),(3,4,5))\n", "not a checkpoint"},
+      {"no version", "evopic checkpoint\n", "truncated (no format version)"},
+      {"another version", replaced(good, "version 1\n", "version 2\n"),
+       "another format version (version 2; this evopic reads version 1)"},
+      {"cut in the population", good.substr(0, good.size() - 40), "truncated"},
+      {"no line end after the checksum", good.substr(0, good.size() - 1), "truncated"},
+      {"a changed digit", replaced(good, "counter 4294967295", "counter 4294967294"), "corrupted"},
+      {"a changed program", replaced(good, "p((1,2)", "p((1,3)"), "corrupted"},
+      {"a missing field", resealed(replaced(good, "seed 4000000000\n", "")),
+       "damaged (expected seed, found \"random\")"},
+      {"a random index past the state", resealed(replaced(good, "random 17 ", "random 352 ")),
+       "damaged (bad random)"},
+      {"a short long double", resealed(replaced(good, "goodnessSum ", "goodnessSum 0")),
+       "damaged (bad goodnessSum)"},
+      {"an elite count that does not match", resealed(replaced(good, "elite 3 ", "elite 4 ")),
+       "damaged (bad elite)"},
+      {"a population cut short", resealed(replaced(good, "population 2", "population 3")),
+       "damaged (the population is cut short)"},
+      {"lines after the population", resealed(replaced(good, "population 2", "population 1")),
+       "damaged (lines follow the population)"},
+      {"a counter past 32 bits",
+       resealed(replaced(good, "counter 4294967295", "counter 4294967296")),
+       "damaged (bad counter)"},
+  };
+  for (const Case& c : cases) {
+    RunState state;
+    std::string err;
+    EXPECT_FALSE(evopic::parseCheckpoint(c.bytes, &state, &err)) << c.what;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+  }
+}
+
+// Every cut and every changed byte is found.
+TEST(Checkpoint, EveryCutAndEveryFlippedByteIsRefused) {
+  const std::string good = evopic::formatCheckpoint(sampleState());
+  for (size_t size = 0; size < good.size(); size += 3) {
+    RunState state;
+    std::string err;
+    EXPECT_FALSE(evopic::parseCheckpoint(good.substr(0, size), &state, &err)) << size;
+  }
+  for (size_t at = 0; at < good.size(); at += 5) {
+    std::string bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
+    RunState state;
+    std::string err;
+    EXPECT_FALSE(evopic::parseCheckpoint(bytes, &state, &err)) << at;
+  }
+}
+
+TEST(Checkpoint, ParameterDifferenceNamesTheEntry) {
+  const Parameter base = testsupport::evolvingRunParameters(12, 5000);
+  struct Case {
+    void (*change)(Parameter&);
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](Parameter&) {}, ""},
+      {[](Parameter& p) { p.setPopulationSize(13); }, "populationSize"},
+      {[](Parameter& p) { p.setMaxIndividuals(1); }, "maxIndividuals"},
+      {[](Parameter& p) { p.setOperationWeight(3, 0.5); }, "operationWeight[3]"},
+      {[](Parameter& p) { p.setEliteCount(3); }, "eliteCount"},
+      {[](Parameter& p) { p.setBestPictureFile("other.bmp"); }, "bestPictureFile"},
+      {[](Parameter& p) { p.setAppendBestProgram(true); }, "appendBestProgram"},
+      {[](Parameter& p) { p.setInt(7, 1); }, "intParameter[7]"},
+      {[](Parameter& p) { p.setSelection(99, 1); }, "selectionParameter[99]"},
+  };
+  for (const Case& c : cases) {
+    Parameter other = base;
+    c.change(other);
+    EXPECT_EQ(evopic::parameterDifference(base, other), c.name);
+  }
+}
+
+// A run refuses a checkpoint of other parameters and one whose programs no
+// run could hold, and is left as it was built.
+TEST(Checkpoint, RestoreRefusesAnotherRunsState) {
+  testsupport::SeededRun bench;
+  RunState state = bench.run().saveState();
+  struct Case {
+    const char* what;
+    void (*change)(RunState&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"other parameters", [](RunState& s) { s.parameters[0] ^= 1; },
+       "it was made with other parameters (populationSize differs)"},
+      {"a program that cannot be read",
+       [](RunState& s) {
+         s.population.push_back({3, 1.0, "q((1))"});
+       },
+       "it is damaged (individual 3 holds a program that cannot be read)"},
+      {"a goodness no run gives",
+       [](RunState& s) {
+         s.population.push_back({4, 0.0, "p((1,2),(3,4,5))"});
+       },
+       "it is damaged (individual 4 has no usable goodness)"},
+  };
+  for (const Case& c : cases) {
+    RunState changed = state;
+    c.change(changed);
+    std::string err;
+    EXPECT_FALSE(bench.run().restoreState(changed, &err)) << c.what;
+    EXPECT_EQ(err, c.message);
+    EXPECT_TRUE(bench.run().getPopulation().empty()) << c.what;
+  }
+}
+
+}  // namespace
