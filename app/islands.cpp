@@ -1,7 +1,12 @@
 #include "app/islands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,7 @@
 #include "picture/atomic_file.h"
 #include "run/Environment.h"
 #include "run/budget.h"
+#include "run/checkpoint.h"
 
 namespace evopic {
 
@@ -29,7 +35,7 @@ constexpr const char* kLogName = "log.txt";
 constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
     "usage: mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M] "
-    "[--max-seconds S] [--progress]";
+    "[--max-seconds S] [--progress] [--checkpoint] [--checkpoint-every S] [--resume]";
 
 // Creates folder/name's parent folders; false when that fails.
 bool makeParents(const std::string& folder, const std::string& name) {
@@ -75,6 +81,51 @@ std::string clockText() {
   return localtime_r(&now, &local) ? formatTime(local) : "";
 }
 
+// A checkpoint's checksum (16 hex digits) as a number that can travel
+// between the islands, and back.
+bool checksumBits(const std::string& text, int64_t* bits) {
+  if (text.size() != 16) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    const char* digit = std::strchr("0123456789abcdef", c);
+    if (c == '\0' || digit == nullptr) return false;
+    value = value << 4 | static_cast<uint64_t>(digit - "0123456789abcdef");
+  }
+  std::memcpy(bits, &value, sizeof value);
+  return true;
+}
+
+std::string checksumText(int64_t bits) {
+  uint64_t value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  std::string text(16, '0');
+  for (int k = 15; k >= 0; --k, value >>= 4)
+    text[static_cast<size_t>(k)] = "0123456789abcdef"[value & 15];
+  return text;
+}
+
+// Island 0, once every island has written its part of a checkpoint set
+// (each mark: written, log length, admitted, offered, checksum): names the
+// set in the set file. False when some part or the set file is missing.
+bool nameSet(const std::vector<std::vector<std::string>>& marks, const IslandOptions& options,
+             unsigned setNumber) {
+  IslandSet set;
+  set.migrateEvery = options.migrateEvery;
+  set.migrants = options.migrants;
+  set.set = setNumber;
+  for (const std::vector<std::string>& island : marks) {
+    std::istringstream in(island[0]);
+    int written = 0;
+    IslandMark mark;
+    if (!(in >> written >> mark.logBytes >> mark.admitted >> mark.offered >> mark.checksum) ||
+        written != 1) {
+      return false;
+    }
+    set.islands.push_back(mark);
+  }
+  return replaceFile(kIslandSetFile, formatIslandSet(set));
+}
+
 // One island: its log, its run and what it tells the others. The log takes
 // the place of standard output from construction to finish().
 class Island {
@@ -101,15 +152,22 @@ class Island {
 
  private:
   std::string prepare(uint32_t* seed);
+  std::vector<int64_t> shareSet(std::string* error);
+  std::string readCheckpointOfSet(const std::vector<int64_t>& shared, RunState* state);
+  std::string takeBack(const std::vector<int64_t>& shared, const RunState& state);
   bool agreeToStart(const std::string& error);
   bool meet();
   void offerMigrants(bool over);
+  bool checkpointDue();
+  void writeCheckpointSet();
+  void scheduleCheckpoint();
 
   IslandRing& ring_;
   const IslandOptions& options_;
   std::string folder_;
   RunBudget budget_;
   std::ofstream log_;
+  std::ostringstream pending_;  // a resumed island's output until it goes on
   std::streambuf* standardOutput_ = nullptr;
   Parameter parameters_;
   std::unique_ptr<Environment> run_;
@@ -117,6 +175,11 @@ class Island {
   IslandEnd end_;
   bool timeUp_ = false;
   int64_t admitted_ = 0, offered_ = 0;  // migrants so far, this island's
+  // The set the last whole checkpoint set is in (-1: none yet); the next
+  // goes into the other.
+  int lastSet_ = -1;
+  std::chrono::steady_clock::time_point nextCheckpoint_;
+  bool warnedCheckpoint_ = false;
 };
 
 // The folder and log first, so that the parameter file's line goes to the
@@ -124,12 +187,16 @@ class Island {
 std::string Island::prepare(uint32_t* seed) {
   std::error_code ignored;
   fs::create_directories(folder_, ignored);
-  log_.open(fs::path(folder_) / kLogName, std::ios::trunc);
+  // A resumed island keeps its log as it is until its checkpoint is taken
+  // back; what the run prints meanwhile, the log already holds.
+  if (!options_.resume) log_.open(fs::path(folder_) / kLogName, std::ios::trunc);
   // Every island takes part in sharing the second, whatever went wrong.
   const uint32_t second = ring_.shareSecond(static_cast<uint32_t>(std::time(nullptr)));
   *seed = second + static_cast<uint32_t>(ring_.rank());
-  if (!log_) return "cannot write the log " + folder_ + "/" + kLogName;
-  standardOutput_ = std::cout.rdbuf(log_.rdbuf());
+  if (!options_.resume && !log_) return "cannot write the log " + folder_ + "/" + kLogName;
+  std::streambuf* output = options_.resume ? static_cast<std::streambuf*>(pending_.rdbuf())
+                                           : static_cast<std::streambuf*>(log_.rdbuf());
+  standardOutput_ = std::cout.rdbuf(output);
   std::string error;
   if (!readRunParameters(options_.parameterFile.c_str(), &parameters_, &error)) return error;
   return checkBestNames(parameters_, folder_);
@@ -140,9 +207,114 @@ bool Island::start() {
   std::string error = prepare(&seed);
   if (error.empty()) {
     run_ = std::make_unique<Environment>(parameters_, static_cast<int32_t>(seed));
+    run_->setOutputFolder(folder_);
     if (!run_->targetLoaded()) error = run_->targetError();
   }
-  return agreeToStart(error);
+  if (!options_.resume) return agreeToStart(error);
+  // Every island takes part in each step of going on, whatever went wrong
+  // before: first each checks what it would go on from, and only when all
+  // can does any take its checkpoint back and cut its files.
+  const std::vector<int64_t> shared = shareSet(&error);
+  RunState state;
+  if (error.empty() && shared[0] == 1) error = readCheckpointOfSet(shared, &state);
+  if (!agreeToStart(error)) return false;
+  return agreeToStart(takeBack(shared, state));
+}
+
+// The shared numbers of a resume: whether the set could be read, its set,
+// then four numbers an island (log length, migrants admitted and offered,
+// the checksum its checkpoint must have).
+std::vector<int64_t> sharedNumbers(size_t islands) {
+  return std::vector<int64_t>(2 + 4 * islands, 0);
+}
+
+// Island 0's part: reads the set file into the shared numbers; why the
+// islands cannot go on from it, or empty.
+std::string readSetFile(const IslandOptions& options, std::vector<int64_t>* shared) {
+  const size_t islands = (shared->size() - 2) / 4;
+  const std::string named = std::string("cannot resume from ") + kIslandSetFile + ": ";
+  std::string bytes, why;
+  IslandSet set;
+  if (!readWhole(kIslandSetFile, &bytes)) {
+    return std::string("cannot resume: ") + kIslandSetFile +
+           " cannot be opened (the islands write it with --checkpoint)";
+  }
+  if (!parseIslandSet(bytes, &set, &why)) return named + "it is " + why;
+  if (set.islands.size() != islands) {
+    const std::string count = std::to_string(set.islands.size());
+    return named + "it was written by " + count + " islands; start as many (mpirun -np " + count +
+           ")";
+  }
+  if (set.migrateEvery != options.migrateEvery || set.migrants != options.migrants) {
+    return named + "it was written with --migrate-every " + std::to_string(set.migrateEvery) +
+           " --migrants " + std::to_string(set.migrants) + "; resume with the same";
+  }
+  (*shared)[0] = 1;
+  (*shared)[1] = set.set;
+  for (size_t r = 0; r < islands; ++r) {
+    const IslandMark& mark = set.islands[r];
+    int64_t* entry = &(*shared)[2 + 4 * r];
+    entry[0] = mark.logBytes;
+    entry[1] = mark.admitted;
+    entry[2] = mark.offered;
+    checksumBits(mark.checksum, &entry[3]);
+  }
+  return "";
+}
+
+// Island 0 reads the set file and tells every island its set and its mark.
+std::vector<int64_t> Island::shareSet(std::string* error) {
+  std::vector<int64_t> shared = sharedNumbers(static_cast<size_t>(ring_.size()));
+  if (ring_.rank() == 0) {
+    const std::string why = readSetFile(options_, &shared);
+    if (error->empty()) *error = why;
+  }
+  return ring_.sum(shared);
+}
+
+// This island's mark in the shared numbers.
+const int64_t* markOf(const std::vector<int64_t>& shared, int rank) {
+  return &shared[2 + 4 * static_cast<size_t>(rank)];
+}
+
+// Reads this island's checkpoint of the set and checks it against the set
+// file's mark and the parameters.
+std::string Island::readCheckpointOfSet(const std::vector<int64_t>& shared, RunState* state) {
+  const std::string file = islandCheckpointFile(ring_.rank(), static_cast<unsigned>(shared[1]));
+  std::string bytes, err;
+  if (!readWhole(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
+  if (!parseCheckpoint(bytes, state, &err)) return "cannot resume from " + file + ": it is " + err;
+  if (lastLine(bytes) != "checksum " + checksumText(markOf(shared, ring_.rank())[3])) {
+    return "cannot resume from " + file + ": it is not the checkpoint " + kIslandSetFile +
+           " names (it was written at another meeting)";
+  }
+  Parameter saved;
+  saved.fromBytes(state->parameters.data(), static_cast<unsigned>(state->parameters.size()));
+  const std::string difference = parameterDifference(parameters_, saved);
+  if (!difference.empty()) {
+    return "cannot resume from " + file + ": it was made with other parameters (" + difference +
+           " differs)";
+  }
+  return "";
+}
+
+// Takes the checkpoint back and cuts the log back to its length at the
+// checkpoint; the island then writes its log again from there.
+std::string Island::takeBack(const std::vector<int64_t>& shared, const RunState& state) {
+  std::string err;
+  if (!run_->restoreState(state, &err)) return "cannot resume: " + err;
+  const int64_t* mark = markOf(shared, ring_.rank());
+  const fs::path log = fs::path(folder_) / kLogName;
+  if (::truncate(log.c_str(), mark[0]) != 0) {
+    return "cannot cut the log " + log.string() + " back to its length at the checkpoint";
+  }
+  log_.open(log, std::ios::app);
+  if (!log_) return "cannot write the log " + log.string();
+  std::cout.rdbuf(log_.rdbuf());
+  admitted_ = mark[1];
+  offered_ = mark[2];
+  lastSet_ = static_cast<int>(shared[1]);
+  return "";
 }
 
 bool Island::agreeToStart(const std::string& error) {
@@ -162,10 +334,10 @@ void Island::breedAndMeet() {
   progress_ = std::make_unique<RunProgress>(shown, parameters_.maxIndividuals());
   progress_->setLabel("evopic-islands: island " + std::to_string(ring_.rank()));
   if (budget_.limited()) progress_->setBudget(&budget_);
-  run_->setOutputFolder(folder_);
   run_->setObserver(progress_.get());
-  run_->init();
+  if (!options_.resume) run_->init();
   progress_->breedingStarts();
+  scheduleCheckpoint();
   do {
     const uint64_t next = uint64_t{run_->getCreationCounter()} + options_.migrateEvery;
     run_->breedUntil(static_cast<unsigned>(std::min<uint64_t>(next, UINT32_MAX - 1)));
@@ -188,7 +360,46 @@ bool Island::meet() {
     return false;
   }
   if (ring_.size() > 1) offerMigrants(over);
+  if (options_.checkpoint && ring_.sum({checkpointDue() ? 1 : 0})[0] > 0) writeCheckpointSet();
   return true;
+}
+
+void Island::scheduleCheckpoint() {
+  nextCheckpoint_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(options_.checkpointSeconds));
+}
+
+bool Island::checkpointDue() {
+  return options_.checkpointSeconds == 0 || std::chrono::steady_clock::now() >= nextCheckpoint_;
+}
+
+// Each island writes its checkpoint into the set the last whole set is not
+// in; island 0 names the new set once every island has written its part.
+// A set that cannot be written whole is warned of once, and the islands go
+// on with the last whole set named.
+void Island::writeCheckpointSet() {
+  const unsigned set = lastSet_ == 0 ? 1 : 0;
+  const std::string file = islandCheckpointFile(ring_.rank(), set);
+  const std::string bytes = formatCheckpoint(run_->saveState());
+  bool written = replaceFile(file, bytes);
+  std::cout << std::flush;
+  struct stat status {};
+  written = written && ::stat((fs::path(folder_) / kLogName).c_str(), &status) == 0;
+  std::ostringstream mark;
+  mark << (written ? 1 : 0) << ' ' << static_cast<int64_t>(status.st_size) << ' ' << admitted_
+       << ' ' << offered_ << ' ' << lastLine(bytes).substr(9);
+  const std::vector<std::vector<std::string>> marks = ring_.gather({mark.str()});
+  bool named = false;
+  if (ring_.rank() == 0) named = nameSet(marks, options_, set);
+  if (ring_.sum({named ? 1 : 0})[0] > 0) {
+    lastSet_ = static_cast<int>(set);
+  } else if (ring_.rank() == 0 && !warnedCheckpoint_) {
+    std::cerr << "evopic-islands: island " << ring_.rank() << ": cannot write the checkpoint set "
+              << set << "; the islands go on\n";
+    warnedCheckpoint_ = true;
+  }
+  scheduleCheckpoint();
 }
 
 // An island that is over sends on, but takes nothing: its run has ended.
@@ -289,11 +500,22 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
   app.add_option("--max-seconds", options->maxSeconds,
                  "end at the first meeting after S seconds, as a normal end")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--checkpoint", options->checkpoint,
+               "write every island's checkpoint at a meeting every 600 seconds, named in "
+               "islands.checkpoint");
+  app.add_option("--checkpoint-every", options->checkpointSeconds,
+                 "write the checkpoints at the first meeting after each S seconds instead (0: at "
+                 "every meeting); implies --checkpoint")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("--resume", options->resume,
+               "go on from the checkpoint set islands.checkpoint names, as the islands would "
+               "have gone on");
   app.add_flag("--progress", options->progress,
                "island 0 shows its progress line on standard error (mpirun gives the islands "
                "no terminal)");
   try {
     app.parse(argc, argv);
+    if (app.count("--checkpoint-every") > 0) options->checkpoint = true;
   } catch (const CLI::ParseError& e) {
     options->help = e.get_exit_code() == 0;
     *error = options->help ? app.help()
@@ -336,6 +558,74 @@ std::string endLines(const std::vector<IslandEnd>& ends) {
     out << "overall best : " << ends[best].bestGoodness << " on island " << best << '\n';
   }
   return out.str();
+}
+
+std::string islandCheckpointFile(int rank, unsigned set) {
+  return islandFolder(rank) + "/checkpoint-" + std::to_string(set);
+}
+
+namespace {
+constexpr const char* kSetMagic = "evopic islands checkpoint";
+constexpr const char* kSetVersion = "version 1";
+}  // namespace
+
+std::string formatIslandSet(const IslandSet& set) {
+  std::ostringstream out;
+  out << kSetMagic << '\n' << kSetVersion << '\n';
+  out << "islands " << set.islands.size() << '\n';
+  out << "migrate-every " << set.migrateEvery << '\n';
+  out << "migrants " << set.migrants << '\n';
+  out << "set " << set.set << '\n';
+  for (size_t r = 0; r < set.islands.size(); ++r) {
+    const IslandMark& mark = set.islands[r];
+    out << "island " << r << ' ' << mark.checksum << ' ' << mark.logBytes << ' ' << mark.admitted
+        << ' ' << mark.offered << '\n';
+  }
+  return withChecksum(out.str());
+}
+
+bool parseIslandSet(const std::string& bytes, IslandSet* set, std::string* err) {
+  const size_t last = bytes.size() < 2 ? std::string::npos : bytes.rfind('\n', bytes.size() - 2);
+  if (bytes.compare(0, std::strlen(kSetMagic), kSetMagic) != 0) {
+    *err = std::string("not an islands checkpoint (its first line is not \"") + kSetMagic + "\")";
+    return false;
+  }
+  if (last == std::string::npos || withChecksum(bytes.substr(0, last + 1)) != bytes) {
+    *err = "truncated or corrupted (its checksum does not match its contents)";
+    return false;
+  }
+  std::istringstream in(bytes.substr(0, last + 1));
+  std::string magic, version, word;
+  std::getline(in, magic);
+  std::getline(in, version);
+  if (version != kSetVersion) {
+    *err = "made by another format version (" + version + "; this evopic-islands reads " +
+           kSetVersion + ")";
+    return false;
+  }
+  size_t islands = 0;
+  const bool head = (in >> word) && word == "islands" && (in >> islands) && islands > 0 &&
+                    islands <= (1u << 20) && (in >> word) && word == "migrate-every" &&
+                    (in >> set->migrateEvery) && (in >> word) && word == "migrants" &&
+                    (in >> set->migrants) && (in >> word) && word == "set" && (in >> set->set) &&
+                    set->set <= 1;
+  set->islands.clear();
+  for (size_t r = 0; head && r < islands; ++r) {
+    IslandMark mark;
+    size_t number = 0;
+    int64_t bits = 0;
+    if (!((in >> word) && word == "island" && (in >> number) && number == r &&
+          (in >> mark.checksum) && checksumBits(mark.checksum, &bits) && (in >> mark.logBytes) &&
+          mark.logBytes >= 0 && (in >> mark.admitted >> mark.offered))) {
+      break;
+    }
+    set->islands.push_back(mark);
+  }
+  if (!head || set->islands.size() != islands || (in >> word)) {
+    *err = "damaged (a field cannot be read)";
+    return false;
+  }
+  return true;
 }
 
 int runIslands(IslandRing& ring, const IslandOptions& options) {

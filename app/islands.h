@@ -12,6 +12,15 @@
 // depends on counts only, never on timing, so a frozen clock gives the same
 // files on every repetition.
 //
+// With checkpoints on, the islands write their checkpoints together at a
+// meeting (after the migrants were offered): island r into
+// island-r/checkpoint-0 or -1, the set the last whole one is not in, and
+// then island 0 names the new set in islands.checkpoint, with what each
+// island's checkpoint must hold (its checksum) and its log's length. A
+// break at any moment leaves one whole set named there; --resume takes
+// every island back to it, and the islands then end exactly as they would
+// have ended without the break.
+//
 // Nothing here knows how the islands reach each other: an IslandRing does
 // (the MPI one lives with the program's entry).
 #pragma once
@@ -24,10 +33,13 @@ namespace evopic {
 
 struct IslandOptions {
   std::string parameterFile;
-  unsigned migrateEvery = 1000;  // N
-  unsigned migrants = 2;         // M
-  double maxSeconds = 0;         // 0: no time limit
-  bool progress = false;         // island 0 shows the progress line even off a terminal
+  unsigned migrateEvery = 1000;    // N
+  unsigned migrants = 2;           // M
+  double maxSeconds = 0;           // 0: no time limit
+  bool progress = false;           // island 0 shows the progress line even off a terminal
+  bool checkpoint = false;         // write checkpoint sets at meetings
+  double checkpointSeconds = 600;  // at the first meeting after each; 0: at every meeting
+  bool resume = false;             // go on from the set islands.checkpoint names
   bool help = false;
 };
 
@@ -77,6 +89,28 @@ struct IslandEnd {
 size_t overallBest(const std::vector<IslandEnd>& ends);
 // Island 0's lines about every island's end and the overall best.
 std::string endLines(const std::vector<IslandEnd>& ends);
+
+// The file that names the islands' last whole checkpoint set, and what it
+// holds: the shape of the islands it was written by, the set (0 or 1), and
+// for each island what its checkpoint and log must be to go on from it.
+constexpr const char* kIslandSetFile = "islands.checkpoint";
+struct IslandMark {
+  std::string checksum;               // the island checkpoint's last line
+  int64_t logBytes = 0;               // the island's log length at the checkpoint
+  int64_t admitted = 0, offered = 0;  // migrants so far
+};
+struct IslandSet {
+  unsigned migrateEvery = 0, migrants = 0;
+  unsigned set = 0;
+  std::vector<IslandMark> islands;  // one per island, in island order
+};
+// The set file's bytes (text, a field a line, and a checksum line).
+std::string formatIslandSet(const IslandSet& set);
+// Reads a set file's bytes; false, with *err naming the damage, when they
+// are not a whole set file of this version.
+bool parseIslandSet(const std::string& bytes, IslandSet* set, std::string* err);
+// Island r's checkpoint file in a set.
+std::string islandCheckpointFile(int rank, unsigned set);
 
 // Runs this process's island to its end; the exit status: 0 when every
 // island ended normally, 1 when some island could not start (island 0 names

@@ -1,6 +1,7 @@
 // evopic-islands: one island of evopic per MPI process.
 //   mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M]
 //                                         [--max-seconds S] [--progress]
+//                                         [--checkpoint] [--checkpoint-every S] [--resume]
 // Exit status: 0 when the islands ended normally, 1 when some island could
 // not start, 2 for a usage error; the same on every island.
 //

@@ -115,22 +115,22 @@ bool Environment::restorePopulation(const evopic::RunState& state, std::string* 
 }
 
 int64_t Environment::bestProgramBytes() const {
-  const char* file = parameters_.bestProgramFile();
-  if (!parameters_.appendBestProgram() || *file == '\0') return -1;
+  if (!parameters_.appendBestProgram() || *parameters_.bestProgramFile() == '\0') return -1;
+  const std::string file = outputPath(parameters_.bestProgramFile());
   // A file not written yet has nothing to keep.
   struct stat status {};
-  return ::stat(file, &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
+  return ::stat(file.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
 }
 
 void Environment::cutBestProgramFile(int64_t bytes) const {
   // Lines appended after the checkpoint belong to a part of the run that is
   // made again now; without the cut they would be written twice.
-  const char* file = parameters_.bestProgramFile();
+  if (bytes < 0 || *parameters_.bestProgramFile() == '\0') return;
+  const std::string file = outputPath(parameters_.bestProgramFile());
   struct stat status {};
-  if (bytes < 0 || *file == '\0' || ::stat(file, &status) != 0) return;
-  if (static_cast<int64_t>(status.st_size) > bytes && ::truncate(file, bytes) != 0) {
-    warn(std::string("cannot cut the best program file ") + file +
-         " back to its length at the checkpoint");
+  if (::stat(file.c_str(), &status) != 0) return;
+  if (static_cast<int64_t>(status.st_size) > bytes && ::truncate(file.c_str(), bytes) != 0) {
+    warn("cannot cut the best program file " + file + " back to its length at the checkpoint");
   }
 }
 

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
+#include "run/checkpoint.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -47,6 +50,7 @@ TEST(IslandOptions, ReadsTheCommandLine) {
       {{"run.par", "--migrants", "-1"}, false, 0, 0, 0},
       {{"run.par", "--max-seconds", "0"}, false, 0, 0, 0},
       {{"run.par", "--nonsense"}, false, 0, 0, 0},
+      {{"run.par", "--checkpoint-every", "-1"}, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -61,6 +65,29 @@ TEST(IslandOptions, ReadsTheCommandLine) {
     EXPECT_EQ(options.migrateEvery, c.every);
     EXPECT_EQ(options.migrants, c.migrants);
     EXPECT_EQ(options.maxSeconds, c.seconds);
+  }
+  // Checkpoints: off by default, every 600 s with --checkpoint, a period
+  // of its own (0: every meeting) turns them on too.
+  struct CheckpointCase {
+    std::vector<std::string> words;
+    bool checkpoint, resume;
+    double seconds;
+  };
+  const CheckpointCase checkpointCases[] = {
+      {{"run.par"}, false, false, 600},
+      {{"run.par", "--checkpoint"}, true, false, 600},
+      {{"run.par", "--checkpoint-every", "0"}, true, false, 0},
+      {{"run.par", "--checkpoint-every", "30", "--resume"}, true, true, 30},
+      {{"run.par", "--resume"}, false, true, 600},
+  };
+  for (const CheckpointCase& c : checkpointCases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    IslandOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.words, &options, &error)) << error;
+    EXPECT_EQ(options.checkpoint, c.checkpoint);
+    EXPECT_EQ(options.resume, c.resume);
+    EXPECT_EQ(options.checkpointSeconds, c.seconds);
   }
   IslandOptions help;
   std::string text;
@@ -93,6 +120,73 @@ TEST(IslandEnds, NameEveryIslandAndTheFirstOfTheBest) {
             "overall best : 0.75 on island 1\n");
   EXPECT_EQ(evopic::migrantsLine(1, 2), "migrants : 1 of 2 admitted");
   EXPECT_EQ(evopic::islandFolder(12), "island-12");
+}
+
+evopic::IslandSet sampleSet() {
+  evopic::IslandSet set;
+  set.migrateEvery = 60;
+  set.migrants = 3;
+  set.set = 1;
+  set.islands = {{"00ff10a0b0c0d0e1", 4096, 7, 9}, {"0123456789abcdef", 0, 0, 0}};
+  return set;
+}
+
+TEST(IslandSetFile, ReadsBackWhatItWrites) {
+  const std::string bytes = evopic::formatIslandSet(sampleSet());
+  EXPECT_EQ(bytes.substr(0, bytes.rfind("checksum ")),
+            "evopic islands checkpoint\n"
+            "version 1\n"
+            "islands 2\n"
+            "migrate-every 60\n"
+            "migrants 3\n"
+            "set 1\n"
+            "island 0 00ff10a0b0c0d0e1 4096 7 9\n"
+            "island 1 0123456789abcdef 0 0 0\n");
+  evopic::IslandSet read;
+  std::string err;
+  ASSERT_TRUE(evopic::parseIslandSet(bytes, &read, &err)) << err;
+  EXPECT_EQ(evopic::formatIslandSet(read), bytes);
+  EXPECT_EQ(evopic::islandCheckpointFile(3, 1), "island-3/checkpoint-1");
+}
+
+TEST(IslandSetFile, RefusesDamageAndNamesIt) {
+  const std::string good = evopic::formatIslandSet(sampleSet());
+  std::string flipped = good;
+  flipped[good.find("4096")] = '5';
+  // Fields that do not read, each behind a checksum that fits.
+  const std::string body = good.substr(0, good.rfind("checksum "));
+  auto withBody = [&](std::string from, const std::string& to) {
+    std::string b = body;
+    b.replace(b.find(from), from.size(), to);
+    return evopic::withChecksum(b);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"empty", "", "not an islands checkpoint"},
+      {"another file", "evopic checkpoint\nversion 1\n", "not an islands checkpoint"},
+      {"cut short", good.substr(0, good.size() / 2), "truncated or corrupted"},
+      {"without its checksum", body, "truncated or corrupted"},
+      {"a changed byte", flipped, "truncated or corrupted"},
+      {"another version", withBody("version 1", "version 2"), "made by another format version"},
+      {"too few islands", withBody("islands 2", "islands 3"), "damaged"},
+      {"too many islands", withBody("islands 2", "islands 1"), "damaged"},
+      {"no islands", withBody("islands 2", "islands 0"), "damaged"},
+      {"a third set", withBody("set 1", "set 2"), "damaged"},
+      {"a short checksum", withBody("0123456789abcdef", "0123"), "damaged"},
+      {"a negative log length", withBody("4096", "-4096"), "damaged"},
+      {"islands out of order", withBody("island 1 ", "island 0 "), "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    evopic::IslandSet set;
+    std::string err;
+    EXPECT_FALSE(evopic::parseIslandSet(c.bytes, &set, &err));
+    EXPECT_EQ(err.find(c.error), 0u) << err;
+  }
 }
 
 // Whole islands under mpirun.
@@ -229,6 +323,112 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
     SCOPED_TRACE(file);
     EXPECT_FALSE(plain.read(file).empty());
     EXPECT_TRUE(one.read(std::string("island-0/") + file) == plain.read(file));
+  }
+}
+
+// The files of a run with appended best programs and every trace: any
+// drift shows in one of them.
+const char* const kResumedFiles[] = {
+    "island-0/log.txt",  "island-0/best.bmp", "island-0/best.txt",    "island-1/log.txt",
+    "island-1/best.bmp", "island-1/best.txt", "island-best/best.bmp", "island-best/best.txt"};
+
+// Starts the islands in the background, kills them (SIGKILL, every island
+// of this folder) once the first checkpoint set is named, and waits: a
+// break at whatever moment that is. A run that ends first is not broken.
+CommandResult killAfterFirstSet(const ScratchDir& dir, const std::string& contexts) {
+  writeIslandScript(dir);
+  dir.write("kill.sh", std::string("mpirun ") + kMpirunOptions + contexts +
+                           " >/dev/null 2>&1 &\n"
+                           "while [ ! -e islands.checkpoint ] && kill -0 $! 2>/dev/null; do "
+                           "sleep 0.02; done\n"
+                           "for p in $(pgrep -x evopic-islands); do\n"
+                           "  [ \"$(readlink /proc/$p/cwd)\" = \"$(pwd -P)\" ] && kill -9 $p\n"
+                           "done\n"
+                           "wait\n"
+                           "exit 0\n");
+  return testsupport::runIn(dir, "sh", "kill.sh");
+}
+
+TEST_F(Islands, ResumedFromACheckpointSetTheyEndAsWithoutTheBreak) {
+  ScratchDir whole("islands_whole"), broken("islands_broken");
+  for (const ScratchDir* dir : {&whole, &broken}) {
+    writeTarget(*dir);
+    writeParameters(*dir, "run.par", islandRun(900));
+  }
+  const std::string args = "run.par --migrate-every 60 --checkpoint-every 0";
+  CommandResult reference = mpirun(whole, islands(2, args));
+  ASSERT_EQ(reference.status, 0) << reference.err;
+
+  // Broken off at some meeting, or not at all: resumed from the set named
+  // last, the islands write what the whole run wrote.
+  killAfterFirstSet(broken, islands(2, args));
+  ASSERT_TRUE(broken.exists("islands.checkpoint"));
+  CommandResult resumed = mpirun(broken, islands(2, args + " --resume"));
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_TRUE(resumed.out == reference.out) << resumed.out << reference.out;
+  for (const char* file : kResumedFiles) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(broken.read(file) == whole.read(file));
+  }
+
+  // Resumed after its end, the whole run goes on from its last set and
+  // writes its files again, the appended best programs and the logs cut
+  // back to the set's lengths first.
+  CommandResult again = mpirun(whole, islands(2, args + " --resume"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (const char* file : kResumedFiles) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(whole.read(file) == broken.read(file));
+  }
+}
+
+TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
+  ScratchDir dir("islands_refuse");
+  writeTarget(dir);
+  writeParameters(dir, "run.par", islandRun(200));
+  const std::string args = "run.par --migrate-every 40 --checkpoint-every 0";
+  ASSERT_EQ(mpirun(dir, islands(2, args)).status, 0);
+  const std::string set = dir.read("islands.checkpoint");
+  const std::string named = set.substr(set.find("set ") + 4, 1);
+  const std::string other = named == "0" ? "1" : "0";
+  const std::string log = dir.read("island-1/log.txt");
+
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string contexts;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"other islands", [] {}, islands(3, args + " --resume"),
+       "evopic-islands: island 0: cannot resume from islands.checkpoint: it was written by 2 "
+       "islands; start as many (mpirun -np 2)"},
+      {"other meetings", [] {}, islands(2, "run.par --migrate-every 50 --resume"),
+       "evopic-islands: island 0: cannot resume from islands.checkpoint: it was written with "
+       "--migrate-every 40 --migrants 2; resume with the same"},
+      {"a checkpoint of another meeting",
+       [&] { dir.write("island-1/checkpoint-" + named, dir.read("island-1/checkpoint-" + other)); },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 1: cannot resume from island-1/checkpoint-" + named +
+           ": it is not the checkpoint islands.checkpoint names (it was written at another "
+           "meeting)"},
+      {"a damaged set file", [&] { dir.write("islands.checkpoint", set.substr(0, 40)); },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 0: cannot resume from islands.checkpoint: it is truncated or "
+       "corrupted"},
+      {"no set file", [&] { std::remove(dir.file("islands.checkpoint").c_str()); },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
+       "islands write it with --checkpoint)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    CommandResult r = mpirun(dir, c.contexts);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // Nothing is cut back or written when the islands cannot go on.
+    EXPECT_TRUE(dir.read("island-1/log.txt") == log);
   }
 }
 

@@ -178,8 +178,9 @@ TEST(RunLifecycle, TimeLimitSaturatesInsteadOfWrapping) {
     uint32_t s[3];
     for (uint32_t& length : s) length = draw() >> (8 + draw() % 24);
     const unsigned factor = draw() % 40;
-    const unsigned __int128 exact =
-        static_cast<unsigned __int128>(s[0]) * s[1] * s[2] * s[2] * factor;
+    // The product in long double, exact for up to 64 significant bits, and
+    // a product past 32 bits stays past them whatever it rounds to.
+    const long double exact = static_cast<long double>(s[0]) * s[1] * s[2] * s[2] * factor;
     const uint32_t expected = exact > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(exact);
     ASSERT_EQ(timeLimitOf(s[0], s[1], s[2], factor), expected);
   }

@@ -244,7 +244,9 @@ TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
     testing::internal::CaptureStdout();
     auto run = std::make_unique<Environment>(p, at == 0 ? 5 : 77);
     std::string err;
-    if (at != 0) EXPECT_TRUE(run->restoreState(state, &err)) << err;
+    if (at != 0) {
+      EXPECT_TRUE(run->restoreState(state, &err)) << err;
+    }
     breedTo(*run, counter, at, at == 0);
     state = run->saveState();
     run.reset();
