@@ -92,10 +92,57 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
   return measureQuality(target, picture, flatColourRmse(target));
 }
 
+bool levelsAreValues(const PicturMatrix& target) {
+  for (unsigned k = 0; k < target.getNumberOfComponents(); ++k) {
+    const unsigned limit = target.getColorLimit(k);
+    if (limit > 1 && limit != 256) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool sameShape(const PicturMatrix& a, const PicturMatrix& b) {
+  for (unsigned d = 0; d < 4; ++d) {
+    if (a.getLength(d) != b.getLength(d)) return false;
+  }
+  return true;
+}
+
+// rmseOf's sum of squares for pictures of one shape whose levels are their
+// values: whole numbers, summed exactly in 64 bits. Each partial sum in the
+// general walk is a whole number below 2^53 as well, so both give the same
+// double.
+uint64_t wholeSquares(const PicturMatrix& target, const PicturMatrix& picture) {
+  const unsigned n = target.getNumberOfComponents();
+  const uint64_t cells = target.getNumberOfCells();
+  auto level = [](const int32_t* values, unsigned count, unsigned k) -> int64_t {
+    return k < count ? std::clamp<int32_t>(values[k], 0, 255) : 0;
+  };
+  uint64_t squares = 0;
+  for (uint64_t index = 0; index < cells; ++index) {
+    unsigned n1 = 0, n2 = 0;
+    const int32_t* mine = target.colorValuesAtIndex(index, &n1);
+    const int32_t* theirs = picture.colorValuesAtIndex(index, &n2);
+    for (unsigned k = 0; k < n; ++k) {
+      const int64_t d = level(mine, n1, k) - level(theirs, n2, k);
+      squares += static_cast<uint64_t>(d * d);
+    }
+  }
+  return squares;
+}
+
+}  // namespace
+
 double rmseOf(const PicturMatrix& target, const PicturMatrix& picture) {
   const unsigned n = target.getNumberOfComponents();
   const uint64_t cells = target.getNumberOfCells();
   if (cells == 0 || n == 0) return 0;
+  // Below 2^34 values the sum stays below 2^50, exact in a double too.
+  if (sameShape(target, picture) && levelsAreValues(target) && cells * n < (uint64_t{1} << 34)) {
+    const double squares = static_cast<double>(wholeSquares(target, picture));
+    return std::sqrt(squares / (static_cast<double>(cells) * n));
+  }
   const Levels level(target);
   double squares = 0;
   forEachCell(target, &picture,
@@ -108,11 +155,25 @@ double rmseOf(const PicturMatrix& target, const PicturMatrix& picture) {
   return std::sqrt(squares / (static_cast<double>(cells) * n));
 }
 
+double rmseOfLevels(const uint8_t* a, const uint8_t* b, size_t count) {
+  if (count == 0) return 0;
+  uint64_t squares = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int d = int{a[i]} - int{b[i]};
+    squares += static_cast<uint64_t>(d * d);
+  }
+  return std::sqrt(static_cast<double>(squares) / static_cast<double>(count));
+}
+
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
                               double flatRmse) {
+  return qualityOf(rmseOf(target, picture), flatRmse);
+}
+
+PictureQuality qualityOf(double rmse, double flatRmse) {
   PictureQuality q;
   q.flatRmse = flatRmse;
-  q.rmse = rmseOf(target, picture);
+  q.rmse = rmse;
   q.psnr = psnrOf(q.rmse);
   if (q.flatRmse > 0) {
     q.flatRatio = q.rmse / q.flatRmse;

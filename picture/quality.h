@@ -11,6 +11,7 @@
 // reads as 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class PicturMatrix;
@@ -39,6 +40,19 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
 
 // The RMSE of measureQuality alone, without the flat picture's.
 double rmseOf(const PicturMatrix& target, const PicturMatrix& picture);
+
+// The quality of a picture whose RMSE against the target is known.
+PictureQuality qualityOf(double rmse, double flatRmse);
+
+// Whether every component of target's pictures is its own 0..255 level
+// (limit 256, or an unscaled limit of 0 or 1): a level is then the value
+// clamped to 0..255.
+bool levelsAreValues(const PicturMatrix& target);
+// The RMSE of two pictures given as count 0..255 levels each (component by
+// component, in the same order). For a flat three-component target whose
+// levels are its values it equals rmseOf of the two pictures these levels
+// were read from.
+double rmseOfLevels(const uint8_t* a, const uint8_t* b, size_t count);
 
 // 20 log10(255 / rmse); infinite for rmse 0.
 double psnrOf(double rmse);

@@ -129,7 +129,12 @@ TEST(PictureQuality, AgreesWithTheWalkOverColours) {
       }
     }
     PictureQuality q = measureQuality(target, picture);
-    EXPECT_NEAR(q.rmse, reference(target, picture), 1e-9);
+    // Whole levels sum exactly, in whatever order.
+    if (levelsAreValues(target)) {
+      EXPECT_EQ(q.rmse, reference(target, picture));
+    } else {
+      EXPECT_NEAR(q.rmse, reference(target, picture), 1e-9);
+    }
     EXPECT_EQ(measureQuality(target, picture, q.flatRmse).rmse, q.rmse);
   }
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,10 +23,12 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
+#include "picture/quality.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
+#include "vector/Color.h"
 
 #ifdef EVOPIC_WEBP_DECODER
 #include <webp/demux.h>
@@ -625,6 +628,44 @@ TEST(ReportPictures, ResizeAveragesWhenShrinkingAndRepeatsWhenGrowing) {
     EXPECT_EQ(out.height, c.height);
     EXPECT_EQ(greys(out), c.out);
   }
+}
+
+// The RMSE the report takes from the pictures as shown is the RMSE of the
+// pictures themselves, to the last bit, for every target it is used for:
+// values beyond 0..255, empty cells, colours of fewer or more slots.
+TEST(ReportPictures, RmseAsShownIsTheRmseOfThePictures) {
+  std::mt19937 random(15122026);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    const unsigned limits[3] = {256, 256, 256};
+    uint32_t size[4] = {1 + static_cast<uint32_t>(below(9)), 1 + static_cast<uint32_t>(below(9)), 1,
+                        1};
+    PicturMatrix target(size, 3, limits), canvas(target, false);
+    for (PicturMatrix* m : {&target, &canvas}) {
+      for (int i = below(90); i-- > 0;) {
+        Color colour(1 + static_cast<unsigned>(below(5)));
+        for (unsigned k = 1; k <= colour.getNumberOfSlots(); ++k) {
+          colour.setValueToValue(k, below(700) - 200);
+        }
+        uint32_t at[4] = {static_cast<uint32_t>(below(9)), static_cast<uint32_t>(below(9)), 0, 0};
+        m->setColorOnPosition(at, colour);
+      }
+    }
+    const RedrawTarget measure = redrawTarget(target);
+    ASSERT_FALSE(measure.shown.pixels.empty());
+    const RgbImage shown = toRgb(canvas);
+    EXPECT_EQ(rmseOfLevels(measure.shown.pixels.data(), shown.pixels.data(), shown.pixels.size()),
+              rmseOf(target, canvas));
+  }
+  // A target whose levels are scaled, or that is not a flat three-component
+  // picture, is measured on its cells.
+  const unsigned scaled[3] = {256, 16, 256};
+  uint32_t flat[4] = {2, 2, 1, 1}, deep[4] = {2, 2, 2, 1};
+  const unsigned plain[3] = {256, 256, 256};
+  EXPECT_TRUE(redrawTarget(PicturMatrix(flat, 3, scaled)).shown.pixels.empty());
+  EXPECT_TRUE(redrawTarget(PicturMatrix(deep, 3, plain)).shown.pixels.empty());
+  EXPECT_TRUE(redrawTarget(PicturMatrix(flat, 1, plain)).shown.pixels.empty());
 }
 
 // The display factor: about 300 pixels across by default (16 at most), the

@@ -247,10 +247,10 @@ int main(int argc, char** argv) {
   // are written before the next is drawn.
   ReportPage page(input);
   Animation animation(shownWidth, shownHeight);
-  const double flatRmse = flatColourRmse(target);
+  const RedrawTarget measure = redrawTarget(target);
   Redrawn drawing;
   for (size_t k = 0; k < lines.size(); ++k) {
-    redraw(lines[k].text, &scorer, flatRmse, &drawing);
+    redraw(lines[k].text, &scorer, measure, &drawing);
     if (!page.addEntry(k, drawing)) return fail("cannot write a temporary file for " + output);
     if (framesDir.empty() && animationPath.empty()) continue;
     const RgbImage shown = resizeImage(drawing.image, shownWidth, shownHeight);

@@ -68,19 +68,21 @@ void toRgb(const PicturMatrix& picture, RgbImage* target) {
   image.width = picture.getLength(1);
   image.pixels.resize(uint64_t{image.width} * image.height * 3);
   const unsigned components = picture.getNumberOfComponents();
+  // The limit of component k (from 1), read once for the three shown.
+  unsigned limits[4] = {256, 256, 256, 256};
+  for (unsigned k = 1; k <= 3 && k <= components; ++k) limits[k] = picture.getColorLimit(k - 1);
   // Component k (from 1) of a cell's values as a 0..255 level.
   auto level = [&](const int32_t* values, unsigned n, unsigned k) -> uint8_t {
     long value = k <= n ? values[k - 1] : 0;
-    unsigned limit = k <= components ? picture.getColorLimit(k - 1) : 256;
+    const unsigned limit = limits[k];
     if (limit > 1 && limit != 256) value = value * 255 / static_cast<long>(limit - 1);
     return static_cast<uint8_t>(std::clamp(value, 0L, 255L));
   };
   const uint64_t slice = uint64_t{picture.getLength(2)} * picture.getLength(3);
   uint8_t* out = image.pixels.data();
+  uint64_t index = 0;  // the flat index of (row, column, 0, 0)
   for (uint32_t row = 0; row < image.height; ++row) {
-    for (uint32_t column = 0; column < image.width; ++column) {
-      // The flat index of (row, column, 0, 0).
-      const uint64_t index = (uint64_t{row} * image.width + column) * slice;
+    for (uint32_t column = 0; column < image.width; ++column, index += slice) {
       unsigned n = 0;
       const int32_t* values = picture.colorValuesAtIndex(index, &n);
       if (components >= 3) {
@@ -206,7 +208,17 @@ std::string base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result) {
+RedrawTarget redrawTarget(const PicturMatrix& target) {
+  RedrawTarget measure;
+  measure.flatRmse = flatColourRmse(target);
+  const bool flat = target.getLength(2) == 1 && target.getLength(3) == 1;
+  if (flat && target.getNumberOfComponents() == 3 && levelsAreValues(target)) {
+    measure.shown = toRgb(target);
+  }
+  return measure;
+}
+
+void redraw(const std::string& text, Scorer* scorer, const RedrawTarget& target, Redrawn* result) {
   std::istringstream in(text);
   PicturObject* program = PicturObject::restoreProgram(in);
   result->readable = program != nullptr;
@@ -221,8 +233,13 @@ void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* r
     result->distance = scorer->clearCanvas();
   }
   deleteProgram(program);
-  result->quality = measureQuality(scorer->target(), scorer->canvas(), flatRmse);
   toRgb(scorer->canvas(), &result->image);
+  const std::vector<uint8_t>& shown = target.shown.pixels;
+  result->quality =
+      shown.empty()
+          ? measureQuality(scorer->target(), scorer->canvas(), target.flatRmse)
+          : qualityOf(rmseOfLevels(shown.data(), result->image.pixels.data(), shown.size()),
+                      target.flatRmse);
 }
 
 namespace {
@@ -486,8 +503,8 @@ void ReportPage::writeHead(std::ostream& html) const {
   }
   if (!rmse_.empty()) {
     html << (islands ? " The overall best has RMSE " : " The newest best has RMSE ")
-         << decimals(newest_.rmse) << " (PSNR "
-         << decimals(newest_.psnr) << " dB), " << decimals(newest_.flatRatio)
+         << decimals(newest_.rmse) << " (PSNR " << decimals(newest_.psnr) << " dB), "
+         << decimals(newest_.flatRatio)
          << " times the RMSE of a flat picture in the target's mean colour ("
          << decimals(newest_.flatRmse) << "); below 1 it looks closer than that flat picture.";
   }

@@ -82,11 +82,20 @@ struct Redrawn {
   PictureQuality quality;  // of the drawing (or of the empty canvas) against the target
   RgbImage image;          // at the target's size
 };
+// What every drawing is measured against: the target's flatColourRmse and,
+// for a flat three-component target whose levels are its values, the target
+// as shown, from which the RMSE of a drawing as shown is its RMSE (one pass
+// over two small images instead of a walk of both pictures).
+struct RedrawTarget {
+  double flatRmse = 0;
+  RgbImage shown;  // empty when the RMSE must walk the pictures
+};
+RedrawTarget redrawTarget(const PicturMatrix& target);
 // Reads text back and has scorer draw and measure it, as the run did for its
-// best picture: only when its time need is within the limit. flatRmse is
-// flatColourRmse of the scorer's target. Every field of *result is set; its
+// best picture: only when its time need is within the limit. target is
+// redrawTarget of the scorer's target. Every field of *result is set; its
 // picture's buffer is reused from one drawing to the next.
-void redraw(const std::string& text, Scorer* scorer, double flatRmse, Redrawn* result);
+void redraw(const std::string& text, Scorer* scorer, const RedrawTarget& target, Redrawn* result);
 
 struct ReportInput {
   std::string title;       // names the run (the parameter file)
