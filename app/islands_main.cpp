@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/islands.h"
-#include "app/large_stack.h"
+#include "program/large_stack.h"
 
 namespace {
 
@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
       // The run then stays on this thread, with the stack it has.
       status = evopic::runIslands(ring, options);
     } else {
-      status = evopic::runOnLargeStack([&]() { return evopic::runIslands(ring, options); });
+      // Migrants and checkpoints read back as deep as the islands write them.
+      status = evopic::runForDeepPrograms([&]() { return evopic::runIslands(ring, options); });
     }
   }
   MPI_Finalize();

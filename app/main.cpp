@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/interruption.h"
-#include "app/large_stack.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
 #include "config/parameter.h"
 #include "program/PicturObject.h"
+#include "program/large_stack.h"
 #include "run/Environment.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
@@ -39,10 +39,10 @@ struct Options {
   std::string parameterFile;
   double maxSeconds = 0;
   double maxCpuSeconds = 0;
-  double stopAtRmse = -1;  // none
+  double stopAtRmse = -1;        // none
   double checkpointSeconds = 0;  // 0: no periodic checkpoints
-  std::string checkpointFile;  // empty: PARAMETER_FILE.checkpoint
-  std::string resumeFile;      // empty: a new run
+  std::string checkpointFile;    // empty: PARAMETER_FILE.checkpoint
+  std::string resumeFile;        // empty: a new run
   bool help = false;
   bool version = false;
 };
@@ -146,8 +146,8 @@ void printHelp() {
             << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
                "run.par).\n";
   const auto row = [](const std::string& left, const char* help) {
-    std::cout << "  " << left << std::string(left.size() < 21 ? 21 - left.size() : 1, ' ')
-              << help << '\n';
+    std::cout << "  " << left << std::string(left.size() < 21 ? 21 - left.size() : 1, ' ') << help
+              << '\n';
   };
   for (const ValueOption& option : valueOptions()) {
     row(std::string(option.name) + ' ' + option.value, option.help);
@@ -266,11 +266,9 @@ int main(int argc, char** argv) {
   // ends it at once.
   evopic::catchInterruptions();
   // The run walks its programs recursively, as deep as they are: it runs on
-  // a thread whose stack can follow.
-  return evopic::runOnLargeStack([&]() -> int {
-    // Reading a deep program back (from a checkpoint or a seeding file) may
-    // go as deep as this stack allows the run to write it.
-    const TextDepthLimit depth(evopic::textDepthForStack(evopic::largeStackBytes()));
+  // a thread whose stack can follow, and reads back (from a checkpoint or a
+  // seeding file) programs as deep as it can write them.
+  return evopic::runForDeepPrograms([&]() -> int {
     Environment run(parameters);
     if (!run.targetLoaded()) {
       std::cerr << "evopic: " << run.targetError() << '\n';
@@ -311,8 +309,8 @@ int main(int argc, char** argv) {
       std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';
     }
     if (run.endedByRmse()) {
-      std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most "
-                << options.stopAtRmse << ") after " << run.getCreationCounter()
+      std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most " << options.stopAtRmse
+                << ") after " << run.getCreationCounter()
                 << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
     }
     return kExitNormal;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/parameter.h"
+#include "program/PicturObject.h"
 #include "run/checkpoint.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
@@ -430,6 +431,33 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
     // Nothing is cut back or written when the islands cannot go on.
     EXPECT_TRUE(dir.read("island-1/log.txt") == log);
   }
+}
+
+// A seeding file whose program is nested deeper than texts usually may be:
+// an island reads it as a plain run does.
+TEST_F(Islands, OneIslandReadsDeepProgramsAsAPlainRunDoes) {
+  const unsigned depth = 2 * kMaxTextDepth + 7;
+  std::string text;
+  for (unsigned k = 0; k < depth; ++k) text += "conc(p((1,2),(9,9,9)),";
+  text += "p((3,4),(200,100,50))" + std::string(depth, ')') + "\n";
+  Parameter p = testsupport::evolvingRunParameters(15, 20);
+  p.setStoredProgramSeeds(1);
+  p.setSeedProgramFile("seeds.txt");
+  ScratchDir plain("islands_deep_plain"), one("islands_deep_one");
+  for (const ScratchDir* dir : {&plain, &one}) {
+    writeTarget(*dir);
+    writeParameters(*dir, "run.par", p);
+    dir->write("seeds.txt", text);
+  }
+  CommandResult reference = testsupport::runIn(
+      plain, "sh",
+      "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
+          testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY + "' run.par\"");
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  CommandResult r = mpirun(one, islands(1, "run.par"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("seeding"), std::string::npos) << r.err;
+  EXPECT_TRUE(one.read("island-0/best.txt") == plain.read("best.txt"));
 }
 
 TEST_F(Islands, AnIslandThatCannotStartEndsThemAll) {

@@ -24,6 +24,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
+#include "program/PicturObject.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
@@ -324,6 +325,23 @@ TEST_F(ReportTest, ReportsWhatTheFileHolds) {
       EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
     }
   }
+}
+
+// A best program nested deeper than texts usually may be (a whole-picture
+// seed of a large target is): the report reads and draws it as the run did.
+TEST_F(ReportTest, ReadsBestProgramsAsDeepAsTheRunWritesThem) {
+  const std::string red = "p((0,0),(0,0,255))";
+  const unsigned depth = 3 * kMaxTextDepth;
+  std::string text;
+  for (unsigned k = 0; k < depth; ++k) text += "conc(" + red + ",";
+  text += red + std::string(depth, ')');
+  dir_.write("best.txt",
+             text + ";goodness : 1 distance to original : 1 time need : 1 greatness : 1 idv : 1\n");
+  CommandResult r = report("run.par -o r.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string html = dir_.read("r.html");
+  EXPECT_EQ(html.find("does not read back"), std::string::npos);
+  EXPECT_NE(html.find("data-greatness=\"1\""), std::string::npos);
 }
 
 // Two islands' folders as evopic-islands leaves them: island-0 holds the

@@ -30,6 +30,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
+#include "program/large_stack.h"
 #include "run/scorer.h"
 #include "tools/report/animation.h"
 #include "tools/report/report.h"
@@ -146,9 +147,7 @@ std::vector<BestLine> runBests(const std::string& runDir, const std::string& pro
   return lines;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int report(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
   std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
@@ -291,4 +290,12 @@ int main(int argc, char** argv) {
               << " (set storedProgramSeeds to at most " << count << ")\n";
   }
   return kExitDone;
+}
+
+}  // namespace
+
+// Best programs are read and drawn as deep as the run wrote them: on a
+// thread whose stack can follow.
+int main(int argc, char** argv) {
+  return evopic::runForDeepPrograms([&]() { return report(argc, argv); });
 }

@@ -21,6 +21,11 @@ int runOnLargeStack(const std::function<int()>& body);
 // other thread.
 size_t largeStackBytes();
 
+// runOnLargeStack with the nesting bound of the program texts body reads
+// (TextDepthLimit) raised to what its stack holds, so that every program a
+// run can write reads back: for the run, the islands and the report.
+int runForDeepPrograms(const std::function<int()>& body);
+
 // How deeply nested a program text may be read on a stack of this many bytes
 // (reading, like writing, takes a few frames per level); the usual bound
 // kMaxTextDepth on a stack that is not one of the large ones.

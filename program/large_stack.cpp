@@ -1,4 +1,4 @@
-#include "app/large_stack.h"
+#include "program/large_stack.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -64,6 +64,13 @@ int runOnLargeStack(const std::function<int()>& body) {
 }
 
 size_t largeStackBytes() { return stackBytes; }
+
+int runForDeepPrograms(const std::function<int()>& body) {
+  return runOnLargeStack([&body]() {
+    const TextDepthLimit depth(textDepthForStack(largeStackBytes()));
+    return body();
+  });
+}
 
 unsigned textDepthForStack(size_t bytes) {
   const size_t levels = bytes / kBytesPerTextLevel;
