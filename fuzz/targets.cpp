@@ -175,6 +175,36 @@ bool btxFile(const uint8_t* data, size_t size) {
   return wellFormed(picture) && survivesRoundTrip(picture, "btx");
 }
 
+namespace {
+
+// A picture file of the given name read as the run reads its target: by its
+// name, which the data must match. A picture it accepts is well formed and
+// survives a round trip through a writer that keeps its colours (PNG for a
+// PNG, bmp for a JPEG's 24-bit picture, so neither needs the other library).
+bool namedPictureFile(const uint8_t* data, size_t size, const char* name, const char* roundTrip) {
+  ScratchFile file(name);
+  file.write(data, size);
+  PicturMatrix picture;
+  std::string err;
+  bool loaded;
+  {
+    QuietLog quiet;  // load echoes the file name
+    loaded = picture.load(file.path(), &err);
+  }
+  if (!loaded) return !err.empty();
+  return wellFormed(picture) && survivesRoundTrip(picture, roundTrip);
+}
+
+}  // namespace
+
+bool pngFile(const uint8_t* data, size_t size) {
+  return namedPictureFile(data, size, "picture.png", "png");
+}
+
+bool jpegFile(const uint8_t* data, size_t size) {
+  return namedPictureFile(data, size, "picture.jpg", "bmp");
+}
+
 bool programText(const uint8_t* data, size_t size) {
   std::istringstream in = bytesStream(data, size);
   const ProgramPtr program = owned(PicturObject::restoreProgram(in));

@@ -1,6 +1,6 @@
 // Entry points that feed one untrusted input, given as bytes, to one of the
-// program's readers: the parameter file, bmp and btx pictures, a picture
-// program's text, the seeding file and the checkpoint.
+// program's readers: the parameter file, bmp, btx, PNG and JPEG pictures, a
+// picture program's text, the seeding file and the checkpoint.
 //
 // Each entry reads the input the way the program would and then checks what
 // must hold for any input (a round trip through the writer gives the same
@@ -9,8 +9,9 @@
 // drivers (fuzz/driver.cpp) and the corpus replay test call the same entries,
 // so an input that once broke a reader stays in the corpus as a test.
 //
-// Entries own nothing between calls; the seeding entry writes its input to a
-// scratch file under /dev/shm (or the temp directory) and removes it again.
+// Entries own nothing between calls; the seeding, PNG and JPEG entries write
+// their input to a scratch file under /dev/shm (or the temp directory), as
+// their readers read files, and remove it again.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,8 @@ namespace evopic_fuzz {
 bool parameterFile(const uint8_t* data, size_t size);
 bool bitmapFile(const uint8_t* data, size_t size);
 bool btxFile(const uint8_t* data, size_t size);
+bool pngFile(const uint8_t* data, size_t size);
+bool jpegFile(const uint8_t* data, size_t size);
 bool programText(const uint8_t* data, size_t size);
 bool seedingFile(const uint8_t* data, size_t size);
 bool checkpointFile(const uint8_t* data, size_t size);
@@ -32,8 +35,14 @@ struct Target {
 
 // Every target, in a fixed order.
 inline constexpr Target kTargets[] = {
-    {"parameter", parameterFile}, {"bmp", bitmapFile},      {"btx", btxFile},
-    {"program", programText},     {"seeding", seedingFile}, {"checkpoint", checkpointFile},
+    {"parameter", parameterFile},
+    {"bmp", bitmapFile},
+    {"btx", btxFile},
+    {"png", pngFile},
+    {"jpeg", jpegFile},
+    {"program", programText},
+    {"seeding", seedingFile},
+    {"checkpoint", checkpointFile},
 };
 
 }  // namespace evopic_fuzz
