@@ -11,6 +11,8 @@
 
 #ifdef EVOPIC_HAVE_JPEG
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it names the warning of a file cut short.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -29,8 +31,18 @@ void jumpBack(j_common_ptr info) {
   std::longjmp(errors->back, 1);
 }
 
-// Warnings (a corrupt but readable stream) stay quiet.
+// Warnings (a corrupt but readable stream) stay quiet, but a file that ends
+// before its pixels do is refused: libjpeg would fill the rest with grey, so
+// a few hundred bytes could claim a picture of millions of cells.
 void ignoreMessage(j_common_ptr) {}
+void refuseEarlyEnd(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+    std::snprintf(errors->message, sizeof errors->message, "%s",
+                  "the file ends before its pixels do");
+    std::longjmp(errors->back, 1);
+  }
+}
 
 // Reads the picture into rgb (3 bytes a pixel, rows top first) once its
 // header is read; false when its lengths are refused (rgb then stays empty).
@@ -60,6 +72,7 @@ int decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jumpBack;
   errors.manager.output_message = ignoreMessage;
+  errors.manager.emit_message = refuseEarlyEnd;
   if (setjmp(errors.back)) {
     std::memcpy(message, errors.message, sizeof errors.message);
     jpeg_destroy_decompress(&info);
@@ -104,8 +117,9 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
 
 bool PicturMatrix::loadJpeg(const char*, std::string* err) {
   if (err != nullptr) {
-    *err = "this evopic was built without libjpeg and reads no JPEG (install libjpeg-dev and "
-           "build again, or convert the picture to bmp)";
+    *err =
+        "this evopic was built without libjpeg and reads no JPEG (install libjpeg-dev and "
+        "build again, or convert the picture to bmp)";
   }
   return false;
 }

@@ -28,7 +28,9 @@ std::vector<std::vector<int>> shownColours(const PicturMatrix& picture) {
 #ifdef EVOPIC_HAVE_PNG
 
 // Six pixels, 3 x 2: red, green and blue levels of pixel i.
-uint8_t level(unsigned i, unsigned channel) { return static_cast<uint8_t>(40 * i + 7 * channel + 3); }
+uint8_t level(unsigned i, unsigned channel) {
+  return static_cast<uint8_t>(40 * i + 7 * channel + 3);
+}
 
 // Every kind of PNG becomes three 8-bit components in bmp order (blue, green,
 // red); grey gives three equal components and alpha is dropped.
@@ -91,7 +93,8 @@ TEST(PngFile, WrittenPicturesReadBack) {
   std::srand(7);
   for (uint32_t i = 0; i < 20; ++i) {
     if (i % 3 == 0) continue;  // left empty
-    paint(&picture, i / 5, i % 5, colorOf({std::rand() % 256, std::rand() % 256, std::rand() % 256}));
+    paint(&picture, i / 5, i % 5,
+          colorOf({std::rand() % 256, std::rand() % 256, std::rand() % 256}));
   }
   paint(&picture, 0, 1, colorOf({300, -5, 128}));  // written clamped
   const std::string path = scratchPath("written.png");
@@ -137,7 +140,8 @@ TEST(PngFile, TooLargeHeaderIsRefusedBeforeDecoding) {
   };
   const std::string header = be32(20000) + be32(9000) + std::string("\x08\x02\x00\x00\x00", 5);
   const std::string path = scratchPath("huge.png");
-  writeFile(path, "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", "") + chunk("IEND", ""));
+  writeFile(path,
+            "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", "") + chunk("IEND", ""));
   PicturMatrix picture = rgbPicture(1, 2);
   paint(&picture, 0, 1, colorOf({4, 5, 6}));
   std::string err;
@@ -207,6 +211,23 @@ TEST(JpegFile, TooLargeHeaderIsRefusedBeforeDecoding) {
   EXPECT_FALSE(picture.loadJpeg(path.c_str(), &err));
   EXPECT_EQ(err, "too large: 20000 x 9000, the limit is 67108864 pixels");
   EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
+}
+
+// A file cut short inside its pixels is refused: libjpeg would fill the
+// rest with grey, so a few bytes could stand for a large grey target.
+TEST(JpegFile, AFileCutShortInItsPixelsIsRefused) {
+  const std::string path = scratchPath("cut.jpg");
+  std::vector<uint8_t> pixels;
+  for (uint32_t i = 0; i < 64 * 64 * 3; ++i) pixels.push_back(static_cast<uint8_t>(i * 37 % 251));
+  writeJpeg(path, 64, 64, 3, pixels);
+  const std::string file = readFile(path);
+  const size_t scan = file.find("\xff\xda");  // start of scan: the pixels follow
+  ASSERT_NE(scan, std::string::npos);
+  writeFile(path, file.substr(0, scan + (file.size() - scan) / 2));
+  PicturMatrix picture;
+  std::string err;
+  EXPECT_FALSE(picture.loadJpeg(path.c_str(), &err));
+  EXPECT_EQ(err, "it is not a JPEG picture evopic reads (the file ends before its pixels do)");
 }
 
 #endif  // EVOPIC_HAVE_JPEG
