@@ -31,15 +31,16 @@ void jumpBack(j_common_ptr info) {
   std::longjmp(errors->back, 1);
 }
 
-// Warnings (a corrupt but readable stream) stay quiet, but a file that ends
-// before its pixels do is refused: libjpeg would fill the rest with grey, so
-// a few hundred bytes could claim a picture of millions of cells.
+// Warnings (a corrupt but readable stream) stay quiet, but a file whose
+// pixel data ends early (the file itself, or a marker in the middle of the
+// data) is refused: libjpeg would fill the rest with grey, so a few hundred
+// bytes could claim a picture of millions of cells.
 void ignoreMessage(j_common_ptr) {}
 void refuseEarlyEnd(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
-    std::snprintf(errors->message, sizeof errors->message, "%s",
-                  "the file ends before its pixels do");
+    std::snprintf(errors->message, sizeof errors->message, "%s", "its pixel data ends early");
     std::longjmp(errors->back, 1);
   }
 }

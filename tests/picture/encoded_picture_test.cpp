@@ -227,7 +227,7 @@ TEST(JpegFile, AFileCutShortInItsPixelsIsRefused) {
   PicturMatrix picture;
   std::string err;
   EXPECT_FALSE(picture.loadJpeg(path.c_str(), &err));
-  EXPECT_EQ(err, "it is not a JPEG picture evopic reads (the file ends before its pixels do)");
+  EXPECT_EQ(err, "it is not a JPEG picture evopic reads (its pixel data ends early)");
 }
 
 #endif  // EVOPIC_HAVE_JPEG
