@@ -54,18 +54,20 @@ kill-test: deps-run
 bench: build
 	./scripts/run-bench $(BUILD)
 
-# The programs a run needs, without the tests and benchmarks.
-RUN_TOOLS := evopic evopic-param evopic-report evopic-seed evopic-quality $(if $(ISLANDS),evopic-islands)
+# The programs the demo runs, and those the quality measure runs; no tests
+# and no benchmarks.
+DEMO_TOOLS := evopic evopic-param evopic-report evopic-seed
+RUN_TOOLS := $(DEMO_TOOLS) evopic-quality $(if $(ISLANDS),evopic-islands)
 
-# Builds only RUN_TOOLS, quietly: the compiler's output shows only when the
-# build fails.
-build-run-tools = @echo "building $(RUN_TOOLS) in $(BUILD)/" >&2; \
-	log=$$(cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TOOLS) 2>&1) || \
+# Builds only the programs named, quietly: the compiler's output shows only
+# when the build fails.
+build-tools = @echo "building $(1) in $(BUILD)/" >&2; \
+	log=$$(cmake --build $(BUILD) -j $(JOBS) --target $(1) 2>&1) || \
 	{ printf '%s\n' "$$log" >&2; exit 1; }
 
 # A short run of the paint preset on examples/rose.bmp (DEMO_SECONDS, default 30).
 demo: deps-run $(BUILD)/Makefile
-	$(build-run-tools)
+	$(call build-tools,$(DEMO_TOOLS))
 	@./scripts/demo $(BUILD)
 
 # How close a preset's runs come to the quality set's targets per CPU second:
@@ -75,7 +77,7 @@ demo: deps-run $(BUILD)/Makefile
 # QUALITY_ARGS passes further options to scripts/quality.
 PRESET ?= examples/paint.toml
 quality: deps $(BUILD)/Makefile
-	$(build-run-tools)
+	$(call build-tools,$(RUN_TOOLS))
 	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(if $(ISLANDS),--islands $(ISLANDS)) $(QUALITY_ARGS)
 
 clean:
