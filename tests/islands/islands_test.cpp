@@ -250,6 +250,14 @@ CommandResult mpirun(const ScratchDir& dir, const std::string& contexts) {
   return testsupport::runIn(dir, "mpirun", kMpirunOptions + contexts);
 }
 
+// A plain run of run.par in dir under the islands' frozen clock.
+CommandResult plainRun(const ScratchDir& dir) {
+  return testsupport::runIn(dir, "sh",
+                            "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
+                                testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY +
+                                "' run.par\"");
+}
+
 class Islands : public testing::Test {
  protected:
   void SetUp() override {
@@ -312,10 +320,7 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
     writeTarget(*dir);
     writeParameters(*dir, "run.par", islandRun(300));
   }
-  CommandResult reference = testsupport::runIn(
-      plain, "sh",
-      "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
-          testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY + "' run.par\"");
+  CommandResult reference = plainRun(plain);
   ASSERT_EQ(reference.status, 0) << reference.err;
   CommandResult r = mpirun(one, islands(1, "run.par --migrate-every 25"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -449,10 +454,7 @@ TEST_F(Islands, OneIslandReadsDeepProgramsAsAPlainRunDoes) {
     writeParameters(*dir, "run.par", p);
     dir->write("seeds.txt", text);
   }
-  CommandResult reference = testsupport::runIn(
-      plain, "sh",
-      "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
-          testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY + "' run.par\"");
+  CommandResult reference = plainRun(plain);
   ASSERT_EQ(reference.status, 0) << reference.err;
   CommandResult r = mpirun(one, islands(1, "run.par"));
   ASSERT_EQ(r.status, 0) << r.err;
