@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -81,26 +83,26 @@ std::string clockText() {
   return localtime_r(&now, &local) ? formatTime(local) : "";
 }
 
-// A checkpoint's checksum (16 hex digits) as a number that can travel
-// between the islands, and back.
+// The checksum a checkpoint's bytes end with (16 hex digits), as text.
+std::string checksumOf(const std::string& bytes) {
+  const std::string line = lastLine(bytes);
+  const std::string key = "checksum ";
+  return line.compare(0, key.size(), key) == 0 ? line.substr(key.size()) : "";
+}
+
+// That text as a number that can travel between the islands, and back.
 bool checksumBits(const std::string& text, int64_t* bits) {
-  if (text.size() != 16) return false;
-  uint64_t value = 0;
-  for (char c : text) {
-    const char* digit = std::strchr("0123456789abcdef", c);
-    if (c == '\0' || digit == nullptr) return false;
-    value = value << 4 | static_cast<uint64_t>(digit - "0123456789abcdef");
+  if (text.size() != 16 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return false;
   }
-  std::memcpy(bits, &value, sizeof value);
+  *bits = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 16));
   return true;
 }
 
 std::string checksumText(int64_t bits) {
-  uint64_t value = 0;
-  std::memcpy(&value, &bits, sizeof value);
-  std::string text(16, '0');
-  for (int k = 15; k >= 0; --k, value >>= 4)
-    text[static_cast<size_t>(k)] = "0123456789abcdef"[value & 15];
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(static_cast<uint64_t>(bits)));
   return text;
 }
 
@@ -284,7 +286,7 @@ std::string Island::readCheckpointOfSet(const std::vector<int64_t>& shared, RunS
   std::string bytes, err;
   if (!readWhole(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
   if (!parseCheckpoint(bytes, state, &err)) return "cannot resume from " + file + ": it is " + err;
-  if (lastLine(bytes) != "checksum " + checksumText(markOf(shared, ring_.rank())[3])) {
+  if (checksumOf(bytes) != checksumText(markOf(shared, ring_.rank())[3])) {
     return "cannot resume from " + file + ": it is not the checkpoint " + kIslandSetFile +
            " names (it was written at another meeting)";
   }
@@ -388,15 +390,15 @@ void Island::writeCheckpointSet() {
   written = written && ::stat((fs::path(folder_) / kLogName).c_str(), &status) == 0;
   std::ostringstream mark;
   mark << (written ? 1 : 0) << ' ' << static_cast<int64_t>(status.st_size) << ' ' << admitted_
-       << ' ' << offered_ << ' ' << lastLine(bytes).substr(9);
+       << ' ' << offered_ << ' ' << checksumOf(bytes);
   const std::vector<std::vector<std::string>> marks = ring_.gather({mark.str()});
   bool named = false;
   if (ring_.rank() == 0) named = nameSet(marks, options_, set);
   if (ring_.sum({named ? 1 : 0})[0] > 0) {
     lastSet_ = static_cast<int>(set);
   } else if (ring_.rank() == 0 && !warnedCheckpoint_) {
-    std::cerr << "evopic-islands: island " << ring_.rank() << ": cannot write the checkpoint set "
-              << set << "; the islands go on\n";
+    std::cerr << "evopic-islands: island 0: cannot write the checkpoint set " << set
+              << "; the islands go on\n";
     warnedCheckpoint_ = true;
   }
   scheduleCheckpoint();

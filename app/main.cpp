@@ -69,72 +69,64 @@ bool parseNumber(const std::string& text, bool zeroAllowed, double* value) {
 // whole line is read, so every message is the program's own. A new option is
 // one more row of valueOptions().
 struct ValueOption {
+  enum class Kind { kSeconds, kRmse, kFile };
   const char* name;   // "--max-seconds"
   const char* value;  // what the value is called in the help, "S"
   const char* help;
-  // Reads the text into options; false with *error set when it is unusable.
-  bool (*read)(const ValueOption& self, const std::string& text, Options* options,
-               std::string* error);
+  Kind kind;
+  double Options::*number = nullptr;     // kSeconds, kRmse
+  std::string Options::*file = nullptr;  // kFile
 };
 
-bool readSeconds(double Options::*field, const ValueOption& self, const std::string& text,
-                 Options* options, std::string* error) {
-  if (text.empty()) {
-    *error = std::string(self.name) + " needs a number of seconds";
-    return false;
+// Reads the option's text into options; false with *error set when it is
+// unusable.
+bool readValue(const ValueOption& option, const std::string& text, Options* options,
+               std::string* error) {
+  const std::string name = option.name;
+  std::string why;
+  switch (option.kind) {
+    case ValueOption::Kind::kSeconds:
+      if (text.empty()) {
+        why = name + " needs a number of seconds";
+      } else if (!parseNumber(text, false, &(options->*option.number))) {
+        why = name + " needs a positive number of seconds, not \"" + text + "\"";
+      }
+      break;
+    case ValueOption::Kind::kRmse:
+      if (!parseNumber(text, true, &(options->*option.number))) {
+        why = name + " needs an RMSE of 0 or more, not \"" + text + "\"";
+      }
+      break;
+    case ValueOption::Kind::kFile:
+      if (text.empty()) {
+        why = name + " needs a file name";
+      } else {
+        options->*option.file = text;
+      }
+      break;
   }
-  if (!parseNumber(text, false, &(options->*field))) {
-    *error = std::string(self.name) + " needs a positive number of seconds, not \"" + text + "\"";
-    return false;
-  }
-  return true;
-}
-
-bool readRmse(const ValueOption& self, const std::string& text, Options* options,
-              std::string* error) {
-  if (!parseNumber(text, true, &options->stopAtRmse)) {
-    *error = std::string(self.name) + " needs an RMSE of 0 or more, not \"" + text + "\"";
-    return false;
-  }
-  return true;
-}
-
-bool readFileName(std::string Options::*field, const ValueOption& self, const std::string& text,
-                  Options* options, std::string* error) {
-  if (text.empty()) {
-    *error = std::string(self.name) + " needs a file name";
-    return false;
-  }
-  options->*field = text;
-  return true;
+  if (why.empty()) return true;
+  *error = why;
+  return false;
 }
 
 const std::vector<ValueOption>& valueOptions() {
+  using Kind = ValueOption::Kind;
   static const std::vector<ValueOption> options = {
-      {"--max-seconds", "S", "also end the run, as a normal end, after S seconds",
-       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
-         return readSeconds(&Options::maxSeconds, self, text, o, error);
-       }},
-      {"--max-cpu-seconds", "S", "the same with S seconds of CPU time",
-       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
-         return readSeconds(&Options::maxCpuSeconds, self, text, o, error);
-       }},
+      {"--max-seconds", "S", "also end the run, as a normal end, after S seconds", Kind::kSeconds,
+       &Options::maxSeconds},
+      {"--max-cpu-seconds", "S", "the same with S seconds of CPU time", Kind::kSeconds,
+       &Options::maxCpuSeconds},
       {"--stop-at-rmse", "R",
        "also end the run, as a normal end, once the best picture's RMSE (0 to 255) is R or less",
-       readRmse},
+       Kind::kRmse, &Options::stopAtRmse},
       {"--checkpoint", "FILE",
        "write the run's whole state to FILE every 600 seconds and when SIGINT or SIGTERM ends it",
-       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
-         return readFileName(&Options::checkpointFile, self, text, o, error);
-       }},
-      {"--checkpoint-every", "S", "write the checkpoint every S seconds instead",
-       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
-         return readSeconds(&Options::checkpointSeconds, self, text, o, error);
-       }},
-      {"--resume", "FILE", "go on with the run saved in the checkpoint FILE",
-       [](const ValueOption& self, const std::string& text, Options* o, std::string* error) {
-         return readFileName(&Options::resumeFile, self, text, o, error);
-       }},
+       Kind::kFile, nullptr, &Options::checkpointFile},
+      {"--checkpoint-every", "S", "write the checkpoint every S seconds instead", Kind::kSeconds,
+       &Options::checkpointSeconds},
+      {"--resume", "FILE", "go on with the run saved in the checkpoint FILE", Kind::kFile, nullptr,
+       &Options::resumeFile},
   };
   return options;
 }
@@ -185,7 +177,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   for (size_t i = 0; i < table.size(); ++i) {
-    if (given[i]->count() > 0 && !table[i].read(table[i], texts[i], options, error)) return false;
+    if (given[i]->count() > 0 && !readValue(table[i], texts[i], options, error)) return false;
   }
   if (words.size() > 1) {
     *error = "one parameter file only; \"" + words[1] + "\" is one argument too many";

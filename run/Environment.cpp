@@ -77,9 +77,7 @@ void Environment::breedUntil(unsigned created) {
   endedByStop_ = false;
   // start()'s UINT32_MAX sets no bound: a plain run breeds on at that count.
   const bool bounded = created != UINT32_MAX;
-  const bool operators = parameters_.canChooseOperator();
-  while (operators && !population.empty() && !reachTerminalCondition() &&
-         !(bounded && creationCounter >= created)) {
+  while (canBreed() && !(bounded && creationCounter >= created)) {
     if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();

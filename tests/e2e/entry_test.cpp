@@ -36,12 +36,6 @@ Parameter quietRun(const char* target) {
   return p;
 }
 
-void writePar(const ScratchDir& dir, const std::string& name, const Parameter& p) {
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write(name, bytes);
-}
-
 TEST(Entry, UsageAndHelp) {
   ScratchDir dir("entry_usage");
   CommandResult none = evopic(dir, "");
@@ -54,8 +48,8 @@ TEST(Entry, UsageAndHelp) {
     EXPECT_EQ(help.status, 0) << flag;
     EXPECT_EQ(help.err, "") << flag;
     EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
-    for (const char* option :
-         {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R", "-h, --help", "--version"}) {
+    for (const char* option : {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R",
+                               "-h, --help", "--version"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }
@@ -76,7 +70,8 @@ TEST(Entry, MissingParameterFile) {
   CommandResult r = evopic(dir, "nowhere.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "File could not be opened\n");
-  EXPECT_EQ(r.err, "evopic: cannot open the parameter file nowhere.par: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "evopic: cannot open the parameter file nowhere.par: No such file or directory\n");
 }
 
 // Parameter files the run cannot start from: each stops the program with
@@ -87,10 +82,10 @@ TEST(Entry, ParameterFilesThatCannotStart) {
   dir.write("run.toml", "populationSize = 10\n");
   Parameter endless = quietRun("target.bmp");
   endless.setMaxIndividuals(NAN);
-  writePar(dir, "endless.par", endless);
+  testsupport::writeParameterFile(dir, "endless.par", endless);
   Parameter unreachable = quietRun("target.bmp");
   unreachable.setTargetGoodness(INFINITY);
-  writePar(dir, "unreachable.par", unreachable);
+  testsupport::writeParameterFile(dir, "unreachable.par", unreachable);
   const struct {
     const char* file;
     const char* out;
@@ -118,7 +113,7 @@ TEST(Entry, RunThatEndsAtOnce) {
   ScratchDir dir("entry_run");
   testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
                           std::vector<testsupport::Pixel>(6, {10, 20, 30}));
-  writePar(dir, "run.par", quietRun("target.bmp"));
+  testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -138,12 +133,13 @@ TEST(Entry, DeepWholePictureSeedRuns) {
   ScratchDir dir("entry_deep");
   std::vector<testsupport::Pixel> pixels(512 * 512);
   for (size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i * 7)};
+    pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                 static_cast<uint8_t>(i * 7)};
   }
   testsupport::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
   Parameter p = quietRun("target.bmp");
   p.setWholePictureSeeds(1);
-  writePar(dir, "run.par", p);
+  testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -154,7 +150,7 @@ TEST(Entry, DeepWholePictureSeedRuns) {
 
 TEST(Entry, MissingTargetPicture) {
   ScratchDir dir("entry_target");
-  writePar(dir, "run.par", quietRun("absent.bmp"));
+  testsupport::writeParameterFile(dir, "run.par", quietRun("absent.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\"absent.bmp\" could not be read"), std::string::npos) << r.err;
@@ -168,7 +164,7 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
   const std::string here = std::filesystem::canonical(dir.path()).string();
   dir.write("photo.bmp", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
   dir.write("rle.bmp", testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
-                          .replace(30, 4, testsupport::le32(1)));  // RLE8
+                           .replace(30, 4, testsupport::le32(1)));  // RLE8
   const struct {
     const char* target;
     std::string err;
@@ -179,7 +175,7 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
       {"photo.gif", "(its name ends in none of .bmp, .btx, .png, .jpg and .jpeg)"},
   };
   for (const auto& c : cases) {
-    writePar(dir, "run.par", quietRun(c.target));
+    testsupport::writeParameterFile(dir, "run.par", quietRun(c.target));
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 1) << c.target;
     EXPECT_EQ(r.err, std::string("evopic: the target picture \"") + c.target +
@@ -204,7 +200,7 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
     Parameter p = quietRun(target);
     p.setWholePictureSeeds(1);
     p.setBestPictureFile("best.png");
-    writePar(dir, "run.par", p);
+    testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -239,7 +235,7 @@ TEST(Entry, UnusableWeightsAreRefused) {
     p.setDistanceWeight(c.distance);
     p.setGreatnessWeight(c.greatness);
     p.setTimeNeedWeight(c.timeNeed);
-    writePar(dir, "run.par", p);
+    testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -265,7 +261,7 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
     p.setMaxIndividuals(1e15);
     p.setTargetGoodness(1e300);
     p.setOperationWeight(5, 1.0);  // only the constant shift
-    writePar(dir, "run.par", p);
+    testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, std::string("run.par ") + option);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
@@ -288,7 +284,7 @@ TEST(Entry, RmseStopEndsTheRunNormally) {
   p.setMaxIndividuals(1e15);
   p.setTargetGoodness(1e300);
   p.setOperationWeight(5, 1.0);
-  writePar(dir, "run.par", p);
+  testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par --stop-at-rmse 0");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
@@ -324,13 +320,12 @@ TEST(Entry, CommandLineErrors) {
        "evopic: one parameter file only; \"6\" is one argument too many\n"},
   };
   ScratchDir dir("entry_options");
-  writePar(dir, "run.par", quietRun("target.bmp"));
+  testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
   for (const Case& c : cases) {
     CommandResult r = evopic(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, std::string(c.error) + "usage: evopic PARAMETER_FILE [OPTION...]\n")
-        << c.args;
+    EXPECT_EQ(r.err, std::string(c.error) + "usage: evopic PARAMETER_FILE [OPTION...]\n") << c.args;
   }
 }
 

@@ -75,9 +75,7 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   Parameter p = testsupport::evolvingRunParameters(20, 400);
   for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setOperationWeight(k, 1.0 / 6);
   p.setAppendBestProgram(true);
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write("run.par", bytes);
+  testsupport::writeParameterFile(dir, "run.par", p);
 
   const testsupport::CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
   ASSERT_EQ(r.status, 0) << r.err;

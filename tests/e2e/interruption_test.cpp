@@ -23,12 +23,6 @@ namespace {
 using testsupport::CommandResult;
 using testsupport::ScratchDir;
 
-void writePar(const ScratchDir& dir, const std::string& name, const Parameter& p) {
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write(name, bytes);
-}
-
 // A run of every operator on a small target, long enough that a signal sent
 // once its first best program is written arrives while it breeds.
 Parameter longRun() {
@@ -40,12 +34,8 @@ Parameter longRun() {
 }
 
 void prepare(const ScratchDir& dir) {
-  std::vector<testsupport::Pixel> pixels;
-  for (uint8_t k = 0; k < 48; ++k) {
-    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
-  }
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
-  writePar(dir, "run.par", longRun());
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  testsupport::writeParameterFile(dir, "run.par", longRun());
 }
 
 // Starts evopic in dir with its output in .stdout and .stderr.
@@ -136,7 +126,7 @@ TEST(Interruption, ResumeRefusesAnotherRunsCheckpoint) {
   const std::string saved = dir.read("saved");
   Parameter other = longRun();
   other.setMaxIndividuals(30000);
-  writePar(dir, "other.par", other);
+  testsupport::writeParameterFile(dir, "other.par", other);
   dir.write("cut", saved.substr(0, saved.size() / 2));
   std::string flipped = saved;
   flipped[saved.size() / 2] ^= 1;
@@ -188,7 +178,7 @@ TEST(Interruption, DeepProgramsReadBack) {
   // A perfect copy's goodness (the largest there is) must not end the run.
   p.setTargetGoodness(2e15);
   p.setOperationWeight(16, 1);
-  writePar(dir, "run.par", p);
+  testsupport::writeParameterFile(dir, "run.par", p);
   const pid_t pid = startEvopic(dir, {"run.par"});
   interruptWhenBreeding(dir, pid, SIGINT);
   ASSERT_EQ(exitStatus(pid), 130) << dir.read(".stderr");
@@ -202,7 +192,7 @@ TEST(Interruption, DeepProgramsReadBack) {
   p.setStoredProgramSeeds(1);
   p.setSeedProgramFile("seeds.txt");
   p.setBestProgramFile("again.txt");
-  writePar(dir, "again.par", p);
+  testsupport::writeParameterFile(dir, "again.par", p);
   const CommandResult again = testsupport::runIn(dir, EVOPIC_BINARY, "again.par");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(dir.read("again.txt").find("distance to original : 0 "), std::string::npos);

@@ -32,19 +32,13 @@ constexpr uint32_t kSeed = 1700000000;
 // A small run with every operator and every trace, so that any drift between
 // two runs shows in the log.
 void prepareRun(const ScratchDir& dir) {
-  std::vector<testsupport::Pixel> pixels;
-  for (uint8_t k = 0; k < 48; ++k) {
-    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
-  }
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
   Parameter p = testsupport::evolvingRunParameters(15, 300);
   p.setWholePictureSeeds(1);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
   testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write("run.par", bytes);
+  testsupport::writeParameterFile(dir, "run.par", p);
 }
 
 CommandResult runFrozen(const ScratchDir& dir, uint32_t second) {

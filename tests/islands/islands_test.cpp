@@ -192,12 +192,6 @@ TEST(IslandSetFile, RefusesDamageAndNamesIt) {
 
 // Whole islands under mpirun.
 
-void writeParameters(const ScratchDir& dir, const std::string& name, const Parameter& p) {
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write(name, bytes);
-}
-
 // A small evolving run with every operator and every trace, so that any
 // drift between two runs shows in the logs.
 Parameter islandRun(double maxIndividuals) {
@@ -208,13 +202,7 @@ Parameter islandRun(double maxIndividuals) {
   return p;
 }
 
-void writeTarget(const ScratchDir& dir) {
-  std::vector<testsupport::Pixel> pixels;
-  for (uint8_t k = 0; k < 48; ++k) {
-    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
-  }
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
-}
+void writeTarget(const ScratchDir& dir) { testsupport::writeGradedTarget(dir.file("target.bmp")); }
 
 // mpirun on this machine only: loopback transports, root allowed, more
 // processes than cores allowed. The pml and mtl choice keeps out the
@@ -280,7 +268,7 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   const ScratchDir* dirs[2] = {&first, &second};
   for (int k = 0; k < 2; ++k) {
     writeTarget(*dirs[k]);
-    writeParameters(*dirs[k], "run.par", islandRun(400));
+    testsupport::writeParameterFile(*dirs[k], "run.par", islandRun(400));
     results[k] = mpirun(*dirs[k], islands(2, "run.par --migrate-every 60 --migrants 3"));
     ASSERT_EQ(results[k].status, 0) << results[k].err;
   }
@@ -302,7 +290,7 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
 TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   ScratchDir dir("islands_best");
   writeTarget(dir);
-  writeParameters(dir, "run.par", islandRun(300));
+  testsupport::writeParameterFile(dir, "run.par", islandRun(300));
   CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40"));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string island = testsupport::textAfter(r.out, "overall best : ");
@@ -318,7 +306,7 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
   ScratchDir plain("islands_plain"), one("islands_one");
   for (const ScratchDir* dir : {&plain, &one}) {
     writeTarget(*dir);
-    writeParameters(*dir, "run.par", islandRun(300));
+    testsupport::writeParameterFile(*dir, "run.par", islandRun(300));
   }
   CommandResult reference = plainRun(plain);
   ASSERT_EQ(reference.status, 0) << reference.err;
@@ -359,7 +347,7 @@ TEST_F(Islands, ResumedFromACheckpointSetTheyEndAsWithoutTheBreak) {
   ScratchDir whole("islands_whole"), broken("islands_broken");
   for (const ScratchDir* dir : {&whole, &broken}) {
     writeTarget(*dir);
-    writeParameters(*dir, "run.par", islandRun(900));
+    testsupport::writeParameterFile(*dir, "run.par", islandRun(900));
   }
   const std::string args = "run.par --migrate-every 60 --checkpoint-every 0";
   CommandResult reference = mpirun(whole, islands(2, args));
@@ -391,7 +379,7 @@ TEST_F(Islands, ResumedFromACheckpointSetTheyEndAsWithoutTheBreak) {
 TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
   ScratchDir dir("islands_refuse");
   writeTarget(dir);
-  writeParameters(dir, "run.par", islandRun(200));
+  testsupport::writeParameterFile(dir, "run.par", islandRun(200));
   const std::string args = "run.par --migrate-every 40 --checkpoint-every 0";
   ASSERT_EQ(mpirun(dir, islands(2, args)).status, 0);
   const std::string set = dir.read("islands.checkpoint");
@@ -451,7 +439,7 @@ TEST_F(Islands, OneIslandReadsDeepProgramsAsAPlainRunDoes) {
   ScratchDir plain("islands_deep_plain"), one("islands_deep_one");
   for (const ScratchDir* dir : {&plain, &one}) {
     writeTarget(*dir);
-    writeParameters(*dir, "run.par", p);
+    testsupport::writeParameterFile(*dir, "run.par", p);
     dir->write("seeds.txt", text);
   }
   CommandResult reference = plainRun(plain);
@@ -481,10 +469,10 @@ TEST_F(Islands, AnIslandThatCannotStartEndsThemAll) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("islands_fault");
     writeTarget(dir);
-    writeParameters(dir, "run.par", islandRun(300));
+    testsupport::writeParameterFile(dir, "run.par", islandRun(300));
     Parameter broken = islandRun(300);
     broken.setTargetPictureFile("missing.bmp");
-    writeParameters(dir, "broken.par", broken);
+    testsupport::writeParameterFile(dir, "broken.par", broken);
     // mpirun would end the islands still running as soon as the first one
     // ends with a failure, before each could note its status; told not to,
     // it ends with status 0 itself, so the islands' own statuses are checked.
@@ -525,7 +513,7 @@ TEST_F(Islands, EndTogether) {
     for (int k = 0; k < 2; ++k) {
       Parameter p = islandRun(c.maxIndividuals[k]);
       p.setTargetGoodness(c.targetGoodness[k]);
-      writeParameters(dir, "run" + std::to_string(k) + ".par", p);
+      testsupport::writeParameterFile(dir, "run" + std::to_string(k) + ".par", p);
     }
     CommandResult r = mpirun(dir, islands(1, "run0.par --migrate-every 50") + " : " +
                                       islands(1, "run1.par --migrate-every 50"));

@@ -136,11 +136,7 @@ Outcome interrupted(const RunDir& dir, const Parameter& p, unsigned steps,
 
 // A 6 x 8 target of graded colours.
 void writeTarget(const RunDir& dir) {
-  std::vector<testsupport::Pixel> pixels;
-  for (uint8_t k = 0; k < 48; ++k) {
-    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
-  }
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
   dir.write("seeds.txt", kSeedPrograms);
 }
 

@@ -92,4 +92,14 @@ inline void writeBmp24(const std::string& path, uint32_t height, uint32_t width,
   writeFile(path, bytes);
 }
 
+// The small target of the run and islands tests: 6 x 8 pixels of graded
+// colours.
+inline void writeGradedTarget(const std::string& path) {
+  std::vector<Pixel> pixels;
+  for (uint8_t k = 0; k < 48; ++k) {
+    pixels.push_back({static_cast<uint8_t>(5 * k), static_cast<uint8_t>(200 - 3 * k), 90});
+  }
+  writeBmp24(path, 6, 8, pixels);
+}
+
 }  // namespace testsupport

@@ -83,9 +83,9 @@ inline std::string staleCounts(const PicturObject* root) {
   const auto show = [](const PicturObject::Counts& c) {
     std::ostringstream out;
     out << "values " << c.values << " variables " << c.variables << " list vectors "
-        << c.listVectors << " move points " << c.movePoints << " objects " << c.objects
-        << " concs " << c.concs << " functions " << c.functions << " areas " << c.areas
-        << " greatness " << c.greatness << " fixed time need " << c.fixedTimeNeed;
+        << c.listVectors << " move points " << c.movePoints << " objects " << c.objects << " concs "
+        << c.concs << " functions " << c.functions << " areas " << c.areas << " greatness "
+        << c.greatness << " fixed time need " << c.fixedTimeNeed;
     return out.str();
   };
   std::vector<const PicturObject*> pending{root};

@@ -40,6 +40,13 @@ class RunDir : public ScratchDir {
 
 // Parameters of a quiet run on target: the distance weight only, no seeds,
 // best files in the same directory, every trace off.
+// Writes p as the binary parameter file dir/name.
+inline void writeParameterFile(const ScratchDir& dir, const std::string& name, const Parameter& p) {
+  std::string bytes(Parameter::kFileSize, '\0');
+  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  dir.write(name, bytes);
+}
+
 inline Parameter runParameters(const RunDir& dir, const std::string& target = "target.bmp") {
   Parameter p;
   p.setPopulationSize(10);

@@ -131,12 +131,6 @@ Parameter runParameters(double maxIndividuals) {
   return p;
 }
 
-void writeParameters(const ScratchDir& dir, const std::string& name, const Parameter& p) {
-  std::string bytes(Parameter::kFileSize, '\0');
-  p.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-  dir.write(name, bytes);
-}
-
 // A finished run in a scratch directory: a 6 x 8 target, its parameter file
 // run.par, and the best files it wrote.
 class ReportTest : public testing::Test {
@@ -150,7 +144,7 @@ class ReportTest : public testing::Test {
       }
     }
     testsupport::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
-    writeParameters(dir_, "run.par", runParameters(600));
+    testsupport::writeParameterFile(dir_, "run.par", runParameters(600));
     CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par");
     ASSERT_EQ(run.status, 0) << run.err;
     lines_ = bestLines(dir_.read("best.txt"));
@@ -399,14 +393,14 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
   dir_.write("short.par", "abc");
   Parameter noTarget = runParameters(0);
   noTarget.setTargetPictureFile("missing.bmp");
-  writeParameters(dir_, "notarget.par", noTarget);
+  testsupport::writeParameterFile(dir_, "notarget.par", noTarget);
   Parameter noBest = runParameters(0);
   noBest.setBestProgramFile("missing.txt");
-  writeParameters(dir_, "nobest.par", noBest);
+  testsupport::writeParameterFile(dir_, "nobest.par", noBest);
   dir_.write("empty.txt", "");
   Parameter emptyBest = runParameters(0);
   emptyBest.setBestProgramFile("empty.txt");
-  writeParameters(dir_, "emptybest.par", emptyBest);
+  testsupport::writeParameterFile(dir_, "emptybest.par", emptyBest);
   struct Case {
     std::string args;
     int status;
@@ -513,7 +507,7 @@ void writeWideRun(const ScratchDir& dir, size_t count) {
   Parameter p = runParameters(0);
   p.setTargetPictureFile("wide.bmp");
   p.setBestProgramFile("wide.txt");
-  writeParameters(dir, "wide.par", p);
+  testsupport::writeParameterFile(dir, "wide.par", p);
 }
 
 // Pictures are shown at the display size: wide ones shrunk to the width
