@@ -336,6 +336,7 @@ void Island::breedAndMeet() {
   progress_ = std::make_unique<RunProgress>(shown, parameters_.maxIndividuals());
   progress_->setLabel("evopic-islands: island " + std::to_string(ring_.rank()));
   if (budget_.limited()) progress_->setBudget(&budget_);
+  if (shown) progress_->showRmse(run_.get());
   run_->setObserver(progress_.get());
   if (!options_.resume) run_->init();
   progress_->breedingStarts();

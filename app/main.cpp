@@ -278,6 +278,7 @@ int main(int argc, char** argv) {
     }
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
+    if (progress.enabled()) progress.showRmse(&run);
     run.setBudget(budget);
     run.setRmseStop(options.stopAtRmse);
     run.setStopFlag(evopic::interruptionFlag());

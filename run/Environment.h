@@ -88,6 +88,11 @@ class Environment {
   // newest measured best (negative before the first).
   bool endedByRmse() const { return endedByRmse_; }
   double bestRmse() const { return bestRmse_; }
+  // Measures every new best's RMSE even without a stop, for a display.
+  void measureBestRmse() { rmseMeasured_ = true; }
+  // The RMSE of a flat picture in the target's mean colour: the scale a
+  // best's RMSE is read against.
+  double flatRmse() const;
   // The run also ends at the first step boundary at which *flag is not 0
   // (a signal handler sets it); the flag must outlive the run.
   void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
@@ -262,6 +267,7 @@ class Environment {
   void measureBestRmse(const Score& score);
   double rmseStop_ = -1;
   double bestRmse_ = -1;
+  bool rmseMeasured_ = false;
   bool endedByRmse_ = false;
   const volatile std::sig_atomic_t* stopFlag_ = nullptr;
   bool endedByStop_ = false;

@@ -130,9 +130,11 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
 void Environment::measureBestRmse(const Score& score) {
   // A program over the time limit has no picture; the canvas holds the drawing
   // of one that was drawn.
-  if (rmseStop_ < 0 || !score.drawn) return;
+  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
   bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
 }
+
+double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
 
 bool Environment::isErasable(double goodness) const {
   return parameters_.eliteCount() == 0 || eliteList.empty() || goodness <= eliteList.front();
