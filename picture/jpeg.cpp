@@ -65,7 +65,8 @@ bool decodePixels(jpeg_decompress_struct* info, std::vector<uint8_t>* rgb) {
   return true;
 }
 
-// The orientation of the first Exif block among the saved APP1 segments.
+// The orientation the saved APP1 segments record: that of the first whose
+// Exif block gives one other than 1.
 unsigned orientationOf(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
     const unsigned orientation = evopic::exifOrientation(m->data, m->data_length);
