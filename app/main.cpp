@@ -21,6 +21,7 @@
 #include "app/progress.h"
 #include "app/run_setup.h"
 #include "config/parameter.h"
+#include "picture/exif.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
 #include "run/Environment.h"
@@ -266,6 +267,10 @@ int main(int argc, char** argv) {
       std::cerr << "evopic: " << run.targetError() << '\n';
       return kExitCannotStart;
     }
+    const std::string upright =
+        evopic::orientationNote(std::string("the target ") + parameters.targetPictureFile(),
+                                run.getTarget().exifOrientation());
+    if (!upright.empty()) std::cerr << "evopic: " << upright << '\n';
     if (!options.resumeFile.empty() && !resumeFrom(options.resumeFile, &run)) {
       return kExitCannotStart;
     }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -117,8 +118,9 @@ class Environment {
 
   // Initial population and seeding file (seeding.cpp).
   void init();
-  // Reads up to count programs from a seeding file; false, with *err set,
-  // when it cannot be opened.
+  // Reads up to count programs from a seeding file; false, with *err set
+  // (the file and the system's reason), when it cannot be opened or is a
+  // folder. Warns when the file holds more programs than count.
   bool load(const char* fileName, unsigned count, std::string* err);
   bool insertObject(PicturObject* program);
   // Offers programs in the text form one after the other, as programs read
@@ -219,6 +221,9 @@ class Environment {
   std::string targetError_;
   RunObserver* observer_ = nullptr;
   void warn(const std::string& text) const;
+  // After count programs were read from the seeding file: warns when file,
+  // read on from there, holds more programs (counting stays bounded).
+  void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
   uint32_t seed_ = 0;
   // The target, the canvas every evaluation draws on, the time limit and
   // the fitness weights.

@@ -171,6 +171,14 @@ TEST(ParamTool, BuildWarnsAboutWhatDoesNotWorkAsWritten) {
        w + "bestPictureFile \"best.jpg\" does not end in .bmp, .btx or .png; evopic will not "
            "write it\n"},
       {good + "bestPictureFile = \"best.png\"\n" + weights("1, 0, 0, 0"), ""},
+      {"distanceWeight = 1\ntargetPictureFile = \"t.btx\"\nbestPictureFile = \"best.bmp\"\n" +
+           weights("1, 0, 0, 0"),
+       w + "bestPictureFile \"best.bmp\" is a bmp, but the target \"t.btx\" is a two-colour btx "
+           "picture: evopic writes its best pictures as a 54-byte bmp header without pixels; name "
+           "the best picture .btx or .png\n"},
+      {"distanceWeight = 1\ntargetPictureFile = \"t.btx\"\nbestPictureFile = \"best.btx\"\n" +
+           weights("1, 0, 0, 0"),
+       ""},
       {"distanceWeight = inf\ntargetPictureFile = \"t.bmp\"\n" + weights("1, 0, 0, 0"),
        w + "distanceWeight is not a finite number; evopic will refuse to start with out.par\n"},
       {"distanceWeight = 1\ngreatnessWeight = nan\ntargetPictureFile = \"t.bmp\"\n" +

@@ -334,5 +334,12 @@ std::vector<std::string> parameterWarnings(const Parameter& p) {
     warnings.push_back("bestPictureFile \"" + best +
                        "\" does not end in .bmp, .btx or .png; evopic will not write it");
   }
+  // A bmp holds pixels of three 8-bit components; a btx target's pictures
+  // have one component of two values.
+  if (PicturMatrix::formatOf(target.c_str()) == Format::kBtx && bestFormat == Format::kBmp) {
+    warnings.push_back("bestPictureFile \"" + best + "\" is a bmp, but the target \"" + target +
+                       "\" is a two-colour btx picture: evopic writes its best pictures as a "
+                       "54-byte bmp header without pixels; name the best picture .btx or .png");
+  }
   return warnings;
 }

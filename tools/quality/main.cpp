@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
 #include "picture/quality.h"
 #include "tools/report/report.h"
 
@@ -50,6 +51,9 @@ int measure(int argc, char** argv) {
     std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
     return kExitFailed;
   }
+  const std::string upright =
+      evopic::orientationNote(std::string("the target ") + argv[2], target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-quality: " << upright << '\n';
   if (!loadQuietly(argv[3], &picture)) {
     std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
     return kExitFailed;

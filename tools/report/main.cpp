@@ -29,6 +29,7 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
 #include "picture/quality.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
@@ -218,6 +219,9 @@ int report(int argc, char** argv) {
       return fail("cannot read the target picture " + inRunDir(inputDir, targetName));
     }
   }
+  const std::string upright =
+      evopic::orientationNote("the target " + targetName, target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-report: " << upright << '\n';
 
   std::vector<BestLine> lines;
   std::vector<std::string> captions;

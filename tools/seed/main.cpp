@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
 #include "tools/seed/starters.h"
 
 namespace {
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
+  const std::string upright =
+      evopic::orientationNote("the target " + targetPath, target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-seed: " << upright << '\n';
 
   std::vector<std::vector<evopic::StarterBox>> programs;
   for (const std::string& kind : flat) {
