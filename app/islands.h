@@ -40,6 +40,8 @@ struct IslandOptions {
   bool checkpoint = false;         // write checkpoint sets at meetings
   double checkpointSeconds = 600;  // at the first meeting after each; 0: at every meeting
   bool resume = false;             // go on from the set islands.checkpoint names
+  std::string serveHost;           // island 0 shows every island live here; empty: no page
+  int servePort = 0;
   bool help = false;
 };
 

@@ -94,6 +94,8 @@ class Environment {
   // The RMSE of a flat picture in the target's mean colour: the scale a
   // best's RMSE is read against.
   double flatRmse() const;
+  // The greatness (size) of the newest best; 0 before the first.
+  unsigned bestGreatness() const { return bestGreatness_; }
   // The run also ends at the first step boundary at which *flag is not 0
   // (a signal handler sets it); the flag must outlive the run.
   void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
@@ -273,6 +275,7 @@ class Environment {
   double rmseStop_ = -1;
   double bestRmse_ = -1;
   bool rmseMeasured_ = false;
+  unsigned bestGreatness_ = 0;
   bool endedByRmse_ = false;
   const volatile std::sig_atomic_t* stopFlag_ = nullptr;
   bool endedByStop_ = false;
