@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "picture/quality.h"
 #include "picture/named_file.h"
+#include "picture/quality.h"
 #include "tools/report/report.h"
 
 namespace {

@@ -29,8 +29,8 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "picture/quality.h"
 #include "picture/named_file.h"
+#include "picture/quality.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
 #include "tools/report/animation.h"
