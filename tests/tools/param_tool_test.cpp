@@ -150,6 +150,8 @@ TEST(ParamTool, BuildNamesTheFileItCannotReadAndWhy) {
        "evopic-param: cannot read nosuch.toml: No such file or directory; "
        "nothing written\n"},
       {"folder", "evopic-param: cannot read folder: Is a directory; nothing written\n"},
+      {"/dev/zero",
+       "evopic-param: cannot read /dev/zero: it is longer than 1048576 bytes; nothing written\n"},
       {"run.par",
        "evopic-param: run.par is a binary parameter file, not TOML; evopic-param show "
        "run.par > run.toml turns it into TOML; nothing written\n"},
@@ -261,6 +263,7 @@ TEST(ParamTool, ShowRefusesFilesOfTheWrongSize) {
       {"long.par", "long.par is 3951 bytes long"},
       {"missing.par", "evopic-param: cannot read missing.par: No such file or directory\n"},
       {"folder", "evopic-param: cannot read folder: Is a directory\n"},
+      {"/dev/zero", "evopic-param: cannot read /dev/zero: it is longer than 1048576 bytes\n"},
   };
   for (const auto& c : cases) {
     CommandResult r = tool(dir, "show " + c.file);
