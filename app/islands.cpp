@@ -25,6 +25,7 @@
 #include "app/run_setup.h"
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
+#include "picture/named_file.h"
 #include "run/Environment.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
@@ -66,11 +67,11 @@ std::string checkBestNames(const Parameter& p, const std::string& folder) {
   return "";
 }
 
+// A folder or an unreadable file in the place of one is a file that cannot
+// be opened.
 bool readWhole(const std::string& path, std::string* content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string reason;
+  return readWholeFile(path, content, &reason);
 }
 
 // The last line of text (without its line end); empty when there is none.
@@ -519,6 +520,8 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
       "Runs one island of evopic per process and lets the islands share their best "
       "programs. Start it with mpirun -np K."};
   app.name("evopic-islands");
+  app.set_version_flag("--version", std::string("evopic-islands ") + EVOPIC_VERSION);
+  app.footer("Example: mpirun -np 4 evopic-islands run.par --max-seconds 600 --progress");
   app.add_option("PARAMFILE", options->parameterFile, "the run's binary parameter file")
       ->required();
   app.add_option("--migrate-every", options->migrateEvery,
@@ -562,6 +565,10 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
 #endif
       if (!why.empty()) throw CLI::ValidationError(why);
     }
+  } catch (const CLI::CallForVersion& e) {
+    options->help = true;
+    *error = std::string(e.what()) + "\n";
+    return true;
   } catch (const CLI::ParseError& e) {
     options->help = e.get_exit_code() == 0;
     *error = options->help ? app.help()

@@ -165,6 +165,7 @@ void printHelp() {
   }
   row("-h, --help", "print this help");
   row("--version", "print the version");
+  std::cout << "\nExample: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 
 // Reads the command line; on a usage error returns false with the reason.

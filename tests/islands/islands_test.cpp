@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -414,6 +415,14 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
        "evopic-islands: island 1: cannot resume from island-1/checkpoint-" + named +
            ": it is not the checkpoint islands.checkpoint names (it was written at another "
            "meeting)"},
+      {"a folder in place of a checkpoint",
+       [&] {
+         std::filesystem::remove(dir.file("island-1/checkpoint-" + named));
+         std::filesystem::create_directory(dir.file("island-1/checkpoint-" + named));
+       },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 1: cannot resume from island-1/checkpoint-" + named +
+           ": it cannot be opened"},
       {"a damaged set file", [&] { dir.write("islands.checkpoint", set.substr(0, 40)); },
        islands(2, args + " --resume"),
        "evopic-islands: island 0: cannot resume from islands.checkpoint: it is truncated or "
@@ -422,6 +431,10 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
        islands(2, args + " --resume"),
        "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
        "islands write it with --checkpoint)"},
+      {"a folder in place of the set file",
+       [&] { std::filesystem::create_directory(dir.file("islands.checkpoint")); },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
