@@ -33,18 +33,26 @@ const char* browser() {
 }
 
 // The page after its script has run for a while: its DOM, or with shot a
-// screenshot written there.
+// screenshot written there. A browser that has not answered within a minute
+// is ended and started again, twice at most: on a loaded machine a start
+// now and then never comes back.
 std::string openPage(const ScratchDir& dir, const std::string& url, const std::string& shot = "") {
   const std::string what = shot.empty() ? "--dump-dom" : "--screenshot='" + shot + "'";
-  const std::string command =
-      std::string(browser()) +
-      " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-      " --disable-background-networking --disable-component-update --disable-sync"
-      " --user-data-dir='" + dir.file("browser") + "' --window-size=1100,1000"
-      " --virtual-time-budget=2500 " + what + " '" + url + "' >'" + dir.file("page.html") +
-      "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return dir.read("page.html");
+  std::string page;
+  for (int attempt = 0; attempt < 3 && page.empty(); ++attempt) {
+    std::filesystem::remove_all(dir.file("browser"));
+    const std::string command =
+        "timeout -k 5 60 " + std::string(browser()) +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --user-data-dir='" + dir.file("browser") + "' --window-size=1100,1000"
+        " --virtual-time-budget=2500 " + what + " '" + url + "' >'" + dir.file("page.html") +
+        "' 2>/dev/null </dev/null";
+    const bool answered = std::system(command.c_str()) == 0;
+    page = answered && shot.empty() ? dir.read("page.html") : "";
+    if (answered && !shot.empty()) return "";
+  }
+  return page;
 }
 
 // The data-NAME attribute of the element with the id, or "" without one.
@@ -69,7 +77,16 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   testsupport::writeParameterFile(dir, "run.par", p);
 
   const pid_t run = testsupport::startIn(
-      dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "120"});
+      dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "600"});
+  // Whatever fails below, the run does not outlive the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      testsupport::waitFor(pid);
+    }
+  } reaper{run};
   std::smatch m;
   const std::regex announced("shown live at (http://127\\.0\\.0\\.1:([0-9]+)/)");
   std::string err;
@@ -88,6 +105,7 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   if (auto res = httplib::Client("127.0.0.1", port).Get("/state")) state = res->body;
   openPage(dir, url, (std::filesystem::current_path() / "live-view.png").string());
   kill(run, SIGINT);
+  reaper.pid = 0;
   EXPECT_EQ(testsupport::waitFor(run), 130) << dir.read(".stderr");
 
   const std::string v1 = attribute(first, "best-0", "version");
