@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "app/interruption.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
@@ -43,6 +44,7 @@ struct Options {
   double checkpointSeconds = 0;  // 0: no periodic checkpoints
   std::string checkpointFile;    // empty: PARAMETER_FILE.checkpoint
   std::string resumeFile;        // empty: a new run
+  std::string historyFile;       // empty: no history
   bool help = false;
   bool version = false;
 };
@@ -127,6 +129,8 @@ const std::vector<ValueOption>& valueOptions() {
        &Options::checkpointSeconds},
       {"--resume", "FILE", "go on with the run saved in the checkpoint FILE", Kind::kFile, nullptr,
        &Options::resumeFile},
+      {"--history", "FILE", "keep a time-lapse of the new bests in FILE, thinned as it ages",
+       Kind::kFile, nullptr, &Options::historyFile},
   };
   return options;
 }
@@ -286,11 +290,25 @@ int main(int argc, char** argv) {
       run.setCheckpoints(checkpointFileOf(options), options.checkpointSeconds);
     }
     run.setObserver(&progress);
+    evopic::HistoryWriter history(options.historyFile, &progress);
+    if (!options.historyFile.empty()) {
+      std::string why;
+      const bool opened = options.resumeFile.empty()
+                              ? history.startNew(&why)
+                              : history.resumeAfter(run.getCreationCounter(), &why);
+      if (!opened) {
+        std::cerr << "evopic: " << why << '\n';
+        return kExitCannotStart;
+      }
+      run.measureBestRmse();
+      run.setObserver(&history);
+    }
     if (options.resumeFile.empty()) {
       run.start();
     } else {
       run.resume();
     }
+    if (!options.historyFile.empty()) history.finish();
     if (run.endedByStop()) {
       progress.clear();
       const int status = endInterrupted(&run, options, *evopic::interruptionFlag());
