@@ -41,6 +41,8 @@ class HistoryWriter : public RunObserver {
   // Writes the newest best if it is no entry yet, and thins the history:
   // call once the run has ended.
   void finish();
+  // Passes the notices on to next from now on (null: to none).
+  void passTo(RunObserver* next) { next_ = next; }
 
   void breedingStarts() override;
   void step(unsigned created, double bestGoodness, size_t populationSize) override {

@@ -40,6 +40,7 @@ struct IslandOptions {
   bool checkpoint = false;         // write checkpoint sets at meetings
   double checkpointSeconds = 600;  // at the first meeting after each; 0: at every meeting
   bool resume = false;             // go on from the set islands.checkpoint names
+  std::string history;             // island 0 keeps its history there; empty: none
   bool help = false;
 };
 
