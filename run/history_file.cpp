@@ -12,11 +12,6 @@ namespace evopic {
 
 namespace {
 
-// Longer lines are refused rather than read: no program a run keeps comes
-// near it, and a reader must not follow a file without line ends into all of
-// memory.
-constexpr size_t kMaxLineBytes = size_t{64} << 20;
-
 // The RMSE gain (as a factor) and the time gap that make a new best an entry.
 constexpr double kRmseStep = 0.99;
 constexpr double kSecondsStep = 1;
@@ -130,8 +125,8 @@ bool HistoryReader::next(HistoryEntry* entry, std::string* error, bool withText)
       line_.append(piece, static_cast<size_t>(ended ? got - 1 : got));
       if (!ended) break;
     }
-    if (line_.size() > kMaxLineBytes) {
-      *error = where + "a line longer than 64 MB";
+    if (line_.size() > maxLineBytes_) {
+      *error = where + "a line longer than " + std::to_string(maxLineBytes_ >> 20) + " MB";
       return false;
     }
   }

@@ -54,6 +54,10 @@ bool parseHistoryEntry(const std::string& line, HistoryEntry* entry, std::string
 // held at once.
 class HistoryReader {
  public:
+  // Lines longer than maxLineBytes are refused rather than read: no program
+  // a run keeps comes near the default, and a reader must not follow a file
+  // without line ends into all of memory.
+  explicit HistoryReader(size_t maxLineBytes = size_t{64} << 20) : maxLineBytes_(maxLineBytes) {}
   // False, with *error set, when path cannot be opened or does not start
   // with the header.
   bool open(const std::string& path, std::string* error);
@@ -68,6 +72,7 @@ class HistoryReader {
   uint64_t length() const { return length_; }
 
  private:
+  size_t maxLineBytes_;
   std::ifstream in_;
   std::string path_;
   std::string line_;

@@ -61,7 +61,7 @@ TEST(HistoryRule, OldEntriesThinOutInTimeAndInRmse) {
       // about 9 to 10 s; younger ones less, down to 1 s at the end.
       {"gaps grow with age", everySecond(20, 30, 1), 160, "x.........x........x"},
       {"1% steps in RMSE stay while the gain is small",
-       {{0, 30}, {0.1, 29.6}, {0.2, 29.5}, {0.3, 29.2}, {0.4, 29}},
+       {{0, 30}, {0.1, 29.8}, {0.2, 29.6}, {0.3, 29.5}, {0.4, 29}},
        0.5,
        "x.x.x"},
       // From 100 to 1 the gain is ln 100 = 4.6; over 48 slots a step needs
@@ -172,13 +172,14 @@ TEST(HistoryFile, DamagedOrHostileFilesAreRefusedWithTheLine) {
       {header + "1 2 3 4 5 6 - \n", "its program text is empty"},
       {header + "1 2 3 4 5 6 - p((1,1), (1,1,1))\n", "holds a blank"},
       {header + "1 2 3 4 5 6 - p((1,1),(1,1,1))\r\n", "holds a blank"},
-      {header + "1 2 3 4 5 6 - " + std::string(65 << 20, 'p') + "\n", "longer than 64 MB"},
+      // A reader that takes lines of at most 1 MB.
+      {header + "1 2 3 4 5 6 - " + std::string(3 << 20, 'p') + "\n", "longer than 1 MB"},
   };
   testsupport::ScratchDir dir("history_file_hostile");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     dir.write("history", c.content);
-    HistoryReader reader;
+    HistoryReader reader(1 << 20);
     HistoryEntry e;
     std::string error;
     bool read = reader.open(dir.file("history"), &error);

@@ -474,6 +474,7 @@ section.best[data-more]{display:none}
 body.all section.best[data-more],section.best[data-more]:target{display:flex}
 section.best:target{outline:2px solid #1f77b4}
 .none{color:#a00}
+.left{color:#666;font-size:.8em}
 )";
 
 }  // namespace
@@ -516,7 +517,7 @@ std::string entryHtml(const BestLine& line, const EntryView& view, size_t k, boo
     html << imgTag(view.drawing->image, factor, "best program, idv " + line.ident,
                    view.pictureBytes);
   } else {
-    html << "<span class=\"none\">(picture left out to keep the page small; --frames writes "
+    html << "<span class=\"left\">(picture left out to keep the page small; --frames writes "
             "it)</span>";
   }
   html << "</div>\n<div>\n<table class=\"scores\">"
