@@ -114,7 +114,7 @@ void HistoryWriter::newBest(const NewBest& best) {
   entry.timeNeed = best.score.timeNeed;
   entry.rmse = best.rmse;
   const HistoryMark mark{entry.seconds, entry.rmse};
-  if (!kept_.empty() && !joinsHistory(kept_.back().mark, mark)) {
+  if (!kept_.empty() && !joinsHistory(kept_.back().mark, mark, coarseness_)) {
     // Kept as a copy, which costs far less than its text: it becomes the
     // last entry if no other best follows.
     dropPending();
@@ -125,7 +125,9 @@ void HistoryWriter::newBest(const NewBest& best) {
   dropPending();
   entry.text = Environment::textOf(best.program);
   append(entry);
-  if (!broken_ && kept_.size() >= thinAt_) thin(entry.seconds);
+  if (!broken_ && (kept_.size() >= thinAt_ || size_ > historyBudget(entry.seconds))) {
+    thin(entry.seconds);
+  }
 }
 
 void HistoryWriter::append(const HistoryEntry& entry) {
@@ -142,7 +144,21 @@ void HistoryWriter::append(const HistoryEntry& entry) {
 void HistoryWriter::thin(double now) {
   std::vector<HistoryMark> marks;
   for (const Kept& k : kept_) marks.push_back(k.mark);
-  const std::vector<bool> keep = thinHistory(marks, now);
+  // The finest rule whose entries take at most three quarters of the
+  // budget, which leaves room for the entries until the next thinning; the
+  // budget grows with time, so the rule may become finer again.
+  constexpr double kCoarsest = 1 << 16;
+  const double room = 0.75 * historyBudget(now);
+  double coarseness = std::max(1.0, coarseness_ / 2);
+  std::vector<bool> keep;
+  for (;;) {
+    keep = thinHistory(marks, now, coarseness);
+    uint64_t bytes = sizeof kHistoryHeader - 1;
+    for (size_t k = 0; k < kept_.size(); ++k) bytes += keep[k] ? kept_[k].length : 0;
+    if (bytes <= room || coarseness >= kCoarsest) break;
+    coarseness *= 2;
+  }
+  coarseness_ = coarseness;
   std::ifstream in(path_, std::ios::binary);
   std::string content = kHistoryHeader;
   std::vector<Kept> kept;

@@ -75,6 +75,7 @@ class HistoryWriter : public RunObserver {
   std::vector<Kept> kept_;
   uint64_t size_ = 0;                // of the file
   size_t thinAt_ = 0;                // thins when kept_ grows to this many
+  double coarseness_ = 1;            // of the time-lapse rule, as the last thinning left it
   bool broken_ = false;              // a write failed: the history is given up
   PicturObject* pending_ = nullptr;  // the newest best while it is no entry
   HistoryEntry pendingEntry_;

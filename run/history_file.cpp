@@ -154,12 +154,19 @@ bool HistoryReader::next(HistoryEntry* entry, std::string* error, bool withText)
   return true;
 }
 
-bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best) {
-  if (best.seconds - lastKept.seconds >= kSecondsStep) return true;
-  return best.rmse >= 0 && lastKept.rmse >= 0 && best.rmse <= lastKept.rmse * kRmseStep;
+bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best, double coarseness) {
+  if (best.seconds - lastKept.seconds >= kSecondsStep * coarseness) return true;
+  return best.rmse >= 0 && lastKept.rmse >= 0 &&
+         best.rmse <= lastKept.rmse * std::pow(kRmseStep, coarseness);
 }
 
-std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now) {
+double historyBudget(double now) {
+  constexpr double kMegabyte = 1 << 20;
+  return std::max(kMegabyte, 4 * kMegabyte * std::sqrt(std::max(0.0, now) / 3600));
+}
+
+std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now,
+                              double coarseness) {
   std::vector<bool> keep(marks.size(), true);
   if (marks.size() <= 2) return keep;
   // The RMSE step grows with the gain, so that the steps stay few.
@@ -167,11 +174,12 @@ std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now)
   const double first = marks.front().rmse, last = marks.back().rmse;
   if (first > 0 && last > 0 && first > last)
     step = std::max(step, std::log(first / last) / kRmseSlots);
+  step *= coarseness;
   size_t kept = 0;
   for (size_t k = 1; k + 1 < marks.size(); ++k) {
     const HistoryMark& before = marks[kept];
     const HistoryMark& mark = marks[k];
-    const double gap = std::max(kSecondsStep, (now - mark.seconds) / kAgeSlots);
+    const double gap = coarseness * std::max(kSecondsStep, (now - mark.seconds) / kAgeSlots);
     const bool farInTime = mark.seconds - before.seconds >= gap;
     const bool farInRmse =
         mark.rmse > 0 && before.rmse > 0 && std::log(before.rmse / mark.rmse) >= step;

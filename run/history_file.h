@@ -17,7 +17,9 @@
 // thinHistory drops old entries so that the gaps between those kept grow in
 // proportion to their age, and the RMSE steps between them to a fixed share
 // of the RMSE gained since the first entry. The count stays logarithmic in the
-// run's length.
+// run's length. Programs grow as a run goes on, so a count alone bounds no
+// size: the whole history also keeps within historyBudget, the rule's gaps
+// and steps made coarser (doubled, as often as needed) where it would not.
 //
 // This file reads and writes entries and decides which stay; app/history
 // writes the file while a run goes on.
@@ -89,15 +91,22 @@ struct HistoryMark {
   double rmse = -1;  // below 0: not measured
 };
 
-// Whether a new best joins the history after the entry last kept.
-bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best);
+// Whether a new best joins the history after the entry last kept: a second
+// or more after it, or 1% or more below it in RMSE; at a coarseness c, c
+// seconds or c% (about).
+bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best, double coarseness = 1);
 // Which of marks (oldest first) stay when the run is at second now: the
 // first and the last always; any other when it lies far enough in time after
 // the one kept before it (a second, or its age over kAgeSlots if that is
 // more) or far enough below it in RMSE (1%, or the RMSE gained from the first
-// to the last mark over kRmseSlots if that is more).
-std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now);
+// to the last mark over kRmseSlots if that is more), both gaps times the
+// coarseness.
+std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now,
+                              double coarseness = 1);
 constexpr double kAgeSlots = 16;
 constexpr double kRmseSlots = 48;
+// The bytes a history may take at second now of its run: 4 MB after an hour,
+// growing with the square root of the time (20 MB after a day), at least 1 MB.
+double historyBudget(double now);
 
 }  // namespace evopic

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
+#include "program/Conc.h"
 #include "program/Point.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
@@ -266,6 +268,47 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
 }
 
 }  // namespace
+
+// Programs grow as a run goes on; the history keeps within its budget all
+// the same: a simulated hour (and day) of bests whose programs grow to about
+// 300 KB (1 MB) of text stays under 5 MB (50 MB) at every moment, and still
+// holds a time-lapse.
+TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
+  struct Case {
+    double length, every;  // seconds of the run, and between bests
+    unsigned pointsPerBest;
+    size_t bound, lastProgram;  // bytes
+  } cases[] = {{3600, 2, 6, 5u << 20, 250u << 10}, {86400, 60, 22, 50u << 20, 900u << 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ScratchDir dir("history_growing");
+    std::mt19937 rng(3);
+    HistoryWriter writer(dir.file("history"), nullptr);
+    writer.setClock(&testClock);
+    clockSeconds = 0;
+    clockStep = 0;
+    std::string error;
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    testsupport::Tree program(testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
+    size_t largest = 0;
+    unsigned ident = 0;
+    for (double t = 0; t < c.length; t += c.every) {
+      program.reset(new Conc(program.release(),
+                             testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false)));
+      Score score;
+      score.greatness = ++ident;
+      clockSeconds = t;
+      writer.newBest({*program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
+      largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
+    }
+    writer.finish();
+    EXPECT_LT(largest, c.bound);
+    EXPECT_GT(testsupport::textOf(*program).size(), c.lastProgram) << "programs grew large";
+    const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
+    EXPECT_GE(entries.size(), 10u) << "still a time-lapse";
+    EXPECT_EQ(entries.back().ident, ident);
+  }
+}
 
 // A history that cannot be written keeps the run from starting, with the
 // system's reason.

@@ -22,6 +22,7 @@ TEST(HistoryRule, ABestJoinsASecondLaterOrOnePercentBetter) {
   struct Case {
     HistoryMark last, best;
     bool joins;
+    double coarseness = 1;
   } cases[] = {
       {{10, 20}, {10.5, 19.9}, false},   // half a second, half a percent
       {{10, 20}, {11, 20}, true},        // a second later
@@ -29,9 +30,13 @@ TEST(HistoryRule, ABestJoinsASecondLaterOrOnePercentBetter) {
       {{10, 20}, {10.1, 19.81}, false},  // a little less than 1%
       {{10, -1}, {10.1, 5}, false},      // no RMSE to compare with
       {{10, 20}, {10.9, -1}, false},     // the new best was not drawn
+      {{10, 20}, {11, 20}, false, 2},    // coarser: two seconds
+      {{10, 20}, {12, 20}, true, 2},
+      {{10, 20}, {10.1, 19.7}, false, 2},  // and about 2%
+      {{10, 20}, {10.1, 19.6}, true, 2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(evopic::joinsHistory(c.last, c.best), c.joins)
+    EXPECT_EQ(evopic::joinsHistory(c.last, c.best, c.coarseness), c.joins)
         << c.last.seconds << "/" << c.last.rmse << " -> " << c.best.seconds << "/" << c.best.rmse;
   }
 }
@@ -54,6 +59,7 @@ TEST(HistoryRule, OldEntriesThinOutInTimeAndInRmse) {
     std::vector<HistoryMark> marks;
     double now;
     std::string kept;  // x stays, . goes
+    double coarseness = 1;
   } cases[] = {
       {"young entries a second apart all stay", everySecond(8, 30, 1), 8, "xxxxxxxx"},
       {"first and last always stay", {{0, 30}, {0.2, 30}, {0.4, 30}}, 1000, "x.x"},
@@ -74,10 +80,18 @@ TEST(HistoryRule, OldEntriesThinOutInTimeAndInRmse) {
        {{0, -1}, {0.5, -1}, {1, -1}, {1.5, 20}, {2, 10}},
        2,
        "x.x.x"},
+      {"coarser, every other second", everySecond(8, 30, 1), 8, "x.x.x.xx", 2},
+      {"coarser in RMSE too", {{0, 30}, {0.1, 29.6}, {0.2, 29.5}, {0.3, 29}}, 0.5, "x..x", 2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pattern(evopic::thinHistory(c.marks, c.now)), c.kept) << c.name;
+    EXPECT_EQ(pattern(evopic::thinHistory(c.marks, c.now, c.coarseness)), c.kept) << c.name;
   }
+}
+
+TEST(HistoryRule, TheBudgetGrowsWithTheSquareRootOfTheTime) {
+  EXPECT_EQ(evopic::historyBudget(0), 1 << 20);
+  EXPECT_EQ(evopic::historyBudget(3600), 4 << 20);
+  EXPECT_NEAR(evopic::historyBudget(86400), 4 * std::sqrt(24.0) * (1 << 20), 1);
 }
 
 // Bests every tenth of a second for a day, each 0.01% better: what stays
