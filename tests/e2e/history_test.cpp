@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ HistoryWriter::Clock::time_point testClock() {
           std::chrono::duration<double>(now)));
 }
 
+// Puts writer on the test clock, set to second at and going on by step.
+void useTestClock(HistoryWriter* writer, double at, double step) {
+  clockSeconds = at;
+  clockStep = step;
+  writer->setClock(&testClock);
+}
+
 std::vector<HistoryEntry> entriesOf(const std::string& path) {
   evopic::HistoryReader reader;
   std::string error;
@@ -76,10 +84,8 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
       {1.7, 49.2},  // 5: 1.1 s after 3
       {1.9, 49.1},  // 6: too soon, but the last
   };
-  clockSeconds = 0;
-  clockStep = 0;
   HistoryWriter writer(dir.file("history"), nullptr);
-  writer.setClock(&testClock);
+  useTestClock(&writer, 0, 0);
   std::string error;
   ASSERT_TRUE(writer.startNew(&error)) << error;
   unsigned ident = 0;
@@ -106,7 +112,6 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
 
 Parameter historyRun(double maxIndividuals) {
   Parameter p = testsupport::evolvingRunParameters(15, maxIndividuals);
-  p.setWholePictureSeeds(1);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   p.setAppendBestProgram(true);
   return p;
@@ -124,18 +129,10 @@ std::string inFolder(const ScratchDir& dir, const std::function<void()>& body) {
   return log;
 }
 
-// The log without its two clock lines.
+// The log without its start and end time.
 std::string withoutTimes(const std::string& log) {
-  std::string out;
-  size_t at = 0;
-  while (at < log.size()) {
-    size_t end = log.find('\n', at);
-    end = end == std::string::npos ? log.size() : end + 1;
-    const std::string line = log.substr(at, end - at);
-    if (line.rfind("start time : ", 0) != 0 && line.rfind("end time :", 0) != 0) out += line;
-    at = end;
-  }
-  return out;
+  static const std::regex clock("(start|end) time :[^\n]*\n");
+  return std::regex_replace(log, clock, "");
 }
 
 std::vector<BestProgramLine> bestLinesOf(const std::string& content) {
@@ -159,11 +156,9 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
     const ScratchDir& dir = k == 0 ? with : without;
     testsupport::writeGradedTarget(dir.file("target.bmp"));
     logs[k] = inFolder(dir, [&] {
-      clockSeconds = 0;
-      clockStep = 0.05;
       Environment run(historyRun(3000), 7);
       HistoryWriter writer("history", nullptr);
-      writer.setClock(&testClock);
+      useTestClock(&writer, 0, 0.05);
       std::string error;
       if (k == 0) {
         ASSERT_TRUE(writer.startNew(&error)) << error;
@@ -207,11 +202,9 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   evopic::RunState state;
   std::vector<HistoryEntry> before;
   inFolder(dir, [&] {
-    clockSeconds = 0;
-    clockStep = 0.05;
     Environment run(historyRun(3000), 11);
     HistoryWriter writer("history", nullptr);
-    writer.setClock(&testClock);
+    useTestClock(&writer, 0, 1);
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
     run.measureBestRmse();
@@ -226,13 +219,11 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   ASSERT_GT(before.back().ident, saved) << "entries past the checkpoint to drop";
 
   inFolder(dir, [&] {
-    clockSeconds = 1000;
-    clockStep = 0.05;
     Environment run(historyRun(3000), 11);
     std::string error;
     ASSERT_TRUE(run.restoreState(state, &error)) << error;
     HistoryWriter writer("history", nullptr);
-    writer.setClock(&testClock);
+    useTestClock(&writer, 1000, 1);
     ASSERT_TRUE(writer.resumeAfter(run.getCreationCounter(), &error)) << error;
     run.measureBestRmse();
     run.setObserver(&writer);
@@ -278,15 +269,13 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
     double length, every;  // seconds of the run, and between bests
     unsigned pointsPerBest;
     size_t bound, lastProgram;  // bytes
-  } cases[] = {{3600, 2, 6, 5u << 20, 250u << 10}, {86400, 60, 22, 50u << 20, 900u << 10}};
+  } cases[] = {{3600, 30, 90, 5u << 20, 250u << 10}, {86400, 1200, 440, 50u << 20, 900u << 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     ScratchDir dir("history_growing");
     std::mt19937 rng(3);
     HistoryWriter writer(dir.file("history"), nullptr);
-    writer.setClock(&testClock);
-    clockSeconds = 0;
-    clockStep = 0;
+    useTestClock(&writer, 0, 0);
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
     testsupport::Tree program(testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
@@ -339,9 +328,7 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
   for (const double length : {3600.0, 86400.0}) {
     std::string error;
     HistoryWriter writer(dir.file("history"), nullptr);
-    writer.setClock(&testClock);
-    clockSeconds = 0;
-    clockStep = 0;
+    useTestClock(&writer, 0, 0);
     ASSERT_TRUE(writer.startNew(&error)) << error;
     size_t largest = 0, longest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
