@@ -82,11 +82,15 @@ std::string unbase64(const std::string& text) {
 }
 
 // The pictures embedded in html, in page order.
+// (Found without a regex, whose matching recurses once per character of a
+// large picture.)
 std::vector<Decoded> embeddedPictures(const std::string& html) {
-  static const std::regex uri(R"re(src="data:image/png;base64,([A-Za-z0-9+/=]+)")re");
+  static const std::string uri = "src=\"data:image/png;base64,";
   std::vector<Decoded> pictures;
-  for (std::sregex_iterator it(html.begin(), html.end(), uri), end; it != end; ++it) {
-    pictures.push_back(decodePng(unbase64((*it)[1])));
+  for (size_t at = html.find(uri); at != std::string::npos; at = html.find(uri, at)) {
+    at += uri.size();
+    const size_t end = html.find('"', at);
+    pictures.push_back(decodePng(unbase64(html.substr(at, end - at))));
   }
   return pictures;
 }
@@ -174,6 +178,9 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
     shown.push_back({"", (*it)[2], (*it)[3], (*it)[4], (*it)[5], (*it)[1]});
   }
   ASSERT_EQ(shown.size(), lines_.size());
+  // Of many, a selection comes with its text (and picture); the others with
+  // their numbers.
+  const std::vector<bool> whole = shownAtFirst(lines_.size());
   for (size_t k = 0; k < shown.size(); ++k) {
     const FileLine& line = lines_[lines_.size() - 1 - k];
     SCOPED_TRACE("idv " + line.ident);
@@ -182,7 +189,8 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
     EXPECT_EQ(shown[k].distance, line.distance);
     EXPECT_EQ(shown[k].timeNeed, line.timeNeed);
     EXPECT_EQ(shown[k].greatness, line.greatness);
-    EXPECT_NE(html.find("<code>" + line.text + "</code>"), std::string::npos);
+    EXPECT_EQ(html.find("<code>" + line.text + "</code>") != std::string::npos,
+              whole[lines_.size() - 1 - k]);
   }
   // Drawn again, every program has the distance the run wrote.
   EXPECT_EQ(html.find("class=\"warn\""), std::string::npos);
@@ -197,7 +205,7 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
   // The target first, then the bests newest first: the newest is the
   // run's best picture.
   std::vector<Decoded> pictures = embeddedPictures(html);
-  ASSERT_EQ(pictures.size(), lines_.size() + 1);
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(std::count(whole.begin(), whole.end(), true)) + 1);
   for (const Decoded& picture : pictures) {
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.width, 8u);
