@@ -132,8 +132,8 @@ std::vector<BestLine> islandBests(const std::string& runDir, const std::string& 
 std::vector<BestLine> runBests(const std::string& runDir, const std::string& programName,
                                bool appended, std::string* error) {
   std::string programPath = inRunDir(runDir, programName);
-  std::string content;
-  if (!readFile(programPath, &content)) {
+  std::ifstream content(programPath, std::ios::binary);
+  if (!content) {
     *error = "cannot read the best-program file " + programPath +
              " (has the run admitted a program yet?)";
     return {};

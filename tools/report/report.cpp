@@ -17,8 +17,12 @@
 #include "vector/Color.h"
 
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped) {
-  std::vector<BestLine> lines;
   std::istringstream in(content);
+  return parseBestLines(in, skipped);
+}
+
+std::vector<BestLine> parseBestLines(std::istream& in, std::vector<unsigned>* skipped) {
+  std::vector<BestLine> lines;
   std::string row;
   unsigned number = 0;
   double lastIdent = -1, lastGoodness = 0;
@@ -621,7 +625,13 @@ bool ReportPage::addEntry(size_t k, const Redrawn* drawing, const std::string& t
 }
 
 void ReportPage::writeHead(std::ostream& html) const {
-  std::vector<BestLine> lines = input_.lines;
+  // The plots need the numbers only: the texts stay out of the copy.
+  std::vector<BestLine> lines;
+  lines.reserve(input_.lines.size());
+  for (const BestLine& line : input_.lines) {
+    lines.push_back(line);
+    std::string().swap(lines.back().text);
+  }
   for (size_t k = 0; k < lines.size() && k < rmse_.size(); ++k) lines[k].rmseValue = rmse_[k];
   std::vector<bool> listed = shown_;
   if (listsAll_) listed.assign(shown_.size(), true);

@@ -39,6 +39,8 @@ struct BestLine {
 // Reads the lines of a best-program file. Lines that do not have the shape
 // above are left out; their numbers go to *skipped.
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped);
+// The same read from in line by line, without holding the whole file.
+std::vector<BestLine> parseBestLines(std::istream& in, std::vector<unsigned>* skipped);
 // The entries of a history, without their texts (a report reads each text
 // again when it draws the entry); false, with *error set, when the history
 // cannot be read or is damaged.
