@@ -162,7 +162,7 @@ bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best, double c
 
 double historyBudget(double now) {
   constexpr double kMegabyte = 1 << 20;
-  return std::max(kMegabyte, 4 * kMegabyte * std::sqrt(std::max(0.0, now) / 3600));
+  return 4 * kMegabyte * std::max(1.0, std::sqrt(now / 3600));
 }
 
 std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now,

@@ -105,8 +105,8 @@ std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now,
                               double coarseness = 1);
 constexpr double kAgeSlots = 16;
 constexpr double kRmseSlots = 48;
-// The bytes a history may take at second now of its run: 4 MB after an hour,
-// growing with the square root of the time (20 MB after a day), at least 1 MB.
+// The bytes a history may take at second now of its run: 4 MB up to an hour,
+// then growing with the square root of the time (20 MB after a day).
 double historyBudget(double now);
 
 }  // namespace evopic

@@ -89,7 +89,8 @@ TEST(HistoryRule, OldEntriesThinOutInTimeAndInRmse) {
 }
 
 TEST(HistoryRule, TheBudgetGrowsWithTheSquareRootOfTheTime) {
-  EXPECT_EQ(evopic::historyBudget(0), 1 << 20);
+  EXPECT_EQ(evopic::historyBudget(0), 4 << 20);
+  EXPECT_EQ(evopic::historyBudget(1800), 4 << 20);
   EXPECT_EQ(evopic::historyBudget(3600), 4 << 20);
   EXPECT_NEAR(evopic::historyBudget(86400), 4 * std::sqrt(24.0) * (1 << 20), 1);
 }
