@@ -31,8 +31,7 @@ TEST(HistoryRule, ABestJoinsASecondLaterOrOnePercentBetter) {
       {{10, -1}, {10.1, 5}, false},      // no RMSE to compare with
       {{10, 20}, {10.9, -1}, false},     // the new best was not drawn
       {{10, 20}, {11, 20}, false, 2},    // coarser: two seconds
-      {{10, 20}, {12, 20}, true, 2},
-      {{10, 20}, {10.1, 19.7}, false, 2},  // and about 2%
+      {{10, 20}, {12, 20}, true, 2},     {{10, 20}, {10.1, 19.7}, false, 2},  // and about 2%
       {{10, 20}, {10.1, 19.6}, true, 2},
   };
   for (const Case& c : cases) {
