@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/history.h"
 #include "app/live_view.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
@@ -43,7 +44,7 @@ constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
     "usage: mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M] "
     "[--max-seconds S] [--progress] [--checkpoint] [--checkpoint-every S] [--resume] "
-    "[--serve [ADDR:]PORT]";
+    "[--history FILE] [--serve [ADDR:]PORT]";
 
 // Creates folder/name's parent folders; false when that fails.
 bool makeParents(const std::string& folder, const std::string& name) {
@@ -182,6 +183,9 @@ class Island {
   std::unique_ptr<Environment> run_;
   std::unique_ptr<RunProgress> progress_;
   std::unique_ptr<LiveView> live_;  // island 0's, with --serve
+  std::unique_ptr<HistoryWriter> history_;  // island 0's, when asked for
+  // Island 0 starts its history, or goes on with it; why it cannot, or empty.
+  std::string openHistory();
   IslandEnd end_;
   bool timeUp_ = false;
   int64_t admitted_ = 0, offered_ = 0;  // migrants so far, this island's
@@ -239,7 +243,10 @@ bool Island::start() {
     if (!run_->targetLoaded()) error = run_->targetError();
   }
   if (error.empty() && ring_.rank() == 0 && !options_.serveHost.empty()) error = serve();
-  if (!options_.resume) return agreeToStart(error);
+  if (!options_.resume) {
+    if (error.empty()) error = openHistory();
+    return agreeToStart(error);
+  }
   // Every island takes part in each step of going on, whatever went wrong
   // before: first each checks what it would go on from, and only when all
   // can does any take its checkpoint back and cut its files.
@@ -247,7 +254,18 @@ bool Island::start() {
   RunState state;
   if (error.empty() && shared[0] == 1) error = readCheckpointOfSet(shared, &state);
   if (!agreeToStart(error)) return false;
-  return agreeToStart(takeBack(shared, state));
+  error = takeBack(shared, state);
+  if (error.empty()) error = openHistory();
+  return agreeToStart(error);
+}
+
+std::string Island::openHistory() {
+  if (ring_.rank() != 0 || options_.history.empty()) return "";
+  history_ = std::make_unique<HistoryWriter>(options_.history, nullptr);
+  std::string error;
+  const bool opened = options_.resume ? history_->resumeAfter(run_->getCreationCounter(), &error)
+                                      : history_->startNew(&error);
+  return opened ? "" : error;
 }
 
 // The shared numbers of a resume: whether the set could be read, its set,
@@ -366,6 +384,11 @@ void Island::breedAndMeet() {
   if (shown) progress_->showRmse(run_.get());
   if (live_) live_->follow(run_.get(), progress_.get());
   run_->setObserver(progress_.get());
+  if (history_) {
+    history_->passTo(progress_.get());
+    run_->measureBestRmse();
+    run_->setObserver(history_.get());
+  }
   if (!options_.resume) run_->init();
   progress_->breedingStarts();
   scheduleCheckpoint();
@@ -373,6 +396,7 @@ void Island::breedAndMeet() {
     const uint64_t next = uint64_t{run_->getCreationCounter()} + options_.migrateEvery;
     run_->breedUntil(static_cast<unsigned>(std::min<uint64_t>(next, UINT32_MAX - 1)));
   } while (meet());
+  if (history_) history_->finish();
   run_->setObserver(nullptr);
 }
 
@@ -545,6 +569,8 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
   app.add_flag("--resume", options->resume,
                "go on from the checkpoint set islands.checkpoint names, as the islands would "
                "have gone on");
+  app.add_option("--history", options->history,
+                 "island 0 keeps a time-lapse of its new bests in FILE, as evopic --history does");
   std::string serve;
   CLI::Option* served = app.add_option(
       "--serve", serve,

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "app/interruption.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
@@ -50,6 +51,7 @@ struct Options {
   std::string resumeFile;        // empty: a new run
   std::string serveHost;         // empty: no live view
   int servePort = 0;
+  std::string historyFile;       // empty: no history
   bool help = false;
   bool version = false;
 };
@@ -142,6 +144,8 @@ const std::vector<ValueOption>& valueOptions() {
        &Options::checkpointSeconds},
       {"--resume", "FILE", "go on with the run saved in the checkpoint FILE", Kind::kFile, nullptr,
        &Options::resumeFile},
+      {"--history", "FILE", "keep a time-lapse of the new bests in FILE, thinned as it ages",
+       Kind::kFile, nullptr, &Options::historyFile},
       {"--serve", "[ADDR:]PORT",
        "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "
        "PORT 0 picks a free one)",
@@ -324,11 +328,25 @@ int main(int argc, char** argv) {
       run.setCheckpoints(checkpointFileOf(options), options.checkpointSeconds);
     }
     run.setObserver(&progress);
+    evopic::HistoryWriter history(options.historyFile, &progress);
+    if (!options.historyFile.empty()) {
+      std::string why;
+      const bool opened = options.resumeFile.empty()
+                              ? history.startNew(&why)
+                              : history.resumeAfter(run.getCreationCounter(), &why);
+      if (!opened) {
+        std::cerr << "evopic: " << why << '\n';
+        return kExitCannotStart;
+      }
+      run.measureBestRmse();
+      run.setObserver(&history);
+    }
     if (options.resumeFile.empty()) {
       run.start();
     } else {
       run.resume();
     }
+    if (!options.historyFile.empty()) history.finish();
     if (run.endedByStop()) {
       progress.clear();
       const int status = endInterrupted(&run, options, *evopic::interruptionFlag());

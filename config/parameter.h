@@ -79,7 +79,7 @@
   ONE(traceGoodness, TraceGoodness, Switch, 5, "Print the text form of every scored program.",     \
       "false")                                                                                     \
   ONE(appendBestProgram, AppendBestProgram, Switch, 6,                                             \
-      "true: append to bestProgramFile; false: rewrite it for every new best.", "true")
+      "true: append to bestProgramFile; false: rewrite it for every new best.", "false")
 
 class Parameter {
  public:

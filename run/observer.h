@@ -8,6 +8,26 @@
 #include <cstddef>
 #include <string>
 
+class PicturMatrix;
+class PicturObject;
+struct Score;
+
+// A new best, as the run admitted it, told after its best files were written.
+// Everything here holds only during the call: an observer that keeps the
+// program copies it. Making a program's text form (Environment::textOf) costs
+// time in proportion to its size, so an observer makes it only for the bests
+// it keeps.
+struct NewBest {
+  const PicturObject& program;
+  const Score& score;  // distance, greatness, time need
+  double goodness;
+  unsigned ident;  // the individual's identifier: individuals created so far
+  double rmse;     // of its drawing against the target (0..255); below 0: not measured
+  // Its drawing, at the target's size; null when it was not drawn (its time
+  // need is above the limit).
+  const PicturMatrix* picture;
+};
+
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
@@ -20,4 +40,6 @@ class RunObserver {
   // cannot be written, a seeding file that cannot be opened), as one sentence
   // without line end.
   virtual void warning(const std::string& text) = 0;
+  // A new best was admitted (also while the initial population is made).
+  virtual void newBest(const NewBest& /*best*/) {}
 };

@@ -68,6 +68,11 @@ void Environment::admit(Individual* individual, const Score* fresh) {
     writeBestFiles(*individual, score);
     bestGreatness_ = score.greatness;
     measureBestRmse(score);
+    if (observer_ != nullptr) {
+      const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
+      observer_->newBest({*individual->program, score, g, individual->ident,
+                          measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr});
+    }
   }
   updateEliteList(g);
 }

@@ -17,6 +17,7 @@
 #include "config/parameter.h"
 #include "program/PicturObject.h"
 #include "run/checkpoint.h"
+#include "run/history_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -296,12 +297,21 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   EXPECT_NE(results[0].out.find("overall best : "), std::string::npos) << results[0].out;
 }
 
+// Island 0 keeps the history it was asked for, ending with its last best.
 TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   ScratchDir dir("islands_best");
   writeTarget(dir);
   testsupport::writeParameterFile(dir, "run.par", islandRun(300));
-  CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40"));
+  CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40 --history history"));
   ASSERT_EQ(r.status, 0) << r.err;
+  const std::string history = dir.read("history");
+  ASSERT_EQ(history.rfind(evopic::kHistoryHeader, 0), 0u) << history;
+  const std::string lastEntry = history.substr(history.rfind('\n', history.size() - 2) + 1);
+  const std::string island0 = dir.read("island-0/best.txt");
+  const std::string lastBest = island0.substr(island0.rfind('\n', island0.size() - 2) + 1);
+  EXPECT_EQ(lastEntry.substr(lastEntry.rfind(' ') + 1),
+            lastBest.substr(0, lastBest.find(';')) + "\n")
+      << "island 0's last best program";
   const std::string island = testsupport::textAfter(r.out, "overall best : ");
   const std::string folder = "island-" + island.substr(island.rfind(' ') + 1);
   EXPECT_TRUE(dir.read("island-best/best.bmp") == dir.read(folder + "/best.bmp")) << folder;

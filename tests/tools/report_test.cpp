@@ -27,6 +27,7 @@
 #include "program/PicturObject.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
+#include "run/history_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
@@ -81,11 +82,15 @@ std::string unbase64(const std::string& text) {
 }
 
 // The pictures embedded in html, in page order.
+// (Found without a regex, whose matching recurses once per character of a
+// large picture.)
 std::vector<Decoded> embeddedPictures(const std::string& html) {
-  static const std::regex uri(R"re(src="data:image/png;base64,([A-Za-z0-9+/=]+)")re");
+  static const std::string uri = "src=\"data:image/png;base64,";
   std::vector<Decoded> pictures;
-  for (std::sregex_iterator it(html.begin(), html.end(), uri), end; it != end; ++it) {
-    pictures.push_back(decodePng(unbase64((*it)[1])));
+  for (size_t at = html.find(uri); at != std::string::npos; at = html.find(uri, at)) {
+    at += uri.size();
+    const size_t end = html.find('"', at);
+    pictures.push_back(decodePng(unbase64(html.substr(at, end - at))));
   }
   return pictures;
 }
@@ -173,6 +178,9 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
     shown.push_back({"", (*it)[2], (*it)[3], (*it)[4], (*it)[5], (*it)[1]});
   }
   ASSERT_EQ(shown.size(), lines_.size());
+  // Of many, a selection comes with its text (and picture); the others with
+  // their numbers.
+  const std::vector<bool> whole = shownAtFirst(lines_.size());
   for (size_t k = 0; k < shown.size(); ++k) {
     const FileLine& line = lines_[lines_.size() - 1 - k];
     SCOPED_TRACE("idv " + line.ident);
@@ -181,7 +189,8 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
     EXPECT_EQ(shown[k].distance, line.distance);
     EXPECT_EQ(shown[k].timeNeed, line.timeNeed);
     EXPECT_EQ(shown[k].greatness, line.greatness);
-    EXPECT_NE(html.find("<code>" + line.text + "</code>"), std::string::npos);
+    EXPECT_EQ(html.find("<code>" + line.text + "</code>") != std::string::npos,
+              whole[lines_.size() - 1 - k]);
   }
   // Drawn again, every program has the distance the run wrote.
   EXPECT_EQ(html.find("class=\"warn\""), std::string::npos);
@@ -196,7 +205,7 @@ TEST_F(ReportTest, ShowsEveryBestWithTheNumbersOfTheFileAndPicturesThatDecode) {
   // The target first, then the bests newest first: the newest is the
   // run's best picture.
   std::vector<Decoded> pictures = embeddedPictures(html);
-  ASSERT_EQ(pictures.size(), lines_.size() + 1);
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(std::count(whole.begin(), whole.end(), true)) + 1);
   for (const Decoded& picture : pictures) {
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.width, 8u);
@@ -424,13 +433,182 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
       {"folderbest.par", 1, "cannot read the best-program file ./folder: Is a directory\n"},
       {"emptybest.par", 1, "./empty.txt holds no best-program line"},
       {"run.par --scale 0", 2, "scale"},
+      {"run.par --animation-by size", 2, "animation-by"},
+      {"run.par --history missing", 1, "evopic-report: cannot open the history missing ("},
+      {"run.par --history bad.history", 1,
+       "evopic-report: bad.history:2: not a history entry: its goodness \"0\" is not above 0"},
   };
+  dir_.write("bad.history",
+             std::string(evopic::kHistoryHeader) + "1 2 0 4 5 6 - p((1,1),(1,1,1))\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     CommandResult r = report(c.args + " -o out.html");
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(dir_.exists("out.html"));
+  }
+}
+
+// A run that kept a history: the report reads it (beside the parameter
+// file, found without being named) and shows its entries with the numbers of
+// the history and pictures drawn from their programs.
+TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
+  CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par --history history");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<evopic::HistoryEntry> entries;
+  {
+    evopic::HistoryReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(dir_.file("history"), &error)) << error;
+    evopic::HistoryEntry entry;
+    while (reader.next(&entry, &error)) entries.push_back(entry);
+    ASSERT_EQ(error, "");
+  }
+  ASSERT_GE(entries.size(), 2u);
+  CommandResult r = report("run.par -o h.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "no note on a best-program file that is not appended to";
+  EXPECT_NE(r.out.find("(" + std::to_string(entries.size()) + " best programs)"), std::string::npos)
+      << r.out;
+  const std::string html = dir_.read("h.html");
+  static const std::regex section(
+      R"re(<section class="best" data-idv="(\d+)" data-goodness="([^"]+)" data-distance="(\d+)" data-timeneed="(\d+)" data-greatness="(\d+)" data-line="\d+" data-rmse="([0-9.]+)" data-seconds="([0-9.]+)")re");
+  size_t k = entries.size();
+  for (std::sregex_iterator it(html.begin(), html.end(), section), end; it != end; ++it) {
+    ASSERT_GT(k, 0u);
+    const evopic::HistoryEntry& entry = entries[--k];
+    SCOPED_TRACE("idv " + std::to_string(entry.ident));
+    EXPECT_EQ((*it)[1], std::to_string(entry.ident));
+    std::ostringstream goodness;
+    goodness << entry.goodness;
+    EXPECT_EQ((*it)[2], goodness.str());
+    EXPECT_EQ((*it)[3], std::to_string(entry.distance));
+    EXPECT_EQ((*it)[5], std::to_string(entry.greatness));
+    EXPECT_NEAR(std::stod((*it)[6]), entry.rmse, 0.006);
+    EXPECT_NEAR(std::stod((*it)[7]), entry.seconds, 0.006);
+    EXPECT_NE(html.find("<code>" + entry.text + "</code>"), std::string::npos);
+  }
+  EXPECT_EQ(k, 0u) << "every entry shown";
+  EXPECT_EQ(html.find("class=\"warn\""), std::string::npos) << "each drawn as the run drew it";
+  std::vector<Decoded> pictures = embeddedPictures(html);
+  ASSERT_EQ(pictures.size(), entries.size() + 1);
+  EXPECT_EQ(pictures[1].rgb, rgbOfBmp(dir_.file("best.bmp"))) << "the newest is the best picture";
+
+  // Named, it is read in place of the best-program file; the seeds are its programs.
+  std::filesystem::rename(dir_.file("history"), dir_.file("kept"));
+  r = report("run.par -o k.html --history kept --seeds seeds.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir_.read("k.html"), html);
+  EXPECT_EQ(dir_.read("seeds.txt").substr(0, entries.back().text.size() + 1),
+            entries.back().text + "\n");
+}
+
+// However many entries a history holds and however long their programs, the
+// page stays under 10 MB: a selection is drawn, texts are cut, pictures
+// share a budget and only so many entries are listed.
+TEST_F(ReportTest, APageStaysSmallForALongHistory) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::vector<testsupport::Pixel> noise(300 * 300);
+  for (testsupport::Pixel& p : noise) {
+    p = {static_cast<uint8_t>(level(rng)), static_cast<uint8_t>(level(rng)),
+         static_cast<uint8_t>(level(rng))};
+  }
+  testsupport::writeBmp24(dir_.file("noise.bmp"), 300, 300, noise);
+  Parameter p = runParameters(0);
+  p.setTargetPictureFile("noise.bmp");
+  testsupport::writeParameterFile(dir_, "noise.par", p);
+  // 1500 entries of 600 random points each (about 15 KB of text), the last
+  // one of 8000 points.
+  std::string history = evopic::kHistoryHeader;
+  for (unsigned k = 1; k <= 1500; ++k) {
+    const int points = k == 1500 ? 8000 : 600;
+    std::string text;
+    for (int n = 0; n < points; ++n) {
+      text += "conc(p((" + std::to_string(level(rng)) + "," + std::to_string(level(rng)) + "),(" +
+              std::to_string(level(rng)) + "," + std::to_string(level(rng)) + "," +
+              std::to_string(level(rng)) + ")),";
+    }
+    text += "p((0,0),(0,0,0))" + std::string(points, ')');
+    evopic::HistoryEntry e;
+    e.seconds = k;
+    e.ident = k * 10;
+    e.goodness = k;
+    e.distance = 1;
+    e.greatness = 1;
+    e.rmse = 100.0 / k;
+    e.text = text;
+    history += evopic::formatHistoryEntry(e);
+  }
+  dir_.write("noise.history", history);
+  CommandResult r = report("noise.par -o n.html --history noise.history --max-width 0 --scale 1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string html = dir_.read("n.html");
+  EXPECT_LT(html.size(), 10u << 20);
+  EXPECT_NE(html.find("Shown: "), std::string::npos);
+  EXPECT_NE(html.find("the first 32768 characters"), std::string::npos);
+  const std::vector<bool> shown = shownAtFirst(1500);
+  std::vector<Decoded> pictures = embeddedPictures(html);
+  EXPECT_EQ(pictures.size(), static_cast<size_t>(std::count(shown.begin(), shown.end(), true)) + 1);
+  for (const Decoded& picture : pictures) EXPECT_TRUE(picture.ok);
+}
+
+// Frames picked evenly in time or in RMSE: each slot shows the best of its
+// moment, the first and the last always.
+TEST(ReportAnimation, FramesArePickedEvenlyInTimeOrInRmse) {
+  auto lines = [](std::vector<std::pair<double, double>> points) {
+    std::vector<BestLine> out;
+    for (size_t k = 0; k < points.size(); ++k) {
+      BestLine line;
+      line.identValue = static_cast<double>(k + 1);
+      line.secondsValue = points[k].first;
+      line.rmseValue = points[k].second;
+      out.push_back(line);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<BestLine> lines;
+    size_t slots;
+    FrameAxis axis;
+    std::vector<unsigned> counts;
+  } cases[] = {
+      // Slots at 0, 5 and 10 s.
+      {"in time",
+       lines({{0, 50}, {1, 40}, {2, 30}, {6, 20}, {10, 10}}),
+       3,
+       FrameAxis::kTime,
+       {1, 0, 1, 0, 1}},
+      {"every slot in time",
+       lines({{0, 50}, {1, 40}, {2, 30}, {6, 20}, {10, 10}}),
+       11,
+       FrameAxis::kTime,
+       {1, 1, 4, 4, 1}},
+      // Slots at RMSE 50, 30 and 10: the first as good as each.
+      {"in RMSE",
+       lines({{0, 50}, {1, 40}, {2, 30}, {6, 20}, {10, 10}}),
+       3,
+       FrameAxis::kRmse,
+       {1, 0, 1, 0, 1}},
+      {"in RMSE, a fall at once",
+       lines({{0, 50}, {1, 12}, {2, 11}, {3, 10}}),
+       5,
+       FrameAxis::kRmse,
+       {1, 3, 0, 1}},
+      {"unknown RMSE stands where the line before stands",
+       lines({{0, 50}, {1, -1}, {2, 30}, {3, 10}}),
+       3,
+       FrameAxis::kRmse,
+       {1, 0, 1, 1}},
+      {"no time: individuals created",
+       lines({{-1, 50}, {-1, 40}, {-1, 30}}),
+       5,
+       FrameAxis::kTime,
+       {2, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frameSlots(c.lines, c.slots, c.axis), c.counts) << c.name;
   }
 }
 
@@ -467,17 +645,23 @@ std::vector<std::vector<uint8_t>> webpFrames(const std::string& bytes, unsigned*
   return frames;
 }
 
-// The animation holds the best pictures in turn at the frames' size: one
-// frame per best, where a best whose picture repeats the one before lengthens
-// that frame instead.
+// The animation holds the best pictures picked evenly along the run, in
+// turn, at the frames' size: 4 s are 20 slots of 0.1 s and the last held 2 s;
+// a best whose picture repeats the one before lengthens that frame instead.
 TEST_F(ReportTest, AnimationShowsTheBestPicturesInTurn) {
 #ifndef EVOPIC_WEBP_DECODER
   GTEST_SKIP() << "built without libwebp";
 #endif
-  CommandResult r = report("run.par -o r.html --scale 2 --frames frames --animation run.webp");
+  CommandResult r = report(
+      "run.par -o r.html --scale 2 --frames frames --animation run.webp --animation-seconds 4");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("evopic-report: wrote run.webp (" + std::to_string(lines_.size()) +
-                       " best pictures)"),
+  const std::vector<unsigned> slots =
+      frameSlots(parseBestLines(dir_.read("best.txt"), nullptr), 20, FrameAxis::kTime);
+  const size_t picked = static_cast<size_t>(
+      std::count_if(slots.begin(), slots.end(), [](unsigned n) { return n > 0; }));
+  EXPECT_LT(picked, lines_.size()) << "bests close together share a slot";
+  EXPECT_NE(r.out.find("evopic-report: wrote run.webp (" + std::to_string(picked) + " of " +
+                       std::to_string(lines_.size()) + " best pictures, picked evenly in time)"),
             std::string::npos)
       << r.out;
   std::vector<Decoded> pngs;
@@ -486,6 +670,7 @@ TEST_F(ReportTest, AnimationShowsTheBestPicturesInTurn) {
     std::snprintf(name, sizeof name, "frames/best-%05zu.png", k);
     Decoded png = decodePng(dir_.read(name));
     ASSERT_TRUE(png.ok) << name;
+    if (slots[k - 1] == 0) continue;
     if (pngs.empty() || png.rgb != pngs.back().rgb) pngs.push_back(png);
   }
   unsigned width = 0, height = 0;

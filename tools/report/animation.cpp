@@ -24,7 +24,7 @@ Animation::~Animation() {
   if (encoder_) WebPAnimEncoderDelete(encoderOf(encoder_));
 }
 
-bool Animation::addFrame(const RgbImage& image) {
+bool Animation::addFrame(const RgbImage& image, int ms) {
   if (!encoder_ || image.width != width_ || image.height != height_) return false;
   WebPConfig config;
   WebPPicture picture;
@@ -34,16 +34,19 @@ bool Animation::addFrame(const RgbImage& image) {
   picture.width = static_cast<int>(width_);
   picture.height = static_cast<int>(height_);
   bool added = WebPPictureImportRGB(&picture, image.pixels.data(), static_cast<int>(width_ * 3)) &&
-               WebPAnimEncoderAdd(encoderOf(encoder_), &picture, frames_ * kFrameMs, &config);
+               WebPAnimEncoderAdd(encoderOf(encoder_), &picture, elapsedMs_, &config);
   WebPPictureFree(&picture);
-  if (added) ++frames_;
+  if (added) {
+    ++frames_;
+    elapsedMs_ += ms;
+  }
   return added;
 }
 
 bool Animation::finish(std::vector<uint8_t>* bytes) {
   if (!encoder_ || frames_ == 0) return false;
   // The end time gives the last frame its hold.
-  const int end = frames_ * kFrameMs + kLastFrameMs;
+  const int end = elapsedMs_ + kLastFrameMs;
   WebPData data;
   WebPDataInit(&data);
   bool done = WebPAnimEncoderAdd(encoderOf(encoder_), nullptr, end, nullptr) &&
@@ -58,7 +61,7 @@ bool Animation::finish(std::vector<uint8_t>* bytes) {
 bool animationAvailable() { return false; }
 Animation::Animation(unsigned width, unsigned height) : width_(width), height_(height) {}
 Animation::~Animation() = default;
-bool Animation::addFrame(const RgbImage&) { return false; }
+bool Animation::addFrame(const RgbImage&, int) { return false; }
 bool Animation::finish(std::vector<uint8_t>*) { return false; }
 
 #endif

@@ -1,7 +1,7 @@
 // An animated WebP of a run's best pictures, built one frame at a time with
-// libwebp's animation encoder: each best is shown for kFrameMs, the last one
-// for kLastFrameMs more. Frames are stored losslessly. A best whose picture
-// equals the one before it lengthens that frame instead of adding one.
+// libwebp's animation encoder: each frame is shown for as long as it is
+// given (kFrameMs by default), the last one for kLastFrameMs more. Frames are stored losslessly. A
+// best whose picture equals the one before it lengthens that frame instead of adding one.
 //
 // Built only where libwebp (with libwebpmux) was found; elsewhere
 // animationAvailable() is false and every call fails.
@@ -29,8 +29,9 @@ class Animation {
   Animation(const Animation&) = delete;
   Animation& operator=(const Animation&) = delete;
 
-  // Adds the next frame; false when it has the wrong size or the encoder fails.
-  bool addFrame(const RgbImage& image);
+  // Adds the next frame, shown for ms milliseconds; false when it has the
+  // wrong size or the encoder fails.
+  bool addFrame(const RgbImage& image, int ms = kFrameMs);
   // The file's bytes, the last frame held; false when there is no frame or
   // the encoder fails.
   bool finish(std::vector<uint8_t>* bytes);
@@ -39,4 +40,5 @@ class Animation {
   void* encoder_ = nullptr;  // a WebPAnimEncoder
   unsigned width_, height_;
   int frames_ = 0;
+  int elapsedMs_ = 0;  // when the next frame starts
 };

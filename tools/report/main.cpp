@@ -1,25 +1,32 @@
 // evopic-report: turns what a run left behind into a page to look at.
 //   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--islands]
-//                 [--frames DIR] [--scale F] [--max-width W] [--animation OUT.webp]
+//                 [--history FILE] [--frames DIR] [--scale F] [--max-width W]
+//                 [--animation OUT.webp [--animation-seconds S] [--animation-by time|rmse]]
 //                 [--seeds OUT]
-// Reads the run's parameter file, its target picture and its best-program
-// file (names relative to the directory the run was started in), draws every
-// new best program again and writes a self-contained HTML page with the
-// target, each best picture, its scores and text, and plots of goodness and
-// distance over the individuals created. --frames writes one PNG per best
-// program, --animation an animated WebP of them; --seeds writes the programs
-// alone, best first, as a seeding file for a new run. Pictures are drawn one
-// at a time, so memory does not grow with the number of bests. An island's
+// Reads the run's parameter file, its target picture and its history (the
+// file "history" beside the parameter file, or the one named) or else its
+// best-program file (names relative to the directory the run was started
+// in), draws the new best programs again and writes a self-contained HTML
+// page with the target, a selection of the best pictures with their scores
+// and texts, and plots of goodness and distance over the individuals
+// created. --frames writes one PNG per best program, --animation an animated
+// WebP of them whose frames are picked evenly in time or in RMSE; --seeds
+// writes the programs alone, best first, as a seeding file for a new run.
+// Pictures are drawn one at a time and a history's texts read one at a time,
+// so memory does not grow with the number of bests. An island's
 // folder (island-N) is a run directory whose target lies in the folder above;
 // --islands shows the best program of every island of DIR and the overall
 // best on one page.
 // Exit status: 0 done, 1 an input could not be read or an output written,
 // 2 usage error.
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,6 +40,7 @@
 #include "picture/named_file.h"
 #include "picture/quality.h"
 #include "program/large_stack.h"
+#include "run/history_file.h"
 #include "run/scorer.h"
 #include "tools/report/animation.h"
 #include "tools/report/report.h"
@@ -127,11 +135,15 @@ std::vector<BestLine> islandBests(const std::string& runDir, const std::string& 
 std::vector<BestLine> runBests(const std::string& runDir, const std::string& programName,
                                bool appended, std::string* error) {
   std::string programPath = inRunDir(runDir, programName);
-  std::string content, reason;
-  if (!evopic::readWholeFile(programPath, &content, &reason)) {
-    const bool missing = errno == ENOENT;
-    *error = "cannot read the best-program file " + programPath + ": " + reason +
-             (missing ? " (has the run admitted a program yet?)" : "");
+  // Read line by line: the file may be far larger than what is kept of it.
+  std::ifstream content;
+  struct stat status {};
+  const bool folder = ::stat(programPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (!folder) content.open(programPath, std::ios::binary);
+  if (folder || !content) {
+    const int cause = folder ? EISDIR : errno;
+    *error = "cannot read the best-program file " + programPath + ": " + std::strerror(cause) +
+             (cause == ENOENT ? " (has the run admitted a program yet?)" : "");
     return {};
   }
   std::vector<unsigned> skipped;
@@ -154,7 +166,8 @@ int report(int argc, char** argv) {
   app.set_version_flag("--version", std::string("evopic-report ") + EVOPIC_VERSION);
   app.footer("Example: evopic-report run.par -o report.html --run-dir runs/first");
   std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
-  double scale = 0;
+  std::string historyPath, animationAxis = "time";
+  double scale = 0, animationSeconds = 10;
   unsigned maxWidth = 400;
   bool islands = false;
   app.add_option("PARAMS", paramPath, "the run's binary parameter file")->required();
@@ -177,6 +190,18 @@ int report(int argc, char** argv) {
   app.add_option("--animation", animationPath,
                  "also write an animated WebP of the run: every best picture in turn, the last "
                  "held");
+  app.add_option("--animation-seconds", animationSeconds,
+                 "how long the animation lasts; its frames are picked evenly along the run")
+      ->check(CLI::Range(1.0, 3600.0))
+      ->capture_default_str();
+  app.add_option("--animation-by", animationAxis,
+                 "pick the frames evenly in time (in individuals created for a run without a "
+                 "history) or in RMSE")
+      ->check(CLI::IsMember({"time", "rmse"}))
+      ->capture_default_str();
+  app.add_option("--history", historyPath,
+                 "the run's history (evopic --history); default: the file history beside the "
+                 "parameter file, when there is one; without one the best-program file is read");
   app.add_option("--seeds", seedsPath,
                  "also write the best programs, best first, as a seeding file for a new run");
   try {
@@ -205,7 +230,12 @@ int report(int argc, char** argv) {
 
   std::string targetName = parameters.targetPictureFile();
   std::string programName = parameters.bestProgramFile();
-  if (programName.empty()) return fail(paramPath + " names no best-program file");
+  if (historyPath.empty() && !islands) {
+    const std::string beside = (fs::path(paramPath).parent_path() / "history").string();
+    if (fs::is_regular_file(beside)) historyPath = beside;
+  }
+  const bool fromHistory = !historyPath.empty() && !islands;
+  if (programName.empty() && !fromHistory) return fail(paramPath + " names no best-program file");
 
   // An island's folder holds what the island wrote; it read its target from
   // the folder the islands were started in.
@@ -238,17 +268,21 @@ int report(int argc, char** argv) {
   if (islands) {
     lines = islandBests(runDir, programName, &captions);
     if (lines.empty()) return fail("no island folder under " + runDir + " holds a best program");
+  } else if (fromHistory) {
+    std::string error;
+    if (!readHistoryLines(historyPath, &lines, &error)) return fail(error);
   } else {
     std::string error;
     lines = runBests(runDir, programName, parameters.appendBestProgram(), &error);
     if (lines.empty()) return fail(error);
   }
 
+  std::string readError;
   ReportInput input;
   input.title = paramPath;
   input.targetName = targetName;
   input.target = &target;
-  input.lines = lines;
+  input.lines = std::move(lines);
   input.captions = captions;
   input.displayFactor = displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
   const unsigned shownWidth = scaledLength(target.getLength(1), input.displayFactor);
@@ -256,18 +290,45 @@ int report(int argc, char** argv) {
 
   std::error_code error;
   if (!framesDir.empty()) fs::create_directories(framesDir, error);
+  // The slots of the animation each entry fills: the last frame is held
+  // kLastFrameMs on top of the length asked for.
+  std::vector<unsigned> slots;
+  size_t animated = 0;
+  if (!animationPath.empty()) {
+    const double ms = std::max(0.0, animationSeconds * 1000 - kLastFrameMs);
+    slots = frameSlots(input.lines, std::max<size_t>(2, static_cast<size_t>(ms / kFrameMs)),
+                       animationAxis == "rmse" ? FrameAxis::kRmse : FrameAxis::kTime);
+    animated = static_cast<size_t>(
+        std::count_if(slots.begin(), slots.end(), [](unsigned n) { return n > 0; }));
+  }
+  // A history's texts are read again one at a time.
+  evopic::HistoryReader texts;
+  if (fromHistory && !texts.open(historyPath, &readError)) return fail(readError);
   // One drawing at a time, oldest first: its entry, frame and animation frame
   // are written before the next is drawn.
   ReportPage page(input);
   Animation animation(shownWidth, shownHeight);
   const RedrawTarget measure = redrawTarget(target);
   Redrawn drawing;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    redraw(lines[k].text, &scorer, measure, &drawing);
-    if (!page.addEntry(k, drawing)) return fail("cannot write a temporary file for " + output);
-    if (framesDir.empty() && animationPath.empty()) continue;
+  evopic::HistoryEntry entry;
+  for (size_t k = 0; k < input.lines.size(); ++k) {
+    if (fromHistory && !texts.next(&entry, &readError)) {
+      return fail(readError.empty() ? historyPath + " changed while it was read" : readError);
+    }
+    const std::string& text = fromHistory ? entry.text : input.lines[k].text;
+    // Every line of a best-program file is drawn for its RMSE; a history
+    // has it already.
+    const bool draws = !fromHistory || page.showsWhole(k) || !framesDir.empty() ||
+                       (!slots.empty() && slots[k] > 0);
+    if (draws) redraw(text, &scorer, measure, &drawing);
+    if (!page.addEntry(k, draws ? &drawing : nullptr, text)) {
+      return fail("cannot write a temporary file for " + output);
+    }
+    if (fromHistory && !seedsPath.empty()) input.lines[k].text = text;
+    if (framesDir.empty() && (slots.empty() || slots[k] == 0)) continue;
     const RgbImage shown = resizeImage(drawing.image, shownWidth, shownHeight);
-    if (!animationPath.empty() && !animation.addFrame(shown)) {
+    if (!slots.empty() && slots[k] > 0 &&
+        !animation.addFrame(shown, static_cast<int>(slots[k]) * kFrameMs)) {
       return fail("cannot encode frame " + std::to_string(k + 1) + " of " + animationPath);
     }
     if (framesDir.empty()) continue;
@@ -279,25 +340,27 @@ int report(int argc, char** argv) {
   }
   if (!writePage(page, output)) return fail("cannot write " + output);
   if (islands) {
-    std::cout << "evopic-report: wrote " << output << " (the best of " << lines.size() - 1
-              << " island" << (lines.size() == 2 ? "" : "s") << ")\n";
+    std::cout << "evopic-report: wrote " << output << " (the best of " << input.lines.size() - 1
+              << " island" << (input.lines.size() == 2 ? "" : "s") << ")\n";
   } else {
-    std::cout << "evopic-report: wrote " << output << " (" << lines.size() << " best program"
-              << (lines.size() == 1 ? "" : "s") << ")\n";
+    std::cout << "evopic-report: wrote " << output << " (" << input.lines.size() << " best program"
+              << (input.lines.size() == 1 ? "" : "s") << ")\n";
   }
   if (!framesDir.empty()) {
-    std::cout << "evopic-report: wrote " << lines.size() << " frames to " << framesDir << '\n';
+    std::cout << "evopic-report: wrote " << input.lines.size() << " frames to " << framesDir
+              << '\n';
   }
   if (!animationPath.empty()) {
     std::vector<uint8_t> webp;
     if (!animation.finish(&webp) || !writeFile(animationPath, webp)) {
       return fail("cannot write " + animationPath);
     }
-    std::cout << "evopic-report: wrote " << animationPath << " (" << lines.size()
-              << " best pictures)\n";
+    std::cout << "evopic-report: wrote " << animationPath << " (" << animated << " of "
+              << input.lines.size() << " best pictures, picked evenly in " << animationAxis
+              << ")\n";
   }
   if (!seedsPath.empty()) {
-    std::string seeds = seedsText(lines);
+    std::string seeds = seedsText(input.lines);
     if (!writeFile(seedsPath, seeds)) return fail("cannot write " + seedsPath);
     size_t count = std::count(seeds.begin(), seeds.end(), '\n');
     std::cout << "evopic-report: wrote " << count << " programs to " << seedsPath

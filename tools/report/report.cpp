@@ -13,11 +13,16 @@
 
 #include "program/PicturObject.h"
 #include "run/best_line.h"
+#include "run/history_file.h"
 #include "vector/Color.h"
 
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped) {
-  std::vector<BestLine> lines;
   std::istringstream in(content);
+  return parseBestLines(in, skipped);
+}
+
+std::vector<BestLine> parseBestLines(std::istream& in, std::vector<unsigned>* skipped) {
+  std::vector<BestLine> lines;
   std::string row;
   unsigned number = 0;
   double lastIdent = -1, lastGoodness = 0;
@@ -54,6 +59,72 @@ std::vector<BestLine> parseBestLines(const std::string& content, std::vector<uns
     lines.push_back(line);
   }
   return lines;
+}
+
+bool readHistoryLines(const std::string& path, std::vector<BestLine>* lines, std::string* error) {
+  evopic::HistoryReader reader;
+  if (!reader.open(path, error)) return false;
+  evopic::HistoryEntry entry;
+  lines->clear();
+  while (reader.next(&entry, error, false)) {
+    BestLine line;
+    line.lineNumber = static_cast<unsigned>(lines->size() + 2);
+    std::ostringstream goodness;
+    goodness << entry.goodness;  // six digits, as the run's log prints it
+    line.goodness = goodness.str();
+    line.distance = std::to_string(entry.distance);
+    line.timeNeed = std::to_string(entry.timeNeed);
+    line.greatness = std::to_string(entry.greatness);
+    line.ident = std::to_string(entry.ident);
+    line.goodnessValue = entry.goodness;
+    line.distanceValue = static_cast<double>(entry.distance);
+    line.identValue = entry.ident;
+    line.greatnessValue = entry.greatness;
+    line.rmseValue = entry.rmse;
+    line.secondsValue = entry.seconds;
+    lines->push_back(std::move(line));
+  }
+  if (!error->empty()) return false;
+  if (lines->empty()) *error = path + " holds no entry yet";
+  return !lines->empty();
+}
+
+std::vector<unsigned> frameSlots(const std::vector<BestLine>& lines, size_t slots, FrameAxis axis) {
+  std::vector<unsigned> counts(lines.size(), 0);
+  if (lines.empty()) return counts;
+  // A line whose RMSE is unknown (it was not drawn) stands where the line
+  // before it stands; without any RMSE the frames go by time.
+  const auto known = std::find_if(lines.begin(), lines.end(),
+                                  [](const BestLine& line) { return line.rmseValue >= 0; });
+  if (known == lines.end()) axis = FrameAxis::kTime;
+  // Each line's place on the axis, never falling from line to line: its
+  // time, or the RMSE it has gained.
+  std::vector<double> at(lines.size());
+  double value = axis == FrameAxis::kRmse ? -known->rmseValue : 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const BestLine& line = lines[k];
+    if (axis == FrameAxis::kTime) {
+      value = line.secondsValue >= 0 ? line.secondsValue : line.identValue;
+    } else if (line.rmseValue >= 0) {
+      value = -line.rmseValue;
+    }
+    at[k] = k == 0 ? value : std::max(at[k - 1], value);
+  }
+  const double from = at.front(), to = at.back();
+  size_t k = 0;
+  for (size_t j = 0; j < slots; ++j) {
+    const double point =
+        from + (to - from) * static_cast<double>(j) / static_cast<double>(slots - 1);
+    if (j + 1 == slots) {
+      k = lines.size() - 1;
+    } else if (j > 0 && axis == FrameAxis::kTime) {
+      while (k + 1 < lines.size() && at[k + 1] <= point) ++k;
+    } else if (j > 0) {
+      while (k + 1 < lines.size() && at[k] < point) ++k;
+    }
+    ++counts[k];
+  }
+  return counts;
 }
 
 RgbImage toRgb(const PicturMatrix& picture) {
@@ -282,11 +353,21 @@ std::string number(double value) {
 
 // The picture shown at factor times its size: shrunk in the file when the
 // factor is below 1, enlarged by the browser (with sharp pixels) otherwise.
-std::string imgTag(const RgbImage& image, double factor, const std::string& alt) {
+// A picture whose file would take more than maxBytes is stored smaller (and
+// shown at the same size).
+std::string imgTag(const RgbImage& image, double factor, const std::string& alt, size_t maxBytes) {
   const unsigned width = scaledLength(image.width, factor);
   const unsigned height = scaledLength(image.height, factor);
-  std::vector<uint8_t> png =
-      encodePng(factor < 1 && image.width > 0 ? resizeImage(image, width, height) : image);
+  double stored = std::min(factor, 1.0);
+  std::vector<uint8_t> png;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const unsigned w = scaledLength(image.width, stored), h = scaledLength(image.height, stored);
+    png = encodePng(stored < 1 && image.width > 0 ? resizeImage(image, w, h) : image);
+    // Base64 takes four bytes for three.
+    const size_t bytes = (png.size() + 2) / 3 * 4;
+    if (bytes <= maxBytes || png.empty() || (w == 1 && h == 1)) break;
+    stored *= 0.9 * std::sqrt(static_cast<double>(maxBytes) / static_cast<double>(bytes));
+  }
   if (png.empty()) return "<span class=\"none\">(no picture)</span>";
   return "<img src=\"data:image/png;base64," + base64(png) + "\" width=\"" + std::to_string(width) +
          "\" height=\"" + std::to_string(height) + "\" alt=\"" + escape(alt) + "\">";
@@ -300,8 +381,10 @@ const char* const kRunColours[] = {"#1f77b4", "#d62728", "#2ca02c",
 
 // A step plot of value over the identifier, one line per run: a value holds
 // until the next best replaces it.
+// Points closer than half a pixel to the one before are left out of the
+// line, and only entries on the page (listed) get a point of their own.
 std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
-                    const std::string& title) {
+                    const std::string& title, const std::vector<bool>& listed) {
   const double width = 580, height = 220, left = 84, right = 24, top = 28, bottom = 36;
   double xMin = lines.front().identValue, xMax = xMin;
   double yMin = lines.front().*value, yMax = yMin;
@@ -347,13 +430,18 @@ std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
     while (end < lines.size() && lines[end].run == lines[begin].run) ++end;
     const char* colour = kRunColours[lines[begin].run % std::size(kRunColours)];
     svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.5\" points=\"";
+    double lastX = -1;
     for (size_t i = begin; i < end; ++i) {
-      if (i > begin) svg << x(lines[i].identValue) << ',' << y(lines[i - 1].*value) << ' ';
-      svg << x(lines[i].identValue) << ',' << y(lines[i].*value) << ' ';
+      const double at = x(lines[i].identValue);
+      if (i > begin && i + 1 < end && at - lastX < 0.5) continue;
+      if (i > begin) svg << at << ',' << y(lines[i - 1].*value) << ' ';
+      svg << at << ',' << y(lines[i].*value) << ' ';
+      lastX = at;
     }
     svg << "\"/>\n";
     // Each point links to its entry.
     for (size_t i = begin; i < end; ++i) {
+      if (!listed[i]) continue;
       svg << "<a href=\"#" << entryId(i) << "\"><circle cx=\"" << x(lines[i].identValue)
           << "\" cy=\"" << y(lines[i].*value) << "\" r=\"2.5\" fill=\"" << colour
           << "\"><title>idv " << lines[i].ident << ": " << number(lines[i].*value)
@@ -390,6 +478,7 @@ section.best[data-more]{display:none}
 body.all section.best[data-more],section.best[data-more]:target{display:flex}
 section.best:target{outline:2px solid #1f77b4}
 .none{color:#a00}
+.left{color:#666;font-size:.8em}
 )";
 
 }  // namespace
@@ -406,47 +495,85 @@ std::string decimals(double value) {
 
 namespace {
 
+// What an entry shows: the picture, text and measures of a drawing, or (with
+// drawing null) the numbers of the line only.
+struct EntryView {
+  const Redrawn* drawing;
+  const std::string& text;
+  PictureQuality quality;
+  bool shown;           // at first, with picture and text
+  size_t pictureBytes;  // the share of the pictures it may take
+};
+
 // The entry of one best program: its picture, scores and text.
-std::string entryHtml(const BestLine& line, const Redrawn& drawing, size_t k, bool shown,
-                      bool severalRuns, double factor, const std::string& caption) {
+std::string entryHtml(const BestLine& line, const EntryView& view, size_t k, bool severalRuns,
+                      double factor, const std::string& caption) {
+  const PictureQuality& quality = view.quality;
   std::ostringstream html;
   html << "<section class=\"best\" data-idv=\"" << escape(line.ident) << "\" data-goodness=\""
        << escape(line.goodness) << "\" data-distance=\"" << escape(line.distance)
        << "\" data-timeneed=\"" << escape(line.timeNeed) << "\" data-greatness=\""
        << escape(line.greatness) << "\" data-line=\"" << line.lineNumber << "\" data-rmse=\""
-       << decimals(drawing.quality.rmse) << "\" id=\"" << entryId(k) << "\""
-       << (shown ? "" : " data-more") << ">\n<div>"
-       << imgTag(drawing.image, factor, "best program, idv " + line.ident)
-       << "</div>\n<div>\n<table class=\"scores\">"
+       << decimals(quality.rmse) << "\"";
+  if (line.secondsValue >= 0) html << " data-seconds=\"" << decimals(line.secondsValue) << "\"";
+  html << " id=\"" << entryId(k) << "\"" << (view.shown ? "" : " data-more") << ">\n<div>";
+  if (view.shown && view.drawing != nullptr) {
+    html << imgTag(view.drawing->image, factor, "best program, idv " + line.ident,
+                   view.pictureBytes);
+  } else {
+    html << "<span class=\"left\">(picture left out to keep the page small; --frames writes "
+            "it)</span>";
+  }
+  html << "</div>\n<div>\n<table class=\"scores\">"
        << "<tr><td>idv</td><td>" << escape(line.ident) << "</td></tr>"
        << "<tr><td>goodness</td><td>" << escape(line.goodness) << "</td></tr>"
        << "<tr><td>distance</td><td>" << escape(line.distance) << "</td></tr>"
        << "<tr><td>time need</td><td>" << escape(line.timeNeed) << "</td></tr>"
        << "<tr><td>greatness</td><td>" << escape(line.greatness) << "</td></tr>"
-       << "<tr><td>RMSE</td><td>" << decimals(drawing.quality.rmse) << "</td></tr>"
-       << "<tr><td>PSNR</td><td>" << decimals(drawing.quality.psnr) << " dB</td></tr>"
-       << "<tr><td>RMSE / flat</td><td>" << decimals(drawing.quality.flatRatio) << "</td></tr>";
+       << "<tr><td>RMSE</td><td>" << decimals(quality.rmse) << "</td></tr>"
+       << "<tr><td>PSNR</td><td>" << decimals(quality.psnr) << " dB</td></tr>"
+       << "<tr><td>RMSE / flat</td><td>" << decimals(quality.flatRatio) << "</td></tr>";
+  if (line.secondsValue >= 0) {
+    html << "<tr><td>time</td><td>" << decimals(line.secondsValue) << " s</td></tr>";
+  }
   if (!caption.empty()) html << "<tr><td>of</td><td>" << escape(caption) << "</td></tr>";
   if (severalRuns) html << "<tr><td>run</td><td>" << line.run + 1 << "</td></tr>";
   html << "</table>\n";
-  if (!drawing.readable) {
-    html << "<p class=\"warn\">The text does not read back as a program.</p>\n";
-  } else if (!drawing.drawn) {
-    html << "<p class=\"warn\">Not drawn: its time need is above the limit.</p>\n";
-  } else if (std::to_string(drawing.distance) != line.distance) {
-    html << "<p class=\"warn\">Drawn again, its distance is " << drawing.distance
-         << ", not the distance in the file.</p>\n";
+  if (const Redrawn* drawing = view.drawing) {
+    if (!drawing->readable) {
+      html << "<p class=\"warn\">The text does not read back as a program.</p>\n";
+    } else if (!drawing->drawn) {
+      html << "<p class=\"warn\">Not drawn: its time need is above the limit.</p>\n";
+    } else if (std::to_string(drawing->distance) != line.distance) {
+      html << "<p class=\"warn\">Drawn again, its distance is " << drawing->distance
+           << ", not the distance in the file.</p>\n";
+    }
   }
-  html << "<details><summary>text (" << line.text.size() << " characters)</summary><code>"
-       << escape(line.text) << "</code></details>\n</div>\n</section>\n";
+  if (view.shown) {
+    const std::string& text = view.text;
+    html << "<details><summary>text (" << text.size() << " characters)</summary><code>"
+         << escape(text.substr(0, kTextShownBytes)) << "</code>";
+    if (text.size() > kTextShownBytes) {
+      html << "<p>&hellip; the first " << kTextShownBytes << " characters; the whole program is "
+           << "on line " << line.lineNumber << " of the file the report read.</p>";
+    }
+    html << "</details>\n";
+  }
+  html << "</div>\n</section>\n";
   return html.str();
 }
 
 // The line above the entries when only a selection is shown, with the
-// button that shows the rest.
-std::string selectionHtml(const std::vector<bool>& shown) {
+// button that shows the rest (by their numbers) when they are on the page.
+std::string selectionHtml(const std::vector<bool>& shown, bool listsAll) {
   const size_t count = static_cast<size_t>(std::count(shown.begin(), shown.end(), true));
   if (count == shown.size()) return "";
+  if (!listsAll) {
+    return "<p class=\"selection\">Shown: " + std::to_string(count) + " of " +
+           std::to_string(shown.size()) +
+           " best programs (the first, then evenly spaced ones, and the last ten); the plots show "
+           "them all. --frames writes every picture.</p>\n";
+  }
   const std::string all = "show all " + std::to_string(shown.size());
   std::ostringstream html;
   html << "<p class=\"selection\">Shown: " << count << " of " << shown.size()
@@ -460,7 +587,11 @@ std::string selectionHtml(const std::vector<bool>& shown) {
 }  // namespace
 
 ReportPage::ReportPage(const ReportInput& input)
-    : input_(input), entries_(std::tmpfile()), shown_(shownAtFirst(input.lines.size())) {
+    : input_(input),
+      entries_(std::tmpfile()),
+      shown_(shownAtFirst(input.lines.size())),
+      listsAll_(input.lines.size() <= kListedAtMost),
+      flatRmse_(flatColourRmse(*input.target)) {
   entryStarts_.push_back(0);
 }
 
@@ -468,22 +599,42 @@ ReportPage::~ReportPage() {
   if (entries_) std::fclose(entries_);
 }
 
-bool ReportPage::addEntry(size_t k, const Redrawn& drawing) {
+bool ReportPage::addEntry(size_t k, const Redrawn* drawing, const std::string& text) {
   if (!entries_ || k >= input_.lines.size() || k != rmse_.size()) return false;
+  const BestLine& line = input_.lines[k];
+  PictureQuality quality;
+  if (drawing != nullptr) {
+    quality = drawing->quality;
+  } else {
+    quality = qualityOf(line.rmseValue, flatRmse_);
+  }
   const bool islands = !input_.captions.empty();
   const bool severalRuns = !islands && input_.lines.back().run > 0;
-  const std::string html = entryHtml(input_.lines[k], drawing, k, shown_[k], severalRuns,
-                                     input_.displayFactor, islands ? input_.captions[k] : "");
+  // The target takes a share of the pictures too.
+  const size_t shares = static_cast<size_t>(std::count(shown_.begin(), shown_.end(), true)) + 1;
+  std::string html;
+  if (shown_[k] || listsAll_) {
+    html = entryHtml(line, {drawing, text, quality, shown_[k], kPictureBytes / shares}, k,
+                     severalRuns, input_.displayFactor, islands ? input_.captions[k] : "");
+  }
   if (std::fwrite(html.data(), 1, html.size(), entries_) != html.size()) return false;
   entryStarts_.push_back(entryStarts_.back() + static_cast<long>(html.size()));
-  rmse_.push_back(drawing.quality.rmse);
-  newest_ = drawing.quality;
+  rmse_.push_back(quality.rmse);
+  newest_ = quality;
   return true;
 }
 
 void ReportPage::writeHead(std::ostream& html) const {
-  std::vector<BestLine> lines = input_.lines;
+  // The plots need the numbers only: the texts stay out of the copy.
+  std::vector<BestLine> lines;
+  lines.reserve(input_.lines.size());
+  for (const BestLine& line : input_.lines) {
+    lines.push_back(line);
+    std::string().swap(lines.back().text);
+  }
   for (size_t k = 0; k < lines.size() && k < rmse_.size(); ++k) lines[k].rmseValue = rmse_[k];
+  std::vector<bool> listed = shown_;
+  if (listsAll_) listed.assign(shown_.size(), true);
   const bool islands = !input_.captions.empty();
   const unsigned runs = lines.empty() || islands ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -511,19 +662,22 @@ void ReportPage::writeHead(std::ostream& html) const {
   html << "</p>\n";
   if (!lines.empty() && !islands) {
     html << "<div class=\"plots\">\n"
-         << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best")
-         << svgPlot(lines, &BestLine::distanceValue, "distance to the target")
-         << svgPlot(lines, &BestLine::rmseValue, "RMSE against the target (0..255)")
-         << svgPlot(lines, &BestLine::greatnessValue, "greatness (program size)") << "</div>\n";
+         << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best", listed)
+         << svgPlot(lines, &BestLine::distanceValue, "distance to the target", listed)
+         << svgPlot(lines, &BestLine::rmseValue, "RMSE against the target (0..255)", listed)
+         << svgPlot(lines, &BestLine::greatnessValue, "greatness (program size)", listed)
+         << "</div>\n";
   }
-  html << selectionHtml(shown_);
+  html << selectionHtml(shown_, listsAll_);
 }
 
 bool ReportPage::write(std::ostream& html) const {
   if (!entries_ || std::fflush(entries_) != 0) return false;
   writeHead(html);
   html << "<div class=\"layout\">\n<div class=\"target\"><div>target</div>"
-       << imgTag(toRgb(*input_.target), input_.displayFactor, "target") << "</div>\n"
+       << imgTag(toRgb(*input_.target), input_.displayFactor, "target",
+                 kPictureBytes / (std::count(shown_.begin(), shown_.end(), true) + 1))
+       << "</div>\n"
        << "<div class=\"bests\">\n";
   // Newest first: the best picture so far sits next to the target.
   std::vector<char> buffer;

@@ -1,6 +1,7 @@
-// The pieces of evopic-report: reading a best-program file, drawing each
-// program back onto a canvas of the target's shape, encoding pictures as PNG
-// and writing the HTML report and the seeding file.
+// The pieces of evopic-report: reading a best-program file or a history
+// (run/history_file.h), drawing each program back onto a canvas of the
+// target's shape, encoding pictures as PNG and writing the HTML report and
+// the seeding file.
 //
 // A best-program file holds one line per new best program:
 //   TEXT;goodness : G distance to original : D time need : T greatness : N idv : I
@@ -30,13 +31,20 @@ struct BestLine {
   double distanceValue = 0;
   double identValue = 0;
   double greatnessValue = 0;
-  double rmseValue = 0;  // filled in once the program is drawn again
-  unsigned run = 0;      // counted from 0
+  double rmseValue = 0;      // from a history, or once the program is drawn again
+  double secondsValue = -1;  // from a history; below 0 where the time is unknown
+  unsigned run = 0;          // counted from 0
 };
 
 // Reads the lines of a best-program file. Lines that do not have the shape
 // above are left out; their numbers go to *skipped.
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped);
+// The same read from in line by line, without holding the whole file.
+std::vector<BestLine> parseBestLines(std::istream& in, std::vector<unsigned>* skipped);
+// The entries of a history, without their texts (a report reads each text
+// again when it draws the entry); false, with *error set, when the history
+// cannot be read or is damaged.
+bool readHistoryLines(const std::string& path, std::vector<BestLine>* lines, std::string* error);
 
 // An 8-bit RGB picture, rows from the top.
 struct RgbImage {
@@ -69,6 +77,24 @@ unsigned scaledLength(unsigned length, double factor);
 // chosen so that about kShownAtOnce are shown.
 constexpr size_t kShownAtOnce = 40;
 std::vector<bool> shownAtFirst(size_t count);
+
+// What keeps a page small however many bests there are: the pictures of the
+// entries shown at first share kPictureBytes (a picture that would take more
+// than its share is shown smaller), a text shows at most kTextShownBytes, the
+// other entries show their numbers only, and only while there are at most
+// kListedAtMost entries in all.
+constexpr size_t kPictureBytes = size_t{5} << 20;
+constexpr size_t kTextShownBytes = size_t{32} << 10;
+constexpr size_t kListedAtMost = 1000;
+
+// How an animation picks its frames: evenly in time (in individuals created
+// where the time is unknown) or evenly in RMSE.
+enum class FrameAxis { kTime, kRmse };
+// How many of slots frames show each of lines: slots points evenly spread
+// from the first line to the last, each showing the line that was the best
+// at that point (in time: the newest up to it; in RMSE: the first as good as
+// it). The first and the last line always have a slot. REQUIRES: slots >= 2.
+std::vector<unsigned> frameSlots(const std::vector<BestLine>& lines, size_t slots, FrameAxis axis);
 
 // PNG file bytes of image; empty when the encoder fails.
 std::vector<uint8_t> encodePng(const RgbImage& image);
@@ -122,10 +148,14 @@ class ReportPage {
   ReportPage(const ReportPage&) = delete;
   ReportPage& operator=(const ReportPage&) = delete;
 
-  // Adds the entry of input.lines[k] with its drawing, its picture encoded
-  // now at the display factor; false when k is not the number of entries
-  // added so far or the temporary file cannot be written.
-  bool addEntry(size_t k, const Redrawn& drawing);
+  // Adds the entry of input.lines[k], whose program has text, with its
+  // drawing (null where it was not drawn: the RMSE is then the line's), its
+  // picture encoded now at the display factor; false when k is not the
+  // number of entries added so far or the temporary file cannot be written.
+  bool addEntry(size_t k, const Redrawn* drawing, const std::string& text);
+  // Whether the page shows entry k with its picture and text (the others
+  // need not be drawn unless their RMSE is unknown).
+  bool showsWhole(size_t k) const { return shown_[k]; }
   // Writes the whole page to out; false when the entries cannot be read back
   // or out fails.
   bool write(std::ostream& out) const;
@@ -140,6 +170,8 @@ class ReportPage {
   std::vector<double> rmse_;       // of each drawing, for the plots
   PictureQuality newest_;          // the newest drawing's quality
   std::vector<bool> shown_;        // shownAtFirst of the lines
+  bool listsAll_;                  // every entry is on the page, if only by its numbers
+  double flatRmse_;                // of the target, for entries that were not drawn
 };
 
 // Whether dir is a folder evopic-islands wrote into (island-N or

@@ -1,0 +1,360 @@
+// The history a run keeps with --history: the time-lapse rule decides which
+// new bests become entries, the newest best is written when the run ends, a
+// run with a history is the same run as one without, and a resumed run goes
+// on with the history it left, without the entries it makes again.
+
+#include "app/history.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/parameter.h"
+#include "program/Conc.h"
+#include "program/Point.h"
+#include "run/Environment.h"
+#include "run/best_line.h"
+#include "run/history_file.h"
+#include "tests/support/command_run.h"
+#include "tests/support/program_fixtures.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+using evopic::HistoryEntry;
+using evopic::HistoryWriter;
+using testsupport::ScratchDir;
+
+// The writer's clock in tests: set by hand, or going on by a step at every
+// reading.
+double clockSeconds = 0;
+double clockStep = 0;
+HistoryWriter::Clock::time_point testClock() {
+  const double now = clockSeconds;
+  clockSeconds += clockStep;
+  return HistoryWriter::Clock::time_point(
+      std::chrono::duration_cast<HistoryWriter::Clock::duration>(
+          std::chrono::duration<double>(now)));
+}
+
+// Puts writer on the test clock, set to second at and going on by step.
+void useTestClock(HistoryWriter* writer, double at, double step) {
+  clockSeconds = at;
+  clockStep = step;
+  writer->setClock(&testClock);
+}
+
+std::vector<HistoryEntry> entriesOf(const std::string& path) {
+  evopic::HistoryReader reader;
+  std::string error;
+  std::vector<HistoryEntry> entries;
+  EXPECT_TRUE(reader.open(path, &error)) << error;
+  HistoryEntry entry;
+  while (reader.next(&entry, &error)) entries.push_back(entry);
+  EXPECT_EQ(error, "");
+  return entries;
+}
+
+std::vector<unsigned> identsOf(const std::vector<HistoryEntry>& entries) {
+  std::vector<unsigned> idents;
+  for (const HistoryEntry& e : entries) idents.push_back(e.ident);
+  return idents;
+}
+
+TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
+  ScratchDir dir("history_writer_rule");
+  const struct {
+    double seconds, rmse;
+  } bests[] = {
+      {0, 50},      // 1: the first
+      {0.5, 49.9},  // 2: too soon, too little
+      {0.6, 49.4},  // 3: 1.2% better than 1
+      {1.0, 49.3},  // 4: too soon, too little
+      {1.7, 49.2},  // 5: 1.1 s after 3
+      {1.9, 49.1},  // 6: too soon, but the last
+  };
+  HistoryWriter writer(dir.file("history"), nullptr);
+  useTestClock(&writer, 0, 0);
+  std::string error;
+  ASSERT_TRUE(writer.startNew(&error)) << error;
+  unsigned ident = 0;
+  for (const auto& b : bests) {
+    ++ident;
+    std::unique_ptr<Point> program(testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
+    Score score;
+    score.distance = 1000 - ident;
+    score.greatness = 1;
+    score.drawn = true;
+    clockSeconds = b.seconds;
+    writer.newBest({*program, score, 0.5 + ident, ident, b.rmse, nullptr});
+  }
+  writer.finish();
+  const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
+  EXPECT_EQ(identsOf(entries), (std::vector<unsigned>{1, 3, 5, 6}));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries.back().text, "p((6,0),(1,2,3))") << "the last best's own program";
+  EXPECT_EQ(entries.back().seconds, 1.9);
+  EXPECT_EQ(entries.back().rmse, 49.1);
+  EXPECT_EQ(entries.back().distance, 994u);
+  EXPECT_EQ(entries.back().goodness, 6.5);
+}
+
+Parameter historyRun(double maxIndividuals) {
+  Parameter p = testsupport::evolvingRunParameters(15, maxIndividuals);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  p.setAppendBestProgram(true);
+  return p;
+}
+
+// Runs body with dir as the current folder, the log captured.
+std::string inFolder(const ScratchDir& dir, const std::function<void()>& body) {
+  char* previous = getcwd(nullptr, 0);
+  EXPECT_EQ(chdir(dir.path().c_str()), 0);
+  testing::internal::CaptureStdout();
+  body();
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(chdir(previous), 0);
+  free(previous);
+  return log;
+}
+
+// The log without its start and end time.
+std::string withoutTimes(const std::string& log) {
+  static const std::regex clock("(start|end) time :[^\n]*\n");
+  return std::regex_replace(log, clock, "");
+}
+
+std::vector<BestProgramLine> bestLinesOf(const std::string& content) {
+  std::vector<BestProgramLine> lines;
+  size_t at = 0;
+  while (at < content.size()) {
+    const size_t end = content.find('\n', at);
+    BestProgramLine line;
+    if (parseBestLine(content.substr(at, end - at), &line)) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The history's entries are best lines of the run, from its first to its
+// last, and the run's log and best files are those of a run without one.
+TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
+  ScratchDir with("history_with"), without("history_without");
+  std::string logs[2];
+  for (int k = 0; k < 2; ++k) {
+    const ScratchDir& dir = k == 0 ? with : without;
+    testsupport::writeGradedTarget(dir.file("target.bmp"));
+    logs[k] = inFolder(dir, [&] {
+      Environment run(historyRun(3000), 7);
+      HistoryWriter writer("history", nullptr);
+      useTestClock(&writer, 0, 0.05);
+      std::string error;
+      if (k == 0) {
+        ASSERT_TRUE(writer.startNew(&error)) << error;
+        run.measureBestRmse();
+        run.setObserver(&writer);
+      }
+      run.start();
+      writer.finish();
+      run.setObserver(nullptr);
+    });
+  }
+  EXPECT_EQ(withoutTimes(logs[0]), withoutTimes(logs[1]));
+  EXPECT_EQ(with.read("best.txt"), without.read("best.txt"));
+  EXPECT_TRUE(with.read("best.bmp") == without.read("best.bmp"));
+
+  const std::vector<BestProgramLine> lines = bestLinesOf(with.read("best.txt"));
+  const std::vector<HistoryEntry> entries = entriesOf(with.file("history"));
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_LT(entries.size(), lines.size()) << "not every best is an entry";
+  EXPECT_EQ(std::to_string(entries.front().ident), lines.front().ident);
+  EXPECT_EQ(std::to_string(entries.back().ident), lines.back().ident);
+  size_t line = 0;
+  for (const HistoryEntry& entry : entries) {
+    while (line < lines.size() && lines[line].ident != std::to_string(entry.ident)) ++line;
+    ASSERT_LT(line, lines.size()) << "entry " << entry.ident << " is a best line";
+    EXPECT_EQ(entry.text, lines[line].text);
+    EXPECT_EQ(std::to_string(entry.distance), lines[line].distance);
+    EXPECT_EQ(std::to_string(entry.greatness), lines[line].greatness);
+    EXPECT_GE(entry.rmse, 0);
+  }
+}
+
+// A run broken off after its checkpoint (its history holding entries past
+// it) and resumed: the entries past the checkpoint go, the clock goes on from
+// the last entry kept, and the history ends with the run's last best.
+TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
+  ScratchDir dir("history_resume");
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  const unsigned saved = 800;
+  evopic::RunState state;
+  std::vector<HistoryEntry> before;
+  inFolder(dir, [&] {
+    Environment run(historyRun(3000), 11);
+    HistoryWriter writer("history", nullptr);
+    useTestClock(&writer, 0, 1);
+    std::string error;
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    run.measureBestRmse();
+    run.setObserver(&writer);
+    run.init();
+    run.breedUntil(saved);
+    state = run.saveState();
+    run.breedUntil(2000);  // broken off here: no finish
+    run.setObserver(nullptr);
+  });
+  before = entriesOf(dir.file("history"));
+  ASSERT_GT(before.back().ident, saved) << "entries past the checkpoint to drop";
+
+  inFolder(dir, [&] {
+    Environment run(historyRun(3000), 11);
+    std::string error;
+    ASSERT_TRUE(run.restoreState(state, &error)) << error;
+    HistoryWriter writer("history", nullptr);
+    useTestClock(&writer, 1000, 1);
+    ASSERT_TRUE(writer.resumeAfter(run.getCreationCounter(), &error)) << error;
+    run.measureBestRmse();
+    run.setObserver(&writer);
+    run.resume();
+    writer.finish();
+    run.setObserver(nullptr);
+  });
+  // Read without error, the identifiers rise: the entries past the
+  // checkpoint were dropped before the run made them again.
+  const std::vector<HistoryEntry> after = entriesOf(dir.file("history"));
+  size_t kept = 0;
+  for (; kept < after.size() && after[kept].ident <= saved; ++kept) {
+    const HistoryEntry& entry = after[kept];
+    bool found = false;
+    for (const HistoryEntry& old : before)
+      found = found || (old.ident == entry.ident && old.text == entry.text);
+    EXPECT_TRUE(found) << "entry " << entry.ident << " is one of the broken-off run's";
+  }
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, after.size());
+  EXPECT_GE(after[kept].seconds, after[kept - 1].seconds) << "the clock goes on";
+  EXPECT_LT(after[kept].seconds, after[kept - 1].seconds + 100) << "not from the new clock";
+  const std::vector<BestProgramLine> lines = bestLinesOf(dir.read("best.txt"));
+  EXPECT_EQ(std::to_string(after.back().ident), lines.back().ident);
+
+  // A damaged history is not gone on with.
+  dir.write("history", dir.read("history") + "cut");
+  HistoryWriter writer(dir.file("history"), nullptr);
+  std::string error;
+  EXPECT_FALSE(writer.resumeAfter(saved, &error));
+  EXPECT_NE(error.find("cannot go on with the history: "), std::string::npos) << error;
+  EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+}
+
+}  // namespace
+
+// Programs grow as a run goes on; the history keeps within its budget all
+// the same: a simulated hour (and day) of bests whose programs grow to about
+// 300 KB (1 MB) of text stays under 5 MB (50 MB) at every moment, and still
+// holds a time-lapse.
+TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
+  struct Case {
+    double length, every;  // seconds of the run, and between bests
+    unsigned pointsPerBest;
+    size_t bound, lastProgram;  // bytes
+  } cases[] = {{3600, 30, 90, 5u << 20, 250u << 10}, {86400, 1200, 440, 50u << 20, 900u << 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ScratchDir dir("history_growing");
+    std::mt19937 rng(3);
+    HistoryWriter writer(dir.file("history"), nullptr);
+    useTestClock(&writer, 0, 0);
+    std::string error;
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    testsupport::Tree program(testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
+    size_t largest = 0;
+    unsigned ident = 0;
+    for (double t = 0; t < c.length; t += c.every) {
+      program.reset(new Conc(program.release(),
+                             testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false)));
+      Score score;
+      score.greatness = ++ident;
+      clockSeconds = t;
+      writer.newBest({*program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
+      largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
+    }
+    writer.finish();
+    EXPECT_LT(largest, c.bound);
+    EXPECT_GT(testsupport::textOf(*program).size(), c.lastProgram) << "programs grew large";
+    const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
+    EXPECT_GE(entries.size(), 10u) << "still a time-lapse";
+    EXPECT_EQ(entries.back().ident, ident);
+  }
+}
+
+// A history that cannot be written keeps the run from starting, with the
+// system's reason.
+TEST(HistoryWriter, AHistoryThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  ScratchDir dir("history_refused");
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  testsupport::writeParameterFile(dir, "run.par", historyRun(100));
+  const testsupport::CommandResult r =
+      testsupport::runIn(dir, EVOPIC_BINARY, "run.par --history missing/history");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "evopic: cannot write the history missing/history (No such file or directory)\n");
+  EXPECT_FALSE(dir.exists("best.txt")) << "no run";
+}
+
+// Replays a best-program file recorded with appendBestProgram = true (named
+// by EVOPIC_HISTORY_REPLAY, the run's length in seconds by
+// EVOPIC_HISTORY_REPLAY_SECONDS) through the writer, stretched to an hour and
+// to a day, and prints how large the history grew. Skipped without a file.
+TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
+  const char* file = std::getenv("EVOPIC_HISTORY_REPLAY");
+  const char* seconds = std::getenv("EVOPIC_HISTORY_REPLAY_SECONDS");
+  if (file == nullptr || seconds == nullptr) GTEST_SKIP() << "no recorded run named";
+  const std::vector<BestProgramLine> lines = bestLinesOf(testsupport::readFile(file));
+  ASSERT_FALSE(lines.empty());
+  const double recorded = std::stod(seconds);
+  ScratchDir dir("history_replay");
+  for (const double length : {3600.0, 86400.0}) {
+    std::string error;
+    HistoryWriter writer(dir.file("history"), nullptr);
+    useTestClock(&writer, 0, 0);
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    size_t largest = 0, longest = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      std::istringstream text(lines[k].text);
+      std::unique_ptr<PicturObject, testsupport::TreeDeleter> program(
+          PicturObject::restoreProgram(text));
+      ASSERT_TRUE(program);
+      Score score;
+      score.distance = std::stoull(lines[k].distance);
+      score.greatness = static_cast<unsigned>(std::stoul(lines[k].greatness));
+      // Individuals come at an even pace, so a best's time is in proportion
+      // to its identifier; the mean difference per colour component of a
+      // 100 x 66 target stands in for the RMSE (the rule compares ratios).
+      const unsigned ident = static_cast<unsigned>(std::stoul(lines[k].ident));
+      clockSeconds = length * ident / std::stod(lines.back().ident);
+      writer.newBest({*program, score, std::stod(lines[k].goodness), ident,
+                      static_cast<double>(score.distance) / (100 * 66 * 3), nullptr});
+      largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
+      longest = std::max(longest, lines[k].text.size());
+    }
+    writer.finish();
+    const size_t entries = entriesOf(dir.file("history")).size();
+    std::printf(
+        "%.0f s: %zu bests, %zu entries at the end, largest file %zu bytes, longest "
+        "program %zu bytes (recorded over %.0f s)\n",
+        length, lines.size(), entries, largest, longest, recorded);
+    EXPECT_LT(largest, length <= 3600 ? 5u << 20 : 50u << 20);
+  }
+}
