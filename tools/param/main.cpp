@@ -17,7 +17,8 @@
 
 #include "config/parameter.h"
 #include "config/parameter_table.h"
-#include "tools/param/param_toml.h"
+#include "config/parameter_toml.h"
+#include "tools/param/param_warnings.h"
 
 namespace {
 

@@ -9,13 +9,29 @@
 #include <vector>
 
 #include "config/parameter.h"
+#include "config/starter_options.h"
 
 // Fills p from the TOML file at path; keys left out stay 0, false or empty.
 // On refusal returns false with a message naming the file, line and key.
-bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error);
+// The starter programs the file names (its starters table, which the binary
+// file does not hold) go to *starters when it is given; they are checked
+// either way.
+bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error,
+                           StarterOptions* starters = nullptr);
 // The same for TOML text; source names it in messages.
 bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
+                           std::string& error, StarterOptions* starters = nullptr);
+
+// Sets the one entry setting names, "NAME=VALUE" with VALUE as TOML writes
+// it (a file name may go without its quotes), over what p and *starters
+// hold; the checks are those of a TOML file. False, with the reason in error
+// and nothing changed, when the name is unknown or the value unusable.
+bool applyParameterSetting(const std::string& setting, Parameter& p, StarterOptions* starters,
                            std::string& error);
+
+// The starters table as one TOML line, "starters = { ... }"; empty when
+// options ask for no program.
+std::string startersToToml(const StarterOptions& options);
 
 // Every named entry of p as TOML. commented adds each entry's meaning (and
 // the operator of each weight) for a file meant to be edited.
@@ -26,9 +42,3 @@ std::string parameterTemplate();
 
 // What operator k (below Parameter::kOperations) does, in a few words.
 const char* operatorDescription(unsigned k);
-
-// What a record the run accepts does otherwise than it seems to, one sentence
-// each: operation weights that do not sum to 1 (and the operators that then
-// never run or run less than written), a target the run does not read, a best
-// picture it does not write. Empty when there is nothing to say.
-std::vector<std::string> parameterWarnings(const Parameter& p);
