@@ -22,7 +22,7 @@ TEST(Install, TheInstalledFrontDoorFindsItsPresets) {
   for (const char* file :
        {"bin/evopic", "bin/evopic-param", "bin/evopic-seed", "share/evopic/paint.toml",
         "share/evopic/compress.toml", "share/evopic/rose.bmp", "share/doc/evopic/README.md",
-        "share/doc/evopic/guide.md"}) {
+        "share/doc/evopic/docs/guide.md"}) {
     EXPECT_TRUE(dir.exists(std::string("prefix/") + file)) << file;
   }
   for (const char* preset : {"paint", "compress"}) {
