@@ -137,8 +137,10 @@ void printHelp() {
             << "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] "
                "[OPTION...]\n"
             << "Breeds picture programs until one draws a picture close to the target\n"
-            << "picture named in the parameter file. Build a parameter file with\n"
-            << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
+            << "picture. evopic --target photo.jpg makes a folder with everything a run\n"
+            << "needs (the picture, the preset's parameters as run.toml and run.par, its\n"
+            << "starter programs) and runs there; a PARAMETER_FILE names all of that\n"
+            << "itself (evopic-param template > run.toml; evopic-param build run.toml "
                "run.par).\n";
   const auto row = [](const std::string& left, const char* help) {
     std::cout << "  " << left << std::string(left.size() < 21 ? 21 - left.size() : 1, ' ') << help
@@ -149,9 +151,7 @@ void printHelp() {
   }
   row("-h, --help", "print this help");
   row("--version", "print the version");
-  std::cout << "A run from a picture (evopic --target PICTURE ...) makes its folder, parameters\n"
-               "and starter programs itself and runs there; these options come before or\n"
-               "after the run's own:\n";
+  std::cout << "A run from a picture takes these besides the options above:\n";
   row("--target PICTURE", "the target picture (png, jpeg, bmp or btx)");
   row("--preset NAME", "paint (the default) or compress, or a preset FILE.toml");
   row("--out DIR", "the run's folder (default: PICTURE's name and the start time)");
