@@ -81,6 +81,9 @@ TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
   EXPECT_EQ(tomlCount(toml, "seed"), 7);
   EXPECT_NE(toml.find("\nstarters = { flat = [\"mean\"], partition = [63] }\n"), std::string::npos)
       << toml;
+  // run.toml builds run.par again, byte for byte.
+  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build run/run.toml again.par").status, 0);
+  EXPECT_TRUE(dir.read("again.par") == dir.read("run/run.par"));
 
   // The repeat command, as printed, in the same folder once the first
   // run's best files are out of the way, breeds the same programs.
