@@ -227,14 +227,9 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
   if (program_.find('/') != std::string::npos) program_ = absoluteName(program_);
   CommandLine line;
   if (!readCommandLine(argc, argv, &line, error)) return false;
-  argumentTexts_ = {program_, kParameterFile};
-  if (!line.helpFlag.empty()) {
-    argumentTexts_.push_back(line.helpFlag);
-    return true;
-  }
-  argumentTexts_.insert(argumentTexts_.end(), runOptions_.begin(), runOptions_.end());
+  decideRunOptions(line);
+  if (!line.helpFlag.empty()) return true;
   if (resuming_) {
-    argumentTexts_.insert(argumentTexts_.end(), {"--resume", line.resumeFile});
     std::error_code ec;
     if (folder_.empty() || !fs::exists(fs::path(folder_) / kParameterFile, ec)) {
       *error = "--resume goes on with the run in the folder --out names, and " +
@@ -370,6 +365,18 @@ bool FrontDoor::checkFolder(std::string* error) const {
     }
   }
   return true;
+}
+
+void FrontDoor::decideRunOptions(const CommandLine& line) {
+  // Options every run from a picture gets go into runOptions_ here, so that
+  // the repeat command carries them too.
+  argumentTexts_ = {program_, kParameterFile};
+  if (!line.helpFlag.empty()) {
+    argumentTexts_.push_back(line.helpFlag);
+    return;
+  }
+  argumentTexts_.insert(argumentTexts_.end(), runOptions_.begin(), runOptions_.end());
+  if (resuming_) argumentTexts_.insert(argumentTexts_.end(), {"--resume", line.resumeFile});
 }
 
 std::vector<char*> FrontDoor::runArguments() {

@@ -60,6 +60,9 @@ class FrontDoor {
   bool readPreset(const std::string& preset, std::string* error);
   bool readTarget(PicturMatrix* target, std::string* error);
   bool checkFolder(std::string* error) const;
+  // The one place that decides the run's own options: those given, in
+  // runOptions_ (which the repeat command shows), and --resume.
+  void decideRunOptions(const CommandLine& line);
   // The one place that decides the run's parameters: the preset, the names
   // in the folder, every --set, the seed and the starter programs.
   bool decideParameters(const std::vector<std::string>& settings, const PicturMatrix& target,
