@@ -254,19 +254,16 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
     *error = "--seed needs a whole number from 1 to 4294967295, not \"" + line.seedText + "\"";
     return false;
   }
-  const std::time_t now = std::time(nullptr);
+  startTime_ = std::time(nullptr);
   PicturMatrix target;
   if (!readPreset(line.preset, error) || !readTarget(&target, error) ||
       !decideParameters(line.settings, target, error)) {
     return false;
   }
-  // Without a seed the run takes the clock, as any run; recorded, the seed
-  // repeats it.
-  if (parameters_.seed() == 0) parameters_.setSeed(static_cast<uint32_t>(now));
   if (folder_.empty()) {
     // Named after the picture and the start time; a second run in the same
     // second gets a number.
-    const std::string base = timedName(fs::path(target_).stem().string(), now);
+    const std::string base = timedName(fs::path(target_).stem().string(), startTime_);
     folder_ = base;
     std::error_code ignored;
     for (unsigned n = 2; fs::exists(folder_, ignored); ++n) {
@@ -330,7 +327,10 @@ bool FrontDoor::decideParameters(const std::vector<std::string>& settings,
     }
     if (!applyParameterSetting(setting, p, &starters_, *error)) return false;
   }
+  // Without a seed the run takes the clock, as any run; recorded, the seed
+  // repeats it.
   if (seed_ != 0) p.setSeed(seed_);
+  if (p.seed() == 0) p.setSeed(static_cast<uint32_t>(startTime_));
   std::string refusal = p.checkFitnessWeights();
   if (refusal.empty()) refusal = p.checkStopConditions();
   if (!refusal.empty()) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,14 @@ class FrontDoor {
   std::string repeatCommand() const;
 
   bool opened_ = false;
-  bool resuming_ = false;   // --resume: go on with the run the folder holds
-  std::string program_;     // argv[0]
-  std::string target_;      // the picture as given
-  std::string targetName_;  // its name in the folder: target.EXT
-  std::string presetFile_;  // the preset's TOML
-  std::string folder_;      // DIR as given or chosen
-  uint32_t seed_ = 0;       // from --seed; 0: the preset's, or the clock
+  bool resuming_ = false;      // --resume: go on with the run the folder holds
+  std::string program_;        // argv[0]
+  std::string target_;         // the picture as given
+  std::string targetName_;     // its name in the folder: target.EXT
+  std::string presetFile_;     // the preset's TOML
+  std::string folder_;         // DIR as given or chosen
+  uint32_t seed_ = 0;          // from --seed; 0: the preset's, or the clock
+  std::time_t startTime_ = 0;  // names the default folder; the clock's seed
   Parameter parameters_;
   StarterOptions starters_;
   std::vector<std::string> starterTexts_;
