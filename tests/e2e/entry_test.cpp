@@ -48,9 +48,9 @@ TEST(Entry, UsageAndHelp) {
     EXPECT_EQ(help.status, 0) << flag;
     EXPECT_EQ(help.err, "") << flag;
     EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
-    for (const char* option : {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R",
-                               "-h, --help", "--version", "--target PICTURE", "--preset NAME",
-                               "--out DIR", "--seed N", "--set NAME=VALUE"}) {
+    for (const char* option :
+         {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R", "-h, --help", "--version",
+          "--target PICTURE", "--preset NAME", "--out DIR", "--seed N", "--set NAME=VALUE"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }

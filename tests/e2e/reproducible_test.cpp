@@ -1,7 +1,8 @@
 // A run is determined by its seed, the start second unless the parameter
 // file sets one: two runs under the same frozen clock write the same log and
-// the same files, and the command that the seed line offers repeats a run. On a terminal the run adds its seed line and
-// progress on standard error and leaves standard output as it was.
+// the same files, and the command that the seed line offers repeats a run.
+// On a terminal the run adds its seed line and progress on standard error
+// and leaves standard output as it was.
 //
 // The clock is set with faketime (Debian's faketime package); without it the
 // tests are skipped.
