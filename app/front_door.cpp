@@ -15,6 +15,7 @@
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
+#include "picture/named_file.h"
 #include "program/starters.h"
 
 namespace fs = std::filesystem;
@@ -297,7 +298,12 @@ bool FrontDoor::readPreset(const std::string& preset, std::string* error) {
     return false;
   }
   presetFile_ = file.string();
-  return parameterFromTomlFile(presetFile_, parameters_, *error, &starters_);
+  std::string text, why;
+  if (!readWholeFile(presetFile_, &text, &why, kLargestToml)) {
+    *error = "cannot read the preset " + presetFile_ + ": " + why;
+    return false;
+  }
+  return parameterFromTomlText(text, presetFile_, parameters_, *error, &starters_);
 }
 
 bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {

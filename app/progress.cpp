@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "live/live_state.h"
 #include "run/Environment.h"
 #include "vector/numeric.h"
 
@@ -56,6 +57,11 @@ RunProgress::RunProgress(bool enabled, double maxIndividuals)
 
 void RunProgress::breedingStarts() { start_ = lastPoll_ = lastDraw_ = Clock::now(); }
 
+void RunProgress::setLive(LiveState* live) {
+  live_ = live;
+  if (!enabled_) stride_ = countdown_ = 1;
+}
+
 void RunProgress::showRmse(Environment* run) {
   run->measureBestRmse();
   run_ = run;
@@ -84,7 +90,7 @@ bool RunProgress::wanted(const Parameter& p) {
 }
 
 void RunProgress::poll(unsigned created, double bestGoodness, size_t populationSize) {
-  if (!enabled_) {
+  if (!enabled_ && !live_) {
     countdown_ = stride_;
     return;
   }
@@ -113,6 +119,19 @@ void RunProgress::poll(unsigned created, double bestGoodness, size_t populationS
     figures.rmse = run_->bestRmse();
     figures.flatRmse = flatRmse_;
   }
+  if (live_) {
+    LiveFigures published;
+    published.seconds = figures.seconds;
+    published.secondsLeft = figures.secondsLeft;
+    published.individuals = created;
+    published.individualsPerSecond = figures.individualsPerSecond;
+    published.goodness = bestGoodness;
+    published.rmse = figures.rmse;
+    published.flatRmse = figures.flatRmse;
+    if (run_) published.greatness = run_->bestGreatness();
+    live_->publish(published);
+  }
+  if (!enabled_) return;
   std::cerr << '\r' << formatLine(created, maxIndividuals_, bestGoodness, populationSize, figures)
             << note_ << "\033[K" << std::flush;
   drawn_ = true;

@@ -20,6 +20,7 @@
 #include "run/observer.h"
 
 class Environment;
+class LiveState;
 
 // Quotes a word for the shell when it holds anything but plain characters,
 // so that a command printed for people can be pasted as it stands.
@@ -44,6 +45,10 @@ class RunProgress : public RunObserver {
   // run (which must outlive the display or be replaced first); the run is
   // told to measure its new bests.
   void showRmse(Environment* run);
+  // Also publishes the figures to live about ten times a second, whether or
+  // not the line is shown (live must outlive the display). REQUIRES:
+  // showRmse was called, so that the figures have a run to come from.
+  void setLive(LiveState* live);
   // Warnings start with label (default "evopic") and a colon.
   void setLabel(const std::string& label) { label_ = label; }
   // Text shown at the end of the line from its next drawing on.
@@ -93,6 +98,7 @@ class RunProgress : public RunObserver {
   double maxIndividuals_;
   const RunBudget* budget_ = nullptr;
   const Environment* run_ = nullptr;  // shows its best's RMSE when set
+  LiveState* live_ = nullptr;
   double flatRmse_ = 0;
   std::string label_ = "evopic";
   std::string note_;

@@ -37,7 +37,9 @@
   ONE(wholePictureSeeds, WholePictureSeeds, Count, 3,                                              \
       "Programs that redraw the whole target point by point in the first population.", "0")        \
   ONE(storedProgramSeeds, StoredProgramSeeds, Count, 4,                                            \
-      "Programs read from seedProgramFile; 0 reads no file.", "2")                                 \
+      "Programs read from seedProgramFile; 0 reads no file. The 2 here are the programs of "       \
+      "the starters below (evopic-seed TARGET --preset THIS_FILE.toml -o seeds.txt).",             \
+      "2")                                                                                         \
   ONE(seed, Seed, Count, 5,                                                                        \
       "Seed of the random source; 0 takes the start time in seconds, so each run differs.", "0")   \
   ONE(maxIndividuals, MaxIndividuals, Real, 0,                                                     \
@@ -64,8 +66,8 @@
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \
-      "Text file of stored programs for the first population (evopic-seed TARGET -o seeds.txt "    \
-      "writes starter programs).",                                                                 \
+      "Text file of stored programs for the first population, as evopic-seed writes them (see "    \
+      "storedProgramSeeds).",                                                                      \
       "\"seeds.txt\"")                                                                             \
   ONE(traceInsert, TraceInsert, Switch, 0, "Print every individual offered to the population.",    \
       "false")                                                                                     \

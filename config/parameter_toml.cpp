@@ -283,11 +283,6 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error,
-                           StarterOptions* starters) {
-  return readParsed(toml::parse_file(path), path, p, error, starters);
-}
-
 bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
                            std::string& error, StarterOptions* starters) {
   return readParsed(toml::parse(text, source), source, p, error, starters);

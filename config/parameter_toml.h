@@ -5,22 +5,24 @@
 // text -> file gives the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
 #include "config/starter_options.h"
 
-// Fills p from the TOML file at path; keys left out stay 0, false or empty.
-// On refusal returns false with a message naming the file, line and key.
-// The starter programs the file names (its starters table, which the binary
-// file does not hold) go to *starters when it is given; they are checked
-// either way.
-bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error,
-                           StarterOptions* starters = nullptr);
-// The same for TOML text; source names it in messages.
+// Fills p from TOML text; keys left out stay 0, false or empty. On refusal
+// returns false with a message naming source, the line and the key. The
+// starter programs the text names (its starters table, which the binary file
+// does not hold) go to *starters when it is given; they are checked either
+// way.
 bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
                            std::string& error, StarterOptions* starters = nullptr);
+
+// The most a TOML parameter file may hold: far more than every parameter
+// with a comment each.
+constexpr size_t kLargestToml = size_t{1} << 20;
 
 // Sets the one entry setting names, "NAME=VALUE" with VALUE as TOML writes
 // it (a file name may go without its quotes), over what p and *starters

@@ -44,7 +44,9 @@ bool replaceFile(const std::string& path, const std::string& content) {
   const bool written = writeAll(fd, content);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
     std::remove(temporary.c_str());
+    errno = error;
     return false;
   }
   return true;

@@ -66,6 +66,7 @@ void Environment::admit(Individual* individual, const Score* fresh) {
     bestGoodness = g;
     const Score score = fresh ? *fresh : scorer_.score(*individual->program);
     writeBestFiles(*individual, score);
+    bestGreatness_ = score.greatness;
     measureBestRmse(score);
   }
   updateEliteList(g);

@@ -1,9 +1,13 @@
 // The initial population: programs from the seeding file, random points,
 // points coloured from the target and programs that redraw the whole target;
 // and insertObject, the one door through which programs enter the population.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -23,6 +27,11 @@ namespace {
 // A seeding text longer than this is dropped as malformed: the file is not
 // trusted. (The reader bounds the nesting itself.)
 constexpr size_t kMaxProgramText = size_t{16} << 20;
+
+// How far past the programs it reads the seeding file is looked through to
+// count the programs it holds: the count costs one pass over at most this
+// many bytes, whatever the file's size.
+constexpr uint64_t kCountedBytes = uint64_t{64} << 20;
 
 // Fills a position with one drawn coordinate per target dimension and keeps
 // the coordinates (dimensions without a drawn coordinate stay 0).
@@ -57,6 +66,33 @@ bool looksLikeBestProgramFile(const char* fileName) {
 PicturObject* programFromText(const std::string& text) {
   std::istringstream in(text);
   return PicturObject::restoreProgram(in);
+}
+
+// The programs that follow in file, delimited as the reader delimits them (a
+// p, c or f, then up to the ")" that closes its first "("), without keeping
+// their text. Stops after kCountedBytes; *all says whether it got to the end.
+uint64_t countFurtherPrograms(std::FILE* file, bool* all) {
+  enum class State { kBeforeProgram, kBeforeParenthesis, kInside } state = State::kBeforeProgram;
+  uint64_t programs = 0, depth = 0, looked = 0;
+  char block[1 << 16];
+  size_t n;
+  while (looked < kCountedBytes && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+    looked += n;
+    for (size_t i = 0; i < n; ++i) {
+      const char c = block[i];
+      if (state == State::kBeforeProgram) {
+        if (c == 'p' || c == 'c' || c == 'f') state = State::kBeforeParenthesis;
+      } else if (c == '(') {
+        depth = state == State::kInside ? depth + 1 : 1;
+        state = State::kInside;
+      } else if (state == State::kInside && c == ')' && --depth == 0) {
+        ++programs;
+        state = State::kBeforeProgram;
+      }
+    }
+  }
+  *all = std::feof(file) != 0;
+  return programs;
 }
 
 }  // namespace
@@ -138,11 +174,19 @@ void Environment::init() {
 
 bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   std::FILE* file = std::fopen(fileName, "rb");
+  // A folder opens, but reads as an empty file.
+  struct stat status {};
+  if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+    errno = EISDIR;
+  }
   if (!file) {
-    *err = std::string("cannot open the seeding file ") + fileName;
+    *err = std::string("cannot open the seeding file ") + fileName + ": " + std::strerror(errno);
     return false;
   }
   std::string text;
+  unsigned cut = 0;  // programs cut out of the file
   for (unsigned i = 0; i < count; ++i) {
     // A program starts at the first p, c or f and ends at the ")" that closes
     // its first "("; nothing else is interpreted while it is cut out.
@@ -177,11 +221,24 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
     }
     // A program cut off by the end of the file is dropped, and so is the rest.
     if (c == EOF) break;
+    ++cut;
     if (tooLong) continue;
     if (PicturObject* program = programFromText(text)) insertObject(program);
   }
+  if (cut == count && count > 0) warnOfUnreadPrograms(fileName, count, file);
   std::fclose(file);
   return true;
+}
+
+void Environment::warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file) {
+  bool all = false;
+  const uint64_t further = countFurtherPrograms(file, &all);
+  if (further == 0) return;
+  const std::string held = std::to_string(count + further);
+  warn(std::string("the seeding file ") + fileName + " holds " + (all ? "" : "at least ") + held +
+       " programs, but storedProgramSeeds = " + std::to_string(count) + " reads only the first " +
+       std::to_string(count) + "; set storedProgramSeeds = " + held + " to start from " +
+       (all ? "all of them" : "more of them"));
 }
 
 bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }

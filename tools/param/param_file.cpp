@@ -1,12 +1,23 @@
-#include "tools/param/param_warnings.h"
+#include "tools/param/param_file.h"
 
 #include <cmath>
 #include <sstream>
 
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
+#include "picture/named_file.h"
 
 namespace {
+
+// run.par -> run.toml: a name for the TOML form of a parameter file, never
+// the file's own (the shell would empty it before it is read).
+std::string tomlNameFor(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool suffixed = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = suffixed ? path.substr(0, dot) : path;
+  return stem + ".toml" == path ? stem + "-shown.toml" : stem + ".toml";
+}
 
 std::string numberText(double value) {
   std::ostringstream out;
@@ -44,6 +55,27 @@ void addWeightWarnings(const Parameter& p, std::vector<std::string>* warnings) {
 
 }  // namespace
 
+bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error,
+                           StarterOptions* starters) {
+  std::string text, reason;
+  if (!evopic::readWholeFile(path, &text, &reason, kLargestToml)) {
+    error = "cannot read " + path + ": " + reason;
+    return false;
+  }
+  // TOML is text; a NUL byte is most likely a binary parameter file given in
+  // its place, which the TOML reader would only call a bad character.
+  if (text.size() == Parameter::kFileSize && text.find('\0') != std::string::npos) {
+    error = path + " is a binary parameter file, not TOML; evopic-param show " + path + " > " +
+            tomlNameFor(path) + " turns it into TOML";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    error = path + " holds binary data (a NUL byte), not TOML text";
+    return false;
+  }
+  return parameterFromTomlText(text, path, p, error, starters);
+}
+
 std::vector<std::string> parameterWarnings(const Parameter& p) {
   std::vector<std::string> warnings;
   addWeightWarnings(p, &warnings);
@@ -59,6 +91,13 @@ std::vector<std::string> parameterWarnings(const Parameter& p) {
   if (!best.empty() && (bestFormat == Format::kNone || bestFormat == Format::kJpeg)) {
     warnings.push_back("bestPictureFile \"" + best +
                        "\" does not end in .bmp, .btx or .png; evopic will not write it");
+  }
+  // A bmp holds pixels of three 8-bit components; a btx target's pictures
+  // have one component of two values.
+  if (PicturMatrix::formatOf(target.c_str()) == Format::kBtx && bestFormat == Format::kBmp) {
+    warnings.push_back("bestPictureFile \"" + best + "\" is a bmp, but the target \"" + target +
+                       "\" is a two-colour btx picture: evopic writes its best pictures as a "
+                       "54-byte bmp header without pixels; name the best picture .btx or .png");
   }
   return warnings;
 }
