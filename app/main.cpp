@@ -176,8 +176,8 @@ void printHelp() {
   row("--out DIR", "the run's folder (default: PICTURE's name and the start time)");
   row("--seed N", "seed the run with N (1 to 4294967295) instead of the clock");
   row("--set NAME=VALUE", "change one parameter of the preset, as in its TOML");
-  std::cout << "\nExample: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n"
-            << "         evopic --target photo.jpg --max-seconds 600\n";
+  std::cout << "\nExample: evopic --target photo.jpg --max-seconds 600\n"
+            << "Example: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 
 // Reads the command line; on a usage error returns false with the reason.
