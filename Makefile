@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps deps-run build test sanitize bench demo quality fuzz soak kill-test clean
+.PHONY: all deps deps-run build test sanitize bench demo quality install fuzz soak kill-test clean
 
 all: build
 
@@ -56,8 +56,8 @@ bench: build
 
 # The programs the demo runs, and those the quality measure runs; no tests
 # and no benchmarks.
-DEMO_TOOLS := evopic evopic-param evopic-report evopic-seed
-RUN_TOOLS := $(DEMO_TOOLS) evopic-quality $(if $(ISLANDS),evopic-islands)
+DEMO_TOOLS := evopic evopic-report
+RUN_TOOLS := $(DEMO_TOOLS) evopic-param evopic-seed evopic-quality $(if $(ISLANDS),evopic-islands)
 
 # Builds only the programs named, quietly: the compiler's output shows only
 # when the build fails.
@@ -79,6 +79,13 @@ PRESET ?= examples/paint.toml
 quality: deps $(BUILD)/Makefile
 	$(call build-tools,$(RUN_TOOLS))
 	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(if $(ISLANDS),--islands $(ISLANDS)) $(QUALITY_ARGS)
+
+# The programs into PREFIX/bin, the presets and example targets into
+# PREFIX/share/evopic, the docs into PREFIX/share/doc/evopic.
+PREFIX ?= /usr/local
+install: deps-run $(BUILD)/Makefile
+	$(call build-tools,programs)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

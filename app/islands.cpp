@@ -213,6 +213,8 @@ std::string Island::prepare(uint32_t* seed) {
   standardOutput_ = std::cout.rdbuf(output);
   std::string error;
   if (!readRunParameters(options_.parameterFile.c_str(), &parameters_, &error)) return error;
+  // A seed the parameter file sets takes the start second's place.
+  if (parameters_.seed() != 0) *seed = parameters_.seed() + static_cast<uint32_t>(ring_.rank());
   return checkBestNames(parameters_, folder_);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/front_door.h"
 #include "app/history.h"
 #include "app/interruption.h"
 #include "app/progress.h"
@@ -156,9 +157,13 @@ const std::vector<ValueOption>& valueOptions() {
 
 void printHelp() {
   std::cout << kUsage << '\n'
+            << "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] "
+               "[OPTION...]\n"
             << "Breeds picture programs until one draws a picture close to the target\n"
-            << "picture named in the parameter file. Build a parameter file with\n"
-            << "evopic-param (evopic-param template > run.toml; evopic-param build run.toml "
+            << "picture. evopic --target photo.jpg makes a folder with everything a run\n"
+            << "needs (the picture, the preset's parameters as run.toml and run.par, its\n"
+            << "starter programs) and runs there; a PARAMETER_FILE names all of that\n"
+            << "itself (evopic-param template > run.toml; evopic-param build run.toml "
                "run.par).\n";
   const auto row = [](const std::string& left, const char* help) {
     std::cout << "  " << left << std::string(left.size() < 21 ? 21 - left.size() : 1, ' ') << help
@@ -169,7 +174,14 @@ void printHelp() {
   }
   row("-h, --help", "print this help");
   row("--version", "print the version");
-  std::cout << "\nExample: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
+  std::cout << "A run from a picture takes these besides the options above:\n";
+  row("--target PICTURE", "the target picture (png, jpeg, bmp or btx)");
+  row("--preset NAME", "paint (the default) or compress, or a preset FILE.toml");
+  row("--out DIR", "the run's folder (default: PICTURE's name and the start time)");
+  row("--seed N", "seed the run with N (1 to 4294967295) instead of the clock");
+  row("--set NAME=VALUE", "change one parameter of the preset, as in its TOML");
+  std::cout << "\nExample: evopic --target photo.jpg --max-seconds 600\n"
+            << "Example: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 
 // Reads the command line; on a usage error returns false with the reason.
@@ -252,6 +264,20 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << '\n';
     return kExitUsage;
   }
+  // evopic --target PICTURE: the run's folder and parameter file are made
+  // from the picture, and the run goes on as one on that file.
+  evopic::FrontDoor frontDoor;
+  std::vector<char*> frontDoorArguments;
+  if (evopic::FrontDoor::wanted(argc, argv)) {
+    std::string error;
+    if (!frontDoor.open(argc, argv, &error)) {
+      std::cerr << "evopic: " << error << '\n' << kUsage << '\n';
+      return kExitUsage;
+    }
+    frontDoorArguments = frontDoor.runArguments();
+    argc = static_cast<int>(frontDoorArguments.size()) - 1;
+    argv = frontDoorArguments.data();
+  }
   Options options;
   std::string usageError;
   if (!parseOptions(argc, argv, &options, &usageError)) {
@@ -265,6 +291,10 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << "evopic " << EVOPIC_VERSION << '\n';
     return kExitNormal;
+  }
+  if (frontDoor.opened() && !frontDoor.write(&usageError)) {
+    std::cerr << "evopic: " << usageError << '\n';
+    return kExitCannotStart;
   }
   // The budget counts from here: reading the target and seeding are part of
   // the time a run takes.
@@ -297,7 +327,7 @@ int main(int argc, char** argv) {
   // The run walks its programs recursively, as deep as they are: it runs on
   // a thread whose stack can follow, and reads back (from a checkpoint or a
   // seeding file) programs as deep as it can write them.
-  return evopic::runForDeepPrograms([&]() -> int {
+  const int status = evopic::runForDeepPrograms([&]() -> int {
     Environment run(parameters);
     if (!run.targetLoaded()) {
       std::cerr << "evopic: " << run.targetError() << '\n';
@@ -315,7 +345,9 @@ int main(int argc, char** argv) {
       // seed line must not run on from it.
       std::cout << std::flush;
       if (isatty(STDOUT_FILENO) == 1) std::cerr << '\n';
-      std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], parameterFile) << std::endl;
+      std::cerr << RunProgress::formatSeedLine(run.getSeed(), argv[0], parameterFile,
+                                               parameters.seed() != 0)
+                << std::endl;
     }
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
@@ -365,4 +397,6 @@ int main(int argc, char** argv) {
     }
     return kExitNormal;
   });
+  if (frontDoor.opened()) frontDoor.printWhereEverythingIs(status);
+  return status;
 }

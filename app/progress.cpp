@@ -20,7 +20,8 @@ constexpr double kPollsPerSecond = 50;
 constexpr std::chrono::milliseconds kDrawInterval(100);
 constexpr uint32_t kMaxStride = 1u << 20;
 
-// Quotes a word for the shell when it holds anything but plain characters.
+}  // namespace
+
 std::string shellWord(const std::string& word) {
   bool plain = !word.empty();
   for (char c : word) {
@@ -34,6 +35,8 @@ std::string shellWord(const std::string& word) {
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+namespace {
 
 std::string formatDuration(double seconds) {
   uint64_t whole = evopic::truncToUint32(seconds);
@@ -159,7 +162,12 @@ std::string RunProgress::formatLine(unsigned created, double maxIndividuals, dou
 }
 
 std::string RunProgress::formatSeedLine(uint32_t seed, const std::string& program,
-                                        const std::string& paramFile) {
+                                        const std::string& paramFile, bool recorded) {
+  if (recorded) {
+    return "evopic: seed " + std::to_string(seed) +
+           " (set in the parameter file); to repeat the run: " + shellWord(program) + " " +
+           shellWord(paramFile);
+  }
   std::time_t when = static_cast<std::time_t>(seed);
   std::tm local{};
   localtime_r(&when, &local);

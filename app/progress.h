@@ -22,6 +22,10 @@
 class Environment;
 class LiveState;
 
+// Quotes a word for the shell when it holds anything but plain characters,
+// so that a command printed for people can be pasted as it stands.
+std::string shellWord(const std::string& word);
+
 class RunProgress : public RunObserver {
  public:
   // Draws nothing unless enabled; maxIndividuals is the run's stop count.
@@ -81,9 +85,10 @@ class RunProgress : public RunObserver {
                                 size_t populationSize, const Figures& figures);
   // The seed line for a run seeded with seed (its start time in seconds),
   // with the command that repeats the run: program started on paramFile
-  // under a clock that starts at that second.
+  // under a clock that starts at that second. A seed the parameter file
+  // sets (recorded) needs no clock: the file alone repeats the run.
   static std::string formatSeedLine(uint32_t seed, const std::string& program,
-                                    const std::string& paramFile);
+                                    const std::string& paramFile, bool recorded = false);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -29,19 +29,21 @@
 // example is a sensible value as TOML text.
 #define EVOPIC_PARAMETERS(ONE, LIST)                                                               \
   ONE(populationSize, PopulationSize, Count, 0,                                                    \
-      "Individuals kept after every breeding step (raised above eliteCount).", "10")              \
+      "Individuals kept after every breeding step (raised above eliteCount).", "10")               \
   ONE(randomPointSeeds, RandomPointSeeds, Count, 1,                                                \
-      "One-point programs with random position and colour in the first population.", "0")         \
+      "One-point programs with random position and colour in the first population.", "0")          \
   ONE(targetPointSeeds, TargetPointSeeds, Count, 2,                                                \
       "One-point programs coloured from the target in the first population.", "10")                \
   ONE(wholePictureSeeds, WholePictureSeeds, Count, 3,                                              \
       "Programs that redraw the whole target point by point in the first population.", "0")        \
   ONE(storedProgramSeeds, StoredProgramSeeds, Count, 4,                                            \
       "Programs read from seedProgramFile; 0 reads no file. The 2 here are the programs of "       \
-      "evopic-seed TARGET --flat mean --partition 63 -o seeds.txt.",                               \
+      "the starters below (evopic-seed TARGET --preset THIS_FILE.toml -o seeds.txt).",             \
       "2")                                                                                         \
+  ONE(seed, Seed, Count, 5,                                                                        \
+      "Seed of the random source; 0 takes the start time in seconds, so each run differs.", "0")   \
   ONE(maxIndividuals, MaxIndividuals, Real, 0,                                                     \
-      "The run ends once this many individuals have been admitted.", "200000.0")                     \
+      "The run ends once this many individuals have been admitted.", "200000.0")                   \
   ONE(targetGoodness, TargetGoodness, Real, 1,                                                     \
       "The run ends once the best goodness reaches this value.", "1e9")                            \
   ONE(distanceWeight, DistanceWeight, Real, 11,                                                    \
@@ -56,11 +58,11 @@
        "Weights of the operators 0 to 18. A step draws x from [0, 1] and runs the operator "       \
        "whose share of the running sum holds x, so the weights should add up to 1.",               \
        "[0.02, 0.02, 0.01, 0.01, 0.06, 0.30, 0.02, 0.02, 0.02, 0.0, 0.02, 0.02, 0.0, 0.02, "       \
-       "0.02, 0.02, 0.04, 0.20, 0.18]")                                                          \
-  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp, .btx, .png, .jpg).",    \
+       "0.02, 0.02, 0.04, 0.20, 0.18]")                                                            \
+  ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp, .btx, .png, .jpg).",   \
       "\"target.bmp\"")                                                                            \
   ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
-      "Picture of every new best program is written here (.bmp, .btx, .png).", "\"best.bmp\"")   \
+      "Picture of every new best program is written here (.bmp, .btx, .png).", "\"best.bmp\"")     \
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \

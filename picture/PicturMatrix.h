@@ -123,6 +123,9 @@ class PicturMatrix {
   // "WebP", "TIFF" or "BMP"; 12 bytes tell them all), or "" for none of these.
   static std::string kindOfData(const std::string& head);
   bool load(const char* fileName, std::string* err = nullptr);
+  // load without a word on standard output, for the tools and for reading a
+  // target before any run, whose log it is not part of.
+  bool loadQuietly(const char* fileName, std::string* err = nullptr);
   bool store(const char* fileName) const;
   bool load_btx(const char* fileName, std::string* err = nullptr);
   bool save_btx(const char* fileName) const;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "picture/PicturMatrix.h"
@@ -97,6 +98,14 @@ std::string PicturMatrix::checkLengths(uint64_t width, uint64_t height) {
     return "too large: " + shape + ", the limit is " + std::to_string(kMaxCells) + " pixels";
   }
   return "";
+}
+
+bool PicturMatrix::loadQuietly(const char* fileName, std::string* err) {
+  std::ostringstream ignored;
+  std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
+  const bool loaded = load(fileName, err);
+  std::cout.rdbuf(saved);
+  return loaded;
 }
 
 bool PicturMatrix::load(const char* fileName, std::string* err) {

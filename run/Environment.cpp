@@ -20,7 +20,11 @@ int32_t clockSeed() { return static_cast<int32_t>(static_cast<uint32_t>(std::tim
 Environment::Environment() { construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false); }
 
 Environment::Environment(const Parameter& parameters) : parameters_(parameters) {
-  construct(clockSeed(), parameters_.targetPictureFile(), kRunTimeFactor, true);
+  // Every file made before the seed had an entry holds 0 there: such runs
+  // keep taking the clock.
+  const int32_t seed =
+      parameters_.seed() != 0 ? static_cast<int32_t>(parameters_.seed()) : clockSeed();
+  construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
 Environment::Environment(const Parameter& parameters, int32_t seed) : parameters_(parameters) {

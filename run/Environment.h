@@ -42,7 +42,8 @@ class Environment {
  public:
   // Seeds from the clock (seconds), loads "standart.bmp", time factor 10.
   Environment();
-  // Seeds from the clock (seconds) and loads the parameters' target.
+  // Seeds from the parameters' seed, or from the clock (seconds) when that
+  // is 0, and loads the parameters' target.
   explicit Environment(const Parameter& parameters);
   // The same as above with a given seed (tests, and the islands, each of
   // which is seeded from the start second plus its number).

@@ -383,14 +383,14 @@ TEST(ParameterTable, EntriesMatchTheNamedAccessors) {
 
 TEST(ParameterTable, UnnamedEntriesInUse) {
   Parameter p;
-  p.setInt(5, 1);
+  p.setInt(6, 1);
   p.setDouble(2, -0.0);
   p.setSelection(9, 1.0);
   p.setSelection(29, std::nan(""));
   p.setNamesParameter(4, "x");
   p.setBool(7, true);
   EXPECT_EQ(unnamedEntriesInUse(p),
-            (std::vector<std::string>{"intParameter[5]", "doubleParameter[2]",
+            (std::vector<std::string>{"intParameter[6]", "doubleParameter[2]",
                                       "selectionParameter[9]", "selectionParameter[29]",
                                       "namesParameter[4]", "boolParameter[7]"}));
 }

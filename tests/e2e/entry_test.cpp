@@ -43,13 +43,14 @@ TEST(Entry, UsageAndHelp) {
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("usage: evopic PARAMETER_FILE"), std::string::npos) << none.err;
 
-  for (const char* flag : {"--help", "-h", "run.par -h"}) {
+  for (const char* flag : {"--help", "-h", "run.par -h", "--target photo.png -h"}) {
     CommandResult help = evopic(dir, flag);
     EXPECT_EQ(help.status, 0) << flag;
     EXPECT_EQ(help.err, "") << flag;
     EXPECT_EQ(help.out.rfind("usage: evopic PARAMETER_FILE", 0), 0u) << help.out;
-    for (const char* option : {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R",
-                               "-h, --help", "--version"}) {
+    for (const char* option :
+         {"--max-seconds S", "--max-cpu-seconds S", "--stop-at-rmse R", "-h, --help", "--version",
+          "--target PICTURE", "--preset NAME", "--out DIR", "--seed N", "--set NAME=VALUE"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }

@@ -1,7 +1,8 @@
-// A run is determined by its start second: two runs under the same frozen
-// clock write the same log and the same files, and the command that the seed
-// line offers repeats a run. On a terminal the run adds its seed line and
-// progress on standard error and leaves standard output as it was.
+// A run is determined by its seed, the start second unless the parameter
+// file sets one: two runs under the same frozen clock write the same log and
+// the same files, and the command that the seed line offers repeats a run.
+// On a terminal the run adds its seed line and progress on standard error
+// and leaves standard output as it was.
 //
 // The clock is set with faketime (Debian's faketime package); without it the
 // tests are skipped.
@@ -30,14 +31,15 @@ using testsupport::ScratchDir;
 constexpr uint32_t kSeed = 1700000000;
 
 // A small run with every operator and every trace, so that any drift between
-// two runs shows in the log.
-void prepareRun(const ScratchDir& dir) {
+// two runs shows in the log; seed 0 seeds it from the clock.
+void prepareRun(const ScratchDir& dir, uint32_t seed = 0) {
   testsupport::writeGradedTarget(dir.file("target.bmp"));
   Parameter p = testsupport::evolvingRunParameters(15, 300);
   p.setWholePictureSeeds(1);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
   testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
+  p.setSeed(seed);
   testsupport::writeParameterFile(dir, "run.par", p);
 }
 
@@ -90,6 +92,32 @@ TEST_F(Reproducible, TheSeedLineRepeatsTheRun) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(original.read("best.txt") == repeated.read("best.txt"));
   EXPECT_TRUE(original.read("best.bmp") == repeated.read("best.bmp"));
+}
+
+// A seed in the parameter file takes the clock's place: whatever second the
+// run starts in, it breeds what a run seeded from that second breeds.
+TEST_F(Reproducible, TheSeedEntryFixesTheRunWhateverTheClock) {
+  ScratchDir clock("repro_clock"), early("repro_early"), late("repro_late");
+  prepareRun(clock);
+  prepareRun(early, kSeed);
+  prepareRun(late, kSeed);
+  CommandResult reference = runFrozen(clock, kSeed);
+  CommandResult a = runFrozen(early, kSeed - 3600);
+  CommandResult b = runFrozen(late, kSeed + 86400);
+  for (const CommandResult* r : {&reference, &a, &b}) ASSERT_EQ(r->status, 0) << r->err;
+  for (const ScratchDir* dir : {&early, &late}) {
+    EXPECT_FALSE(dir->read("best.txt").empty());
+    EXPECT_TRUE(dir->read("best.txt") == clock.read("best.txt"));
+    EXPECT_TRUE(dir->read("best.bmp") == clock.read("best.bmp"));
+  }
+  // The log differs from the reference only in its clock lines.
+  const auto withoutClock = [](const std::string& log) {
+    return std::regex_replace(log, std::regex("(start|end) time :[^\n]*"), "");
+  };
+  EXPECT_TRUE(withoutClock(a.out) == withoutClock(reference.out));
+  EXPECT_NE(RunProgress::formatSeedLine(kSeed, "evopic", "run.par", true)
+                .find("(set in the parameter file); to repeat the run: evopic run.par"),
+            std::string::npos);
 }
 
 TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {

@@ -339,6 +339,23 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
   }
 }
 
+// A seed in the parameter file seeds island 0 as it seeds a plain run,
+// whatever the clock.
+TEST_F(Islands, OneIslandTakesTheSeedOfItsParameterFile) {
+  ScratchDir plain("islands_seeded_plain"), one("islands_seeded_one");
+  Parameter p = islandRun(300);
+  p.setSeed(kSecond + 1000);
+  for (const ScratchDir* dir : {&plain, &one}) {
+    writeTarget(*dir);
+    testsupport::writeParameterFile(*dir, "run.par", p);
+  }
+  ASSERT_EQ(plainRun(plain).status, 0);
+  CommandResult r = mpirun(one, islands(1, "run.par --migrate-every 25"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(plain.read("best.txt").empty());
+  EXPECT_TRUE(one.read("island-0/best.txt") == plain.read("best.txt"));
+}
+
 // The files of a run with appended best programs and every trace: any
 // drift shows in one of them.
 const char* const kResumedFiles[] = {

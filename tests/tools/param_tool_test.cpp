@@ -50,6 +50,7 @@ targetPictureFile = "é\"q\\b.bmp"
 bestPictureFile = "x.btx"
 appendBestProgram = true
 traceErase = true
+starters = { flat = ["median", "mean"], mosaic = [4], layers = [3] }
 )";
 
 TEST(ParamTool, BuildShowBuildGivesTheSameFile) {
@@ -124,6 +125,14 @@ TEST(ParamTool, BuildRefusesBadInput) {
       {"maxIndividuals = inf", "maxIndividuals: must be a finite number, or the run never ends"},
       {"populationSize = 3\ntargetGoodness = -inf",
        "bad.toml:2: targetGoodness: must be a finite number, or the run never ends"},
+      {"starters = 3", "bad.toml:1: starters: must be a table"},
+      {"starters = { flat = [\"avg\"] }", "starters.flat: holds \"mean\" or \"median\" only"},
+      {"starters = { partition = [0] }",
+       "starters.partition: must be a list of whole numbers from 1 to 1048576"},
+      {"starters = { mosaic = [5000] }",
+       "starters.mosaic: must be a list of whole numbers from 1 "
+       "to 4096"},
+      {"starters = { boxes = [3] }", "starters.boxes: unknown kind of starter"},
   };
   ScratchDir dir("param_refusals");
   for (const auto& c : cases) {

@@ -1,8 +1,6 @@
 // Starter programs: they read back through a seeding file as the programs
 // that draw their boxes, and score as those boxes drawn directly.
 
-#include "tools/seed/starters.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,8 +10,9 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "vector/Color.h"
+#include "program/starters.h"
 #include "tests/support/run_fixtures.h"
+#include "vector/Color.h"
 
 namespace {
 

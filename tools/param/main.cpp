@@ -16,8 +16,9 @@
 
 #include "config/parameter.h"
 #include "config/parameter_table.h"
+#include "config/parameter_toml.h"
 #include "picture/named_file.h"
-#include "tools/param/param_toml.h"
+#include "tools/param/param_file.h"
 
 namespace {
 

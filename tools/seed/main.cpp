@@ -2,6 +2,7 @@
 // the text form a run reads from its seeding file.
 //   evopic-seed TARGET [--flat mean,median] [--mosaic K,...] [--partition N,...]
 //               [--layers N,...] [-o FILE]
+//   evopic-seed TARGET --preset FILE.toml [-o FILE]
 // Exit status: 0 done, 1 the target could not be read or the output written,
 // 2 usage error.
 
@@ -15,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/named_file.h"
-#include "tools/seed/starters.h"
+#include "program/starters.h"
+#include "tools/param/param_file.h"
 
 namespace {
 
@@ -114,6 +117,11 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->allow_extra_args(false)
       ->check(CLI::Range(1u, 1u << 20));
+  std::string preset;
+  app.add_option("--preset", preset,
+                 "make the starter programs the preset FILE.toml names in its starters table "
+                 "instead")
+      ->excludes("--flat", "--mosaic", "--partition", "--layers");
   app.add_option("-o,--output", output, "write the programs to this file instead of stdout");
   app.set_version_flag("--version", std::string("evopic-seed ") + EVOPIC_VERSION);
   app.footer(
@@ -129,45 +137,42 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
   }
 
-  PicturMatrix target;
-  {
-    // The picture loader names the file on standard output, where the
-    // programs go.
-    std::ostringstream ignored;
-    std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-    std::string err;
-    bool loaded = target.load(targetPath.c_str(), &err);
-    std::cout.rdbuf(saved);
-    if (!loaded || target.getNumberOfCells() == 0) {
-      std::cerr << "evopic-seed: cannot read the target picture " << targetPath
-                << (err.empty() ? "" : ": " + err) << '\n';
+  StarterOptions options;
+  if (!preset.empty()) {
+    Parameter ignored;
+    std::string error;
+    if (!parameterFromTomlFile(preset, ignored, error, &options)) {
+      std::cerr << "evopic-seed: " << error << '\n';
       return kExitFailed;
     }
+  }
+
+  PicturMatrix target;
+  std::string err;
+  if (!target.loadQuietly(targetPath.c_str(), &err) || target.getNumberOfCells() == 0) {
+    std::cerr << "evopic-seed: cannot read the target picture " << targetPath
+              << (err.empty() ? "" : ": " + err) << '\n';
+    return kExitFailed;
   }
   const std::string upright =
       evopic::orientationNote("the target " + targetPath, target.exifOrientation());
   if (!upright.empty()) std::cerr << "evopic-seed: " << upright << '\n';
 
-  std::vector<std::vector<evopic::StarterBox>> programs;
-  for (const std::string& kind : flat) {
-    if (kind == "none") continue;
-    programs.push_back(evopic::flatBoxes(target, kind == "mean" ? evopic::ColourStatistic::kMean
-                                                                : evopic::ColourStatistic::kMedian));
+  if (preset.empty()) {
+    for (const std::string& kind : flat) {
+      if (kind != "none") options.flat.push_back(kind);
+    }
+    options.mosaic = mosaic;
+    for (unsigned count : partition) {
+      if (count > 0) options.partition.push_back(count);
+    }
+    options.layers = layers;
   }
-  for (unsigned columns : mosaic) programs.push_back(evopic::mosaicBoxes(target, columns));
-  for (unsigned count : partition) {
-    if (count > 0) programs.push_back(evopic::partitionBoxes(target, count));
-  }
-  for (unsigned count : layers) programs.push_back(evopic::layeredBoxes(target, count));
-
+  size_t boxes = 0;
+  const std::vector<std::string> programs = evopic::starterPrograms(target, options, &boxes);
   std::ostringstream text;
-  size_t written = 0, boxes = 0;
-  for (const auto& program : programs) {
-    if (program.empty()) continue;
-    text << evopic::boxesProgram(target, program) << '\n';
-    ++written;
-    boxes += program.size();
-  }
+  for (const std::string& program : programs) text << program << '\n';
+  const size_t written = programs.size();
   if (output.empty()) {
     std::cout << text.str() << std::flush;
   } else if (!evopic::writeNamedFile(output, text.str())) {

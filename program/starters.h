@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "config/starter_options.h"
+
 class PicturMatrix;
 
 namespace evopic {
@@ -62,5 +64,11 @@ std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count)
 // The text form of a program that draws boxes in order (later ones on top).
 // REQUIRES: boxes is not empty.
 std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
+
+// The text form of every program options asks for, in the order flat,
+// mosaic, partition, layers; a kind that gives no boxes (an empty picture)
+// gives no program. *boxes, when given, gets the number of boxes in all.
+std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
+                                         size_t* boxes = nullptr);
 
 }  // namespace evopic

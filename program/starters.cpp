@@ -1,4 +1,4 @@
-#include "tools/seed/starters.h"
+#include "program/starters.h"
 
 #include <algorithm>
 #include <climits>
@@ -324,6 +324,27 @@ std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBo
   unsigned counter = 0;
   writeJoined(out, target, boxes, 0, boxes.size(), &counter);
   return out.str();
+}
+
+std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
+                                         size_t* boxes) {
+  std::vector<std::vector<StarterBox>> programs;
+  for (const std::string& kind : options.flat) {
+    programs.push_back(
+        flatBoxes(target, kind == "median" ? ColourStatistic::kMedian : ColourStatistic::kMean));
+  }
+  for (unsigned columns : options.mosaic) programs.push_back(mosaicBoxes(target, columns));
+  for (unsigned count : options.partition) programs.push_back(partitionBoxes(target, count));
+  for (unsigned count : options.layers) programs.push_back(layeredBoxes(target, count));
+  std::vector<std::string> texts;
+  size_t total = 0;
+  for (const std::vector<StarterBox>& program : programs) {
+    if (program.empty()) continue;
+    texts.push_back(boxesProgram(target, program));
+    total += program.size();
+  }
+  if (boxes != nullptr) *boxes = total;
+  return texts;
 }
 
 }  // namespace evopic

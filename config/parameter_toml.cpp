@@ -1,4 +1,4 @@
-#include "tools/param/param_toml.h"
+#include "config/parameter_toml.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,6 @@
 #include <sstream>
 
 #include "config/parameter_table.h"
-#include "picture/PicturMatrix.h"
-#include "picture/named_file.h"
 
 // Failures come back as values; the tool reports them itself.
 #define TOML_EXCEPTIONS 0
@@ -38,13 +36,27 @@ const char* const kOperators[Parameter::kOperations] = {
     "insert a point coloured from the target, other side",
 };
 
+// The name of the starters table; the parameter table has no entry of it.
+constexpr const char* kStarters = "starters";
+
 class Reader {
  public:
-  Reader(std::string source, Parameter& p, std::string& error)
-      : source_(std::move(source)), p_(p), error_(error) {}
+  // Messages name source and the line; withLines false names source alone
+  // (a setting from the command line has no lines to count).
+  Reader(std::string source, Parameter& p, StarterOptions& starters, std::string& error,
+         bool withLines = true)
+      : source_(std::move(source)),
+        p_(p),
+        starters_(starters),
+        error_(error),
+        withLines_(withLines) {}
 
   bool read(const toml::table& table) {
     for (auto&& [key, node] : table) {
+      if (key.str() == kStarters) {
+        if (!readStarters(node)) return false;
+        continue;
+      }
       const ParameterEntry* entry = findParameterEntry(std::string(key.str()));
       if (entry == nullptr) {
         return fail(key.source(), std::string(key.str()),
@@ -138,31 +150,72 @@ class Reader {
     return false;
   }
 
+  // starters = { flat = ["mean"], mosaic = [8], partition = [63], layers = [400] }
+  bool readStarters(const toml::node& node) {
+    const std::string name = kStarters;
+    const auto* table = node.as_table();
+    if (table == nullptr) {
+      return fail(node.source(), name,
+                  "must be a table such as { flat = [\"mean\"], partition = [63] }");
+    }
+    StarterOptions read;
+    for (auto&& [key, value] : *table) {
+      const std::string kind(key.str());
+      const std::string where = name + "." + kind;
+      const auto* list = value.as_array();
+      if (kind == "flat") {
+        if (list == nullptr) return fail(value.source(), where, "must be a list of names");
+        for (const toml::node& entry : *list) {
+          const auto* text = entry.as_string();
+          if (text == nullptr || (text->get() != "mean" && text->get() != "median")) {
+            return fail(entry.source(), where, "holds \"mean\" or \"median\" only");
+          }
+          read.flat.push_back(text->get());
+        }
+        continue;
+      }
+      std::vector<unsigned>* counts = kind == "mosaic"      ? &read.mosaic
+                                      : kind == "partition" ? &read.partition
+                                      : kind == "layers"    ? &read.layers
+                                                            : nullptr;
+      if (counts == nullptr) {
+        return fail(key.source(), where,
+                    "unknown kind of starter (flat, mosaic, partition or layers)");
+      }
+      const int64_t most = kind == "mosaic" ? 4096 : int64_t{1} << 20;
+      const std::string wanted =
+          "must be a list of whole numbers from 1 to " + std::to_string(most);
+      if (list == nullptr) return fail(value.source(), where, wanted);
+      for (const toml::node& entry : *list) {
+        const auto* count = entry.as_integer();
+        if (count == nullptr || count->get() < 1 || count->get() > most) {
+          return fail(entry.source(), where, wanted);
+        }
+        counts->push_back(static_cast<unsigned>(count->get()));
+      }
+    }
+    starters_ = read;
+    return true;
+  }
+
   bool fail(const toml::source_region& where, const std::string& key, const std::string& what) {
-    error_ = source_ + ":" + std::to_string(where.begin.line) + ": " + key + ": " + what;
+    // A setting names its key already, but for the parts of a table.
+    error_ = withLines_
+                 ? source_ + ":" + std::to_string(where.begin.line) + ": " + key + ": " + what
+             : key.find('.') != std::string::npos ? source_ + ": " + key + ": " + what
+                                                  : source_ + ": " + what;
     return false;
   }
 
   std::string source_;
   Parameter& p_;
+  StarterOptions& starters_;
   std::string& error_;
+  bool withLines_;
 };
 
-// Far more than every parameter with a comment each.
-constexpr size_t kLargestToml = size_t{1} << 20;
-
-// run.par -> run.toml: a name for the TOML form of a parameter file, never
-// the file's own (the shell would empty it before it is read).
-std::string tomlNameFor(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  const bool suffixed = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = suffixed ? path.substr(0, dot) : path;
-  return stem + ".toml" == path ? stem + "-shown.toml" : stem + ".toml";
-}
-
 bool readParsed(toml::parse_result&& parsed, const std::string& source, Parameter& p,
-                std::string& error) {
+                std::string& error, StarterOptions* starters) {
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
     error =
@@ -170,8 +223,10 @@ bool readParsed(toml::parse_result&& parsed, const std::string& source, Paramete
     return false;
   }
   Parameter read;
-  if (!Reader(source, read, error).read(parsed.table())) return false;
+  StarterOptions readStarters;
+  if (!Reader(source, read, readStarters, error).read(parsed.table())) return false;
   p = read;
+  if (starters != nullptr) *starters = readStarters;
   return true;
 }
 
@@ -228,29 +283,66 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error) {
-  std::string text, reason;
-  if (!evopic::readWholeFile(path, &text, &reason, kLargestToml)) {
-    error = "cannot read " + path + ": " + reason;
-    return false;
-  }
-  // TOML is text; a NUL byte is most likely a binary parameter file given in
-  // its place, which the TOML reader would only call a bad character.
-  if (text.size() == Parameter::kFileSize && text.find('\0') != std::string::npos) {
-    error = path + " is a binary parameter file, not TOML; evopic-param show " + path + " > " +
-            tomlNameFor(path) + " turns it into TOML";
-    return false;
-  }
-  if (text.find('\0') != std::string::npos) {
-    error = path + " holds binary data (a NUL byte), not TOML text";
-    return false;
-  }
-  return parameterFromTomlText(text, path, p, error);
+bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
+                           std::string& error, StarterOptions* starters) {
+  return readParsed(toml::parse(text, source), source, p, error, starters);
 }
 
-bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
+bool applyParameterSetting(const std::string& setting, Parameter& p, StarterOptions* starters,
                            std::string& error) {
-  return readParsed(toml::parse(text, source), source, p, error);
+  const std::string source = "--set " + setting;
+  const size_t equals = setting.find('=');
+  const std::string name = setting.substr(0, equals);
+  if (equals == std::string::npos || name.empty() ||
+      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+          std::string::npos) {
+    error = source + ": give NAME=VALUE with a parameter's name (run 'evopic-param template' " +
+            "for the names)";
+    return false;
+  }
+  std::string value = setting.substr(equals + 1);
+  const ParameterEntry* entry = findParameterEntry(name);
+  if (entry != nullptr && entry->kind == ParameterKind::kName &&
+      (value.empty() || value.front() != '"')) {
+    value = quoted(value);
+  }
+  toml::parse_result parsed = toml::parse(name + " = " + value, source);
+  // VALUE must not bring keys of its own ("1\nother = 2").
+  if (!parsed || parsed.table().size() != 1) {
+    error = source + ": not a value TOML can read";
+    return false;
+  }
+  Parameter changed = p;
+  StarterOptions changedStarters = starters != nullptr ? *starters : StarterOptions();
+  if (!Reader(source, changed, changedStarters, error, false).read(parsed.table())) return false;
+  p = changed;
+  if (starters != nullptr) *starters = changedStarters;
+  return true;
+}
+
+std::string startersToToml(const StarterOptions& options) {
+  if (options.empty()) return "";
+  std::ostringstream out;
+  const char* separator = "";
+  auto list = [&](const char* kind, const auto& values, bool asText) {
+    if (values.empty()) return;
+    out << separator << kind << " = [";
+    for (size_t i = 0; i < values.size(); ++i) {
+      out << (i == 0 ? "" : ", ");
+      if (asText) {
+        out << '"' << values[i] << '"';
+      } else {
+        out << values[i];
+      }
+    }
+    out << ']';
+    separator = ", ";
+  };
+  list("flat", options.flat, true);
+  list("mosaic", options.mosaic, false);
+  list("partition", options.partition, false);
+  list("layers", options.layers, false);
+  return std::string(kStarters) + " = { " + out.str() + " }";
 }
 
 std::string parameterToToml(const Parameter& p, bool commented) {
@@ -291,6 +383,9 @@ std::string parameterToToml(const Parameter& p, bool commented) {
   return out.str();
 }
 
+// The paint preset's starters: a flat picture and 63 boxes.
+const char* const kTemplateStarters = "starters = { flat = [\"mean\"], partition = [63] }";
+
 std::string parameterTemplate() {
   std::string examples;
   for (const ParameterEntry& e : parameterEntries()) {
@@ -305,71 +400,13 @@ std::string parameterTemplate() {
          "# and start a run with: evopic run.par\n"
          "# A key left out counts as 0, false or an empty name. File names hold at\n"
          "# most 49 bytes and no blank; they are relative to the directory the run\n"
-         "# is started in.\n" +
-         parameterToToml(p, true);
+         "# is started in. As a preset (evopic --target PICTURE --preset THIS_FILE.toml)\n"
+         "# the file names are chosen for you.\n" +
+         parameterToToml(p, true) +
+         "\n# Starter programs made from the target when a run starts from a picture\n"
+         "# (one per entry; flat: \"mean\", \"median\"; mosaic: columns; partition and\n"
+         "# layers: boxes). evopic-param build leaves them out of the binary file.\n" +
+         kTemplateStarters + "\n";
 }
 
 const char* operatorDescription(unsigned k) { return kOperators[k]; }
-
-namespace {
-
-std::string numberText(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-std::string operatorText(unsigned k) {
-  return "operator " + std::to_string(k) + " (" + operatorDescription(k) + ")";
-}
-
-// A breeding step draws x from [0, 1] and runs the operator whose slot of the
-// running sum holds x: past 1 a slot is never reached, and one that reaches
-// over 1 is cut there.
-void addWeightWarnings(const Parameter& p, std::vector<std::string>* warnings) {
-  double sum = 0;
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) sum += p.operationWeight(k);
-  if (std::fabs(sum - 1) <= 1e-9) return;
-  std::string total = "operationWeight sums to " + numberText(sum) + ", not 1";
-  if (sum < 1) total += ": " + numberText(1 - sum) + " of the breeding steps run no operator";
-  warnings->push_back(total);
-  if (!(sum > 1)) return;
-  double before = 0;
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) {
-    const double weight = p.operationWeight(k);
-    if (weight > 0 && before >= 1) {
-      warnings->push_back(operatorText(k) + " can never run");
-    } else if (weight > 0 && before + weight > 1) {
-      warnings->push_back(operatorText(k) + " runs in " + numberText(1 - before) +
-                          " of the steps, not " + numberText(weight));
-    }
-    before += weight;
-  }
-}
-
-}  // namespace
-
-std::vector<std::string> parameterWarnings(const Parameter& p) {
-  std::vector<std::string> warnings;
-  addWeightWarnings(p, &warnings);
-  using Format = PicturMatrix::FileFormat;
-  const std::string target = p.targetPictureFile();
-  if (PicturMatrix::formatOf(target.c_str()) == Format::kNone) {
-    warnings.push_back("targetPictureFile \"" + target +
-                       "\" does not end in .bmp, .btx, .png, .jpg or .jpeg; evopic will not read it");
-  }
-  const std::string best = p.bestPictureFile();
-  const Format bestFormat = PicturMatrix::formatOf(best.c_str());
-  if (!best.empty() && (bestFormat == Format::kNone || bestFormat == Format::kJpeg)) {
-    warnings.push_back("bestPictureFile \"" + best +
-                       "\" does not end in .bmp, .btx or .png; evopic will not write it");
-  }
-  // A bmp holds pixels of three 8-bit components; a btx target's pictures
-  // have one component of two values.
-  if (PicturMatrix::formatOf(target.c_str()) == Format::kBtx && bestFormat == Format::kBmp) {
-    warnings.push_back("bestPictureFile \"" + best + "\" is a bmp, but the target \"" + target +
-                       "\" is a two-colour btx picture: evopic writes its best pictures as a "
-                       "54-byte bmp header without pixels; name the best picture .btx or .png");
-  }
-  return warnings;
-}

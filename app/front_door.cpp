@@ -1,0 +1,486 @@
+#include "app/front_door.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "app/progress.h"
+#include "config/parameter_toml.h"
+#include "picture/PicturMatrix.h"
+#include "picture/atomic_file.h"
+#include "picture/named_file.h"
+#include "program/starters.h"
+
+namespace fs = std::filesystem;
+
+namespace evopic {
+
+namespace {
+
+constexpr const char* kDefaultPreset = "paint";
+constexpr const char* kBestProgram = "best.txt";
+#ifdef EVOPIC_HAVE_PNG
+constexpr const char* kBestPicture = "best.png";
+#else
+constexpr const char* kBestPicture = "best.bmp";
+#endif
+// Where a run started on run.par writes its checkpoint unless told otherwise.
+constexpr const char* kCheckpoint = "run.par.checkpoint";
+
+// The entries the front door sets itself; --set may not change them.
+constexpr const char* kOwnEntries[] = {"targetPictureFile", "seedProgramFile",
+                                       "storedProgramSeeds"};
+
+// The front door's own options, each with a value.
+constexpr const char* kTargetOption = "--target";
+constexpr const char* kPresetOption = "--preset";
+constexpr const char* kOutOption = "--out";
+constexpr const char* kSeedOption = "--seed";
+constexpr const char* kSetOption = "--set";
+
+// The folder this program's file lies in, from the kernel's link; empty when
+// it cannot be read.
+fs::path executableFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return fs::path(std::string(buffer, static_cast<size_t>(length))).parent_path();
+}
+
+// Where presets are looked for: the installed share/evopic/ beside bin/,
+// then, for a program run from its build folder, the source tree's examples.
+std::vector<fs::path> presetFolders() {
+  std::vector<fs::path> folders;
+  const fs::path bin = executableFolder();
+  if (bin.empty()) return folders;
+  folders.push_back(bin.parent_path() / "share" / "evopic");
+#ifdef EVOPIC_SOURCE_DIR
+  std::error_code ignored;
+  if (fs::exists(bin / "CMakeCache.txt", ignored)) {
+    folders.push_back(fs::path(EVOPIC_SOURCE_DIR) / "examples");
+  }
+#endif
+  return folders;
+}
+
+// The preset names found in the preset folders, for the message that
+// refuses an unknown one.
+std::string knownPresets() {
+  std::set<std::string> names;
+  for (const fs::path& folder : presetFolders()) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".toml") names.insert(entry.path().stem().string());
+    }
+  }
+  if (names.empty()) return "none was found beside the program";
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? " " : ", ") + name;
+  return "the presets are" + list;
+}
+
+// A name for a preset looked up among the presets, not a file.
+bool isPresetName(const std::string& preset) {
+  for (char c : preset) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+  }
+  return !preset.empty();
+}
+
+// A whole number from 1 to 2^32 - 1.
+bool parseSeed(const std::string& text, uint32_t* seed) {
+  if (text.empty() || text.size() > 10 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long long value = std::stoull(text);
+  if (value == 0 || value > UINT32_MAX) return false;
+  *seed = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The extension of a picture's name in lower case, with its dot.
+std::string lowerExtension(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// "PREFIX-20261215-221800" for the local time of when.
+std::string timedName(const std::string& prefix, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return prefix + "-" + stamp;
+}
+
+// The text of a file for a comment line: line ends and other control
+// characters would end the comment.
+std::string commentText(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+bool writeFile(const fs::path& path, const std::string& content, std::string* error) {
+  if (replaceFile(path.string(), content)) return true;
+  *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+// Files named relative to where evopic was started, for use after the move
+// into the run's folder; the name as given when that fails.
+std::string absoluteName(const std::string& name) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(name, ec);
+  return ec ? name : absolute.string();
+}
+
+}  // namespace
+
+bool FrontDoor::wanted(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == kTargetOption || word.rfind(std::string(kTargetOption) + "=", 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The command line split into the front door's options and the run's own.
+struct FrontDoor::CommandLine {
+  std::string preset = kDefaultPreset;
+  std::string seedText, resumeFile, helpFlag;
+  bool presetGiven = false, seedGiven = false;
+  std::vector<std::string> settings;
+};
+
+bool FrontDoor::readCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i], value;
+    const size_t equals = word.find('=');
+    const bool inlineValue = word.rfind("--", 0) == 0 && equals != std::string::npos;
+    if (inlineValue) {
+      value = word.substr(equals + 1);
+      word.resize(equals);
+    }
+    const bool own = word == kTargetOption || word == kPresetOption || word == kOutOption ||
+                     word == kSeedOption || word == kSetOption;
+    if (own) {
+      if (!inlineValue && i + 1 >= argc) {
+        *error = word + " needs a value";
+        return false;
+      }
+      if (!inlineValue) value = argv[++i];
+      if (word == kTargetOption) target_ = value;
+      if (word == kOutOption) folder_ = value;
+      if (word == kSetOption) line->settings.push_back(value);
+      if (word == kPresetOption) {
+        line->preset = value;
+        line->presetGiven = true;
+      }
+      if (word == kSeedOption) {
+        line->seedText = value;
+        line->seedGiven = true;
+      }
+      continue;
+    }
+    if (word == "-h" || word == "--help" || word == "--version") {
+      line->helpFlag = word;
+      continue;
+    }
+    if (word.empty() || word[0] != '-') {
+      *error = "--target makes the parameter file itself; \"" + word +
+               "\" cannot be a parameter file too (give one or the other)";
+      return false;
+    }
+    // The run's own options: each takes a value, either after '=' or as the
+    // next word. Files they name stay where the user meant them.
+    if (!inlineValue && i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
+    if ((word == "--checkpoint" || word == "--resume") && !value.empty()) {
+      value = absoluteName(value);
+    }
+    if (word == "--resume") {
+      resuming_ = true;
+      line->resumeFile = value;
+      continue;
+    }
+    runOptions_.push_back(word);
+    if (inlineValue || !value.empty()) runOptions_.push_back(value);
+  }
+  return true;
+}
+
+bool FrontDoor::open(int argc, char** argv, std::string* error) {
+  program_ = argv[0];
+  // After the move into the folder a relative name no longer leads to the
+  // program.
+  if (program_.find('/') != std::string::npos) program_ = absoluteName(program_);
+  CommandLine line;
+  if (!readCommandLine(argc, argv, &line, error)) return false;
+  decideRunOptions(line);
+  if (!line.helpFlag.empty()) return true;
+  if (resuming_) {
+    std::error_code ec;
+    if (folder_.empty() || !fs::exists(fs::path(folder_) / kParameterFile, ec)) {
+      *error = "--resume goes on with the run in the folder --out names, and " +
+               (folder_.empty() ? std::string("no --out is given")
+                                : folder_ + " holds no " + kParameterFile);
+      return false;
+    }
+    if (line.presetGiven || line.seedGiven || !line.settings.empty()) {
+      *error =
+          "--resume goes on with the run as it was made; --preset, --seed and --set "
+          "cannot change it";
+      return false;
+    }
+    opened_ = true;
+    return true;
+  }
+  if (target_.empty()) {
+    *error = "--target needs a picture";
+    return false;
+  }
+  if (line.seedGiven && !parseSeed(line.seedText, &seed_)) {
+    *error = "--seed needs a whole number from 1 to 4294967295, not \"" + line.seedText + "\"";
+    return false;
+  }
+  startTime_ = std::time(nullptr);
+  PicturMatrix target;
+  if (!readPreset(line.preset, error) || !readTarget(&target, error) ||
+      !decideParameters(line.settings, target, error)) {
+    return false;
+  }
+  if (folder_.empty()) {
+    // Named after the picture and the start time; a second run in the same
+    // second gets a number.
+    const std::string base = timedName(fs::path(target_).stem().string(), startTime_);
+    folder_ = base;
+    std::error_code ignored;
+    for (unsigned n = 2; fs::exists(folder_, ignored); ++n) {
+      folder_ = base + "-" + std::to_string(n);
+    }
+  }
+  if (!checkFolder(error)) return false;
+  opened_ = true;
+  return true;
+}
+
+bool FrontDoor::readPreset(const std::string& preset, std::string* error) {
+  fs::path file = preset;
+  if (isPresetName(preset)) {
+    file.clear();
+    for (const fs::path& folder : presetFolders()) {
+      std::error_code ignored;
+      if (fs::is_regular_file(folder / (preset + ".toml"), ignored)) {
+        file = folder / (preset + ".toml");
+        break;
+      }
+    }
+    if (file.empty()) {
+      *error = "unknown preset \"" + preset + "\"; " + knownPresets() +
+               " (or give a file: --preset FILE.toml)";
+      return false;
+    }
+  } else if (std::error_code ec; !fs::is_regular_file(file, ec)) {
+    *error = "cannot read the preset " + preset + ": " +
+             (fs::exists(file, ec) ? "not a file" : "no such file");
+    return false;
+  }
+  presetFile_ = file.string();
+  std::string text, why;
+  if (!readWholeFile(presetFile_, &text, &why, kLargestToml)) {
+    *error = "cannot read the preset " + presetFile_ + ": " + why;
+    return false;
+  }
+  return parameterFromTomlText(text, presetFile_, parameters_, *error, &starters_);
+}
+
+bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
+  std::string why;
+  if (!target->loadQuietly(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
+    *error = "cannot read the target picture " + target_ + (why.empty() ? "" : ": " + why);
+    return false;
+  }
+  targetName_ = "target" + lowerExtension(target_);
+  return true;
+}
+
+bool FrontDoor::decideParameters(const std::vector<std::string>& settings,
+                                 const PicturMatrix& target, std::string* error) {
+  Parameter& p = parameters_;
+  p.setTargetPictureFile(targetName_.c_str());
+  p.setBestPictureFile(kBestPicture);
+  p.setBestProgramFile(kBestProgram);
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('='));
+    for (const char* own : kOwnEntries) {
+      if (name == own) {
+        *error = "--set " + setting + ": evopic --target sets " + name +
+                 " itself (the target, and the starter programs the preset names)";
+        return false;
+      }
+    }
+    if (!applyParameterSetting(setting, p, &starters_, *error)) return false;
+  }
+  // Without a seed the run takes the clock, as any run; recorded, the seed
+  // repeats it.
+  if (seed_ != 0) p.setSeed(seed_);
+  if (p.seed() == 0) p.setSeed(static_cast<uint32_t>(startTime_));
+  std::string refusal = p.checkFitnessWeights();
+  if (refusal.empty()) refusal = p.checkStopConditions();
+  if (!refusal.empty()) {
+    *error = "the parameters cannot start a run: " + refusal;
+    return false;
+  }
+  starterTexts_ = starterPrograms(target, starters_);
+  p.setStoredProgramSeeds(static_cast<uint32_t>(starterTexts_.size()));
+  p.setSeedProgramFile(starterTexts_.empty() ? "" : kSeedFile);
+  return true;
+}
+
+bool FrontDoor::checkFolder(std::string* error) const {
+  std::error_code ec;
+  const fs::path folder = folder_;
+  if (!fs::exists(folder, ec)) return true;
+  if (!fs::is_directory(folder, ec)) {
+    *error = "--out " + folder_ + " is not a folder";
+    return false;
+  }
+  for (const char* name :
+       {kParameterFile, kParameterText, kSeedFile, kCheckpoint, "history",
+        parameters_.bestPictureFile(), parameters_.bestProgramFile(), targetName_.c_str()}) {
+    if (name[0] != '\0' && fs::exists(folder / name, ec)) {
+      *error = folder_ + " holds another run (" + std::string(name) +
+               "); give a new or empty folder with --out";
+      if (fs::exists(folder / kCheckpoint, ec)) {
+        *error += ", or go on with that run: evopic --target " + shellWord(target_) + " --out " +
+                  shellWord(folder_) + " --resume " + shellWord((folder / kCheckpoint).string());
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+void FrontDoor::decideRunOptions(const CommandLine& line) {
+  // Options every run from a picture gets go into runOptions_ here, so that
+  // the repeat command carries them too.
+  argumentTexts_ = {program_, kParameterFile};
+  if (!line.helpFlag.empty()) {
+    argumentTexts_.push_back(line.helpFlag);
+    return;
+  }
+  // A run from a picture keeps a small history of its bests beside its files.
+  if (std::find(runOptions_.begin(), runOptions_.end(), "--history") == runOptions_.end()) {
+    runOptions_.insert(runOptions_.begin(), {"--history", kHistoryFile});
+  }
+  argumentTexts_.insert(argumentTexts_.end(), runOptions_.begin(), runOptions_.end());
+  if (resuming_) argumentTexts_.insert(argumentTexts_.end(), {"--resume", line.resumeFile});
+}
+
+std::vector<char*> FrontDoor::runArguments() {
+  std::vector<char*> arguments;
+  for (std::string& text : argumentTexts_) arguments.push_back(text.data());
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
+std::string FrontDoor::runToml() const {
+  std::string text = "# The run in this folder, made by evopic --target from " +
+                     commentText(target_) + " with the preset " + commentText(presetFile_) +
+                     ".\n"
+                     "# Repeat it here with: " +
+                     commentText(repeatCommand()) +
+                     "\n"
+                     "# (evopic-param build run.toml run.par writes run.par from this file.)\n\n" +
+                     parameterToToml(parameters_, false);
+  const std::string starters = startersToToml(starters_);
+  if (!starters.empty()) text += "\n# The starter programs in seeds.txt.\n" + starters + "\n";
+  return text;
+}
+
+std::string FrontDoor::repeatCommand() const {
+  std::string command = shellWord(program_) + " " + kParameterFile;
+  for (const std::string& option : runOptions_) command += " " + shellWord(option);
+  return command;
+}
+
+bool FrontDoor::write(std::string* error) {
+  const fs::path folder = folder_;
+  if (!resuming_) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      *error = "cannot make the folder " + folder_ + ": " + ec.message();
+      return false;
+    }
+    fs::copy_file(target_, folder / targetName_, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      *error =
+          "cannot copy " + target_ + " to " + (folder / targetName_).string() + ": " + ec.message();
+      return false;
+    }
+    std::string seeds;
+    for (const std::string& program : starterTexts_) seeds += program + "\n";
+    std::string bytes(Parameter::kFileSize, '\0');
+    parameters_.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+    if ((!seeds.empty() && !writeFile(folder / kSeedFile, seeds, error)) ||
+        !writeFile(folder / kParameterText, runToml(), error) ||
+        !writeFile(folder / kParameterFile, bytes, error)) {
+      return false;
+    }
+  }
+  if (chdir(folder_.c_str()) != 0) {
+    *error = "cannot move into " + folder_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void FrontDoor::printWhereEverythingIs(int status) const {
+  const fs::path folder = folder_;
+  const auto in = [&folder](const std::string& name) { return (folder / name).string(); };
+  const std::string cd = "cd " + shellWord(folder_) + " && ";
+  std::string report = "evopic-report";
+  if (program_.find('/') != std::string::npos) {
+    report = (fs::path(program_).parent_path() / report).string();
+  }
+  std::cerr << "evopic: the run's folder is " << folder_ << "\n";
+  const auto row = [](const char* what, const std::string& where) {
+    std::cerr << "  " << what << std::string(15 - std::strlen(what), ' ') << where << '\n';
+  };
+  if (!resuming_ && parameters_.bestPictureFile()[0] != '\0') {
+    row("best picture", in(parameters_.bestPictureFile()));
+  }
+  if (!resuming_ && parameters_.bestProgramFile()[0] != '\0') {
+    row("best program", in(parameters_.bestProgramFile()));
+  }
+  const auto history = std::find(runOptions_.begin(), runOptions_.end(), "--history");
+  if (history != runOptions_.end() && history + 1 != runOptions_.end()) {
+    row("history", in(*(history + 1)) + " (a time-lapse of the bests)");
+  }
+  row("parameters", in(kParameterText) + " (as TOML), " + in(kParameterFile));
+  if (!resuming_ && !starterTexts_.empty()) {
+    row("starters", in(kSeedFile) + " (" + std::to_string(starterTexts_.size()) + " programs)");
+  }
+  row("repeat it", cd + repeatCommand());
+  row("report", cd + shellWord(report) + " " + kParameterFile);
+  if (status == 128 + 2 || status == 128 + 15) {
+    row("go on with it",
+        cd + shellWord(program_) + " " + kParameterFile + " --resume " + kCheckpoint);
+  }
+}
+
+}  // namespace evopic

@@ -1,0 +1,91 @@
+// The front door: a run from a picture in one command,
+//   evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR]
+//          [--seed N] [--set NAME=VALUE ...] [the run's own options]
+// It reads the preset, makes the starter programs the preset names from the
+// target, and puts everything the run reads and writes into one folder under
+// short names (target.EXT, seeds.txt, run.toml, run.par, best.png,
+// best.txt), so that names of any length or with blanks never meet the
+// parameter file's 50-byte fields. The run then runs in that folder on
+// run.par like any other, and `cd DIR && evopic run.par` repeats it.
+//
+// Everything is checked before anything is written: open() reads and checks
+// the whole command line, write() makes the folder and moves into it. The
+// run's own options (--max-seconds and so on) are handed on to the program
+// entry, which checks them as for any parameter file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "config/parameter.h"
+#include "config/starter_options.h"
+
+class PicturMatrix;
+
+namespace evopic {
+
+class FrontDoor {
+ public:
+  // Whether the command line names --target.
+  static bool wanted(int argc, char** argv);
+
+  // Reads and checks the command line: the preset, every --set, the target
+  // picture, the folder. Makes the starter programs. Writes nothing. False,
+  // with the reason in *error, for a usage error.
+  bool open(int argc, char** argv, std::string* error);
+  // The command line the run is started with inside the folder: the program,
+  // run.par and the run's own options as given, ended by a null pointer.
+  // REQUIRES: open() succeeded. The texts belong to this object.
+  std::vector<char*> runArguments();
+  // Makes the folder and its files and moves into it; false, with the reason
+  // in *error, when a file cannot be written.
+  bool write(std::string* error);
+  // Where everything is, and the commands that repeat the run and make its
+  // report, on standard error; for a run a signal broke off, how to go on.
+  void printWhereEverythingIs(int status) const;
+
+  bool opened() const { return opened_; }
+
+  // The file names inside the folder.
+  static constexpr const char* kParameterFile = "run.par";
+  static constexpr const char* kParameterText = "run.toml";
+  static constexpr const char* kSeedFile = "seeds.txt";
+  static constexpr const char* kHistoryFile = "history";
+
+ private:
+  struct CommandLine;
+  // Splits the command line into the front door's options, kept in line,
+  // and the run's own, kept in runOptions_; false on a usage error.
+  bool readCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
+  bool readPreset(const std::string& preset, std::string* error);
+  bool readTarget(PicturMatrix* target, std::string* error);
+  bool checkFolder(std::string* error) const;
+  // The one place that decides the run's own options: those given, in
+  // runOptions_ (which the repeat command shows), and --resume.
+  void decideRunOptions(const CommandLine& line);
+  // The one place that decides the run's parameters: the preset, the names
+  // in the folder, every --set, the seed and the starter programs.
+  bool decideParameters(const std::vector<std::string>& settings, const PicturMatrix& target,
+                        std::string* error);
+  std::string runToml() const;
+  std::string repeatCommand() const;
+
+  bool opened_ = false;
+  bool resuming_ = false;      // --resume: go on with the run the folder holds
+  std::string program_;        // argv[0]
+  std::string target_;         // the picture as given
+  std::string targetName_;     // its name in the folder: target.EXT
+  std::string presetFile_;     // the preset's TOML
+  std::string folder_;         // DIR as given or chosen
+  uint32_t seed_ = 0;          // from --seed; 0: the preset's, or the clock
+  std::time_t startTime_ = 0;  // names the default folder; the clock's seed
+  Parameter parameters_;
+  StarterOptions starters_;
+  std::vector<std::string> starterTexts_;
+  std::vector<std::string> runOptions_;  // handed on to the run
+  std::vector<std::string> argumentTexts_;
+};
+
+}  // namespace evopic

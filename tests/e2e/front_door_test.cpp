@@ -1,0 +1,192 @@
+// A run from a picture in one command, evopic --target PICTURE, as a user
+// starts it: the folder it makes, the command it prints that repeats the run,
+// the input it refuses before writing anything, and names no parameter file
+// could hold.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "config/parameter.h"
+#include "tests/support/command_run.h"
+#include "tests/support/files.h"
+#include "tests/support/run_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::CommandResult;
+using testsupport::ScratchDir;
+
+CommandResult evopic(const ScratchDir& dir, const std::string& args) {
+  return testsupport::runIn(dir, EVOPIC_BINARY, args);
+}
+
+// A few hundred individuals of the paint preset.
+const std::string kTiny = " --set maxIndividuals=300";
+
+// Every file and folder below dir, by relative name, but the captured
+// output of runIn.
+std::set<std::string> listing(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = fs::relative(entry.path(), dir.path()).string();
+    if (name != ".stdout" && name != ".stderr") names.insert(name);
+  }
+  return names;
+}
+
+// The whole-number entry "NAME = N" of a run.toml, or -1.
+int64_t tomlCount(const std::string& toml, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(toml, m, std::regex("\n" + name + " = ([0-9]+)\n"))) return -1;
+  return std::stoll(m[1]);
+}
+
+Parameter readPar(const std::string& path) {
+  const std::string bytes = testsupport::readFile(path);
+  Parameter p;
+  p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+              static_cast<unsigned>(std::min<size_t>(bytes.size(), Parameter::kFileSize)));
+  return p;
+}
+
+TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
+  ScratchDir dir("front_door_run");
+  testsupport::writeGradedTarget(dir.file("photo.bmp"));
+  CommandResult r = evopic(dir, "--target photo.bmp --out run --seed 7" + kTiny);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"target.bmp", "seeds.txt", "run.toml", "run.par", "best.txt"}) {
+    EXPECT_TRUE(dir.exists(std::string("run/") + name)) << name;
+  }
+  EXPECT_TRUE(dir.exists("run/best.png") || dir.exists("run/best.bmp"));
+  EXPECT_TRUE(dir.read("run/target.bmp") == dir.read("photo.bmp"));
+
+  // The starters the paint preset names, counted into the parameters; the
+  // seed recorded in both files.
+  const Parameter p = readPar(dir.file("run/run.par"));
+  const std::string seeds = dir.read("run/seeds.txt");
+  EXPECT_EQ(p.storedProgramSeeds(), std::count(seeds.begin(), seeds.end(), '\n'));
+  EXPECT_EQ(p.storedProgramSeeds(), 2u);
+  EXPECT_STREQ(p.seedProgramFile(), "seeds.txt");
+  EXPECT_STREQ(p.targetPictureFile(), "target.bmp");
+  EXPECT_EQ(p.seed(), 7u);
+  const std::string toml = dir.read("run/run.toml");
+  EXPECT_EQ(tomlCount(toml, "seed"), 7);
+  EXPECT_NE(toml.find("\nstarters = { flat = [\"mean\"], partition = [63] }\n"), std::string::npos)
+      << toml;
+  // run.toml builds run.par again, byte for byte.
+  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build run/run.toml again.par").status, 0);
+  EXPECT_TRUE(dir.read("again.par") == dir.read("run/run.par"));
+
+  // The repeat command, as printed, in the same folder once the first
+  // run's best files are out of the way, breeds the same programs.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("\n  repeat it +(cd run && .*)\n"))) << r.err;
+  EXPECT_NE(r.err.find("  report         cd run && "), std::string::npos) << r.err;
+  const std::string first = dir.read("run/best.txt");
+  fs::remove(dir.file("run/best.txt"));
+  CommandResult again = testsupport::runIn(dir, "sh", "-c '" + std::string(m[1]) + "'");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(dir.read("run/best.txt") == first) << "the repeat bred other programs";
+}
+
+// Each of these is refused with status 2 before anything is written.
+TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--preset nosuch", "evopic: unknown preset \"nosuch\"; the presets are"},
+      {"--preset missing.toml", "evopic: cannot read the preset missing.toml"},
+      {"--preset bad.toml", "bad.toml:1: populationSize: must be a whole number"},
+      {"--set colour=3", "evopic: --set colour=3: unknown key"},
+      {"--set populationSize=-3", "evopic: --set populationSize=-3: must not be negative"},
+      {"--set distanceWeight=much", "evopic: --set distanceWeight=much: not a value"},
+      {"--set 'populationSize=3\nseed=4'", "not a value"},
+      {"--set storedProgramSeeds=4", "evopic --target sets storedProgramSeeds itself"},
+      {"--set 'starters={ partition = [0] }'", "starters.partition: must be a list"},
+      {"--set distanceWeight=0 --set greatnessWeight=0 --set timeNeedWeight=0",
+       "evopic: the parameters cannot start a run"},
+      {"--seed 0", "evopic: --seed needs a whole number from 1 to 4294967295, not \"0\""},
+      {"--seed 4294967296", "--seed needs a whole number"},
+      {"--max-seconds 0", "evopic: --max-seconds needs a positive number of seconds"},
+      {"--out taken", "evopic: taken holds another run (run.toml)"},
+      {"--out file.txt", "evopic: --out file.txt is not a folder"},
+      {"run.par", "\"run.par\" cannot be a parameter file too"},
+      {"--frobnicate", "evopic: unknown option --frobnicate"},
+  };
+  ScratchDir dir("front_door_refusals");
+  testsupport::writeGradedTarget(dir.file("photo.bmp"));
+  dir.write("bad.toml", "populationSize = \"ten\"\n");
+  dir.write("file.txt", "not a folder\n");
+  fs::create_directory(dir.file("taken"));
+  dir.write("taken/run.toml", "");
+  const std::set<std::string> before = listing(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string out = c.args.find("--out") == std::string::npos ? " --out new" : "";
+    CommandResult r = evopic(dir, "--target photo.bmp " + c.args + out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(listing(dir), before);
+  }
+  // Targets that cannot be read, named as they were given.
+  dir.write("notes.bmp", "not a picture");
+  for (const char* target : {"nowhere.png", "notes.bmp", "photo.gif", "taken"}) {
+    SCOPED_TRACE(target);
+    CommandResult r = evopic(dir, std::string("--target ") + target + " --out new");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string("evopic: cannot read the target picture ") + target),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(dir.exists("new"));
+  }
+}
+
+// Names a parameter file cannot hold (blanks, far beyond 49 bytes) work:
+// the run's folder holds short names. Without --out the folder is named
+// after the picture and the start time.
+TEST(FrontDoor, TakesNamesOfAnyLengthWithBlanks) {
+  ScratchDir dir("front_door_names");
+  const std::string folder = "photos of the " + std::string(60, 'l') + "ong summer";
+  const std::string stem = "the rose in the garden, " + std::string(70, 'x');
+  fs::create_directory(dir.file(folder));
+  testsupport::writeGradedTarget(dir.file(folder + "/" + stem + ".BMP"));
+  const std::time_t before = std::time(nullptr);
+  CommandResult r =
+      evopic(dir, "--target '" + folder + "/" + stem + ".BMP'" + kTiny + " --max-seconds 60");
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string made;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(stem + "-", 0) == 0) made = name;
+  }
+  ASSERT_FALSE(made.empty()) << r.err;
+  EXPECT_TRUE(std::regex_match(made.substr(stem.size()), std::regex("-[0-9]{8}-[0-9]{6}"))) << made;
+  EXPECT_TRUE(dir.exists(made + "/target.bmp"));
+  EXPECT_TRUE(dir.exists(made + "/best.txt"));
+  // Without --seed the run records the clock's.
+  const int64_t seed = tomlCount(dir.read(made + "/run.toml"), "seed");
+  EXPECT_GE(seed, before);
+  EXPECT_LE(seed, after);
+  EXPECT_NE(r.err.find("evopic: the run's folder is " + made), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cd '" + made + "' && "), std::string::npos) << r.err;
+
+  // The same through a folder named with --out.
+  const std::string out = "out with blanks " + std::string(80, 'o');
+  r = evopic(dir, "--target '" + folder + "/" + stem + ".BMP' --out '" + out + "'" + kTiny);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.exists(out + "/best.txt"));
+}
+
+}  // namespace
