@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <fstream>
 #include <string>
@@ -190,6 +191,65 @@ TEST(Load, DropsAnOversizedTextAndReadsOn) {
   EXPECT_EQ(texts(bench.run()), std::vector<std::string>{"p((6,7),(8,9,10))"});
 }
 
+// A seeding file that is a folder, or that never ends, is not read for ever:
+// the reading stops with the reason, and so does a read a signal breaks off.
+TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
+  const std::string a = "p((1,2),(3,4,5))";
+  const std::string b = "p((0,0),(1,1,1))";
+  const std::string twoMegabytes(size_t{2} << 20, ' ');
+  struct Case {
+    const char* what;
+    const char* path;  // null: seeds.txt with content
+    std::string content;
+    bool stopAsked;
+    bool loaded;
+    std::string message;  // err when not loaded, else the warnings; FILE is the file's name
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a folder", ".", "", false, false, "cannot open the seeding file FILE: Is a directory", {}},
+      {"a device without end",
+       "/dev/zero",
+       "",
+       false,
+       true,
+       "the seeding file FILE holds 16 MiB without a program; the rest of it is not read\n",
+       {}},
+      {"16 MiB without a program",
+       nullptr,
+       a + std::string((size_t{16} << 20) + 1, '.') + b,
+       false,
+       true,
+       "the seeding file FILE holds 16 MiB without a program; the rest of it is not read\n",
+       {a}},
+      {"a signal while a long program is read",
+       nullptr,
+       a + "p(" + twoMegabytes + "(6,7),(8,9,9))" + b,
+       true,
+       true,
+       "",
+       {a}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench;
+    const std::string file = c.path ? c.path : bench.dir().file("seeds.txt");
+    if (!c.path) std::ofstream(file, std::ios::binary) << c.content;
+    testsupport::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
+    const std::sig_atomic_t stop = c.stopAsked ? SIGINT : 0;
+    bench.run().setStopFlag(&stop);
+    std::string err;
+    EXPECT_EQ(bench.run().load(file.c_str(), 5, &err), c.loaded);
+    std::string message = c.message;
+    const size_t at = message.find("FILE");
+    if (at != std::string::npos) message.replace(at, 4, file);
+    EXPECT_EQ(c.loaded ? recorder.warnings : err, message);
+    EXPECT_EQ(texts(bench.run()), c.expected);
+    EXPECT_EQ(bench.run().seedingBrokenOff(), c.stopAsked);
+  }
+}
+
 TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
   SeededRun bench([](Parameter& p) {
     p.setStoredProgramSeeds(3);
@@ -202,11 +262,13 @@ TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
   bench.run().init();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
   EXPECT_EQ(recorder.warnings,
-            "cannot open the seeding file /nonexistent-evopic/seeds.txt; going on "
-            "without stored programs\n");
+            "cannot open the seeding file /nonexistent-evopic/seeds.txt: No such file or "
+            "directory; going on without stored programs\n");
   std::string err;
   EXPECT_FALSE(bench.run().load("/nonexistent-evopic/seeds.txt", 1, &err));
-  EXPECT_EQ(err, "cannot open the seeding file /nonexistent-evopic/seeds.txt");
+  EXPECT_EQ(err,
+            "cannot open the seeding file /nonexistent-evopic/seeds.txt: No such file or "
+            "directory");
   EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
 }
 

@@ -167,10 +167,12 @@ TEST(ParamTool, BuildWarnsAboutWhatDoesNotWorkAsWritten) {
        w + "targetPictureFile \"photo.gif\" does not end in .bmp, .btx, .png, .jpg or .jpeg; "
            "evopic will not read it\n"},
       {"distanceWeight = 1\ntargetPictureFile = \"PHOTO.JPG\"\n" + weights("1, 0, 0, 0"), ""},
-      {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"),
-       w + "bestPictureFile \"best.jpg\" does not end in .bmp, .btx or .png; evopic will not "
-           "write it\n"},
+      {good + "bestPictureFile = \"best.gif\"\n" + weights("1, 0, 0, 0"),
+       w + "bestPictureFile \"best.gif\" does not end in .bmp, .btx, .png, .jpg or .jpeg; evopic "
+           "will not write it\n"},
       {good + "bestPictureFile = \"best.png\"\n" + weights("1, 0, 0, 0"), ""},
+      {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"), ""},
+      {good + "bestPictureFile = \"BEST.JPEG\"\n" + weights("1, 0, 0, 0"), ""},
       {"distanceWeight = inf\ntargetPictureFile = \"t.bmp\"\n" + weights("1, 0, 0, 0"),
        w + "distanceWeight is not a finite number; evopic will refuse to start with out.par\n"},
       {"distanceWeight = 1\ngreatnessWeight = nan\ntargetPictureFile = \"t.bmp\"\n" +
