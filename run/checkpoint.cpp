@@ -351,10 +351,11 @@ bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err
 }
 
 bool writeCheckpoint(const std::string& path, const RunState& state, std::string* err) {
+  // The identifier and goodness before a program's text take under 64 bytes.
   for (const SavedIndividual& individual : state.population) {
-    if (individual.text.size() > kLongestProgramText) {
+    if (individual.text.size() + 64 > kMaxCheckpointLine) {
       *err = "cannot write the checkpoint " + path + ": a program's text is longer than the " +
-             sizeText(kLongestProgramText) + " evopic reads back";
+             sizeText(kMaxCheckpointLine) + " a checkpoint line may hold";
       return false;
     }
   }

@@ -74,11 +74,12 @@ std::string withChecksum(const std::string& body);
 bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err);
 
 // The largest line and the largest file a checkpoint may have: a line holds
-// a program's text (kLongestProgramText) after its identifier and goodness. The
-// reader takes in no more, so a file that never ends is refused rather than
-// read until memory runs out; the writer refuses to write a larger
-// checkpoint, so every checkpoint a run writes can be resumed.
-inline constexpr uint64_t kMaxCheckpointLine = kLongestProgramText + 64;
+// a program's text (up to kLongestProgramText, less the identifier and
+// goodness before it). The reader takes in no more, so a file that never
+// ends is refused rather than read until memory runs out; the writer refuses
+// to write a larger checkpoint, so every checkpoint a run writes can be
+// resumed.
+inline constexpr uint64_t kMaxCheckpointLine = kLongestProgramText;
 inline constexpr uint64_t kMaxCheckpointBytes = uint64_t{16} << 30;
 
 // Writes the checkpoint atomically (the old file stays whole until the new
