@@ -275,7 +275,9 @@ TEST(Interruption, ASignalWhileLoadingEndsWithoutWriting) {
     EXPECT_EQ(exitStatus(pid), c.status);
     EXPECT_EQ(dir.read(".stderr"), c.err);
     EXPECT_FALSE(dir.exists("run.par.checkpoint"));
-    if (!c.seeding) EXPECT_EQ(dir.read(".stdout"), "reading from file : run.par\n");
+    if (!c.seeding) {
+      EXPECT_EQ(dir.read(".stdout"), "reading from file : run.par\n");
+    }
   }
   std::signal(SIGPIPE, SIG_DFL);
 }

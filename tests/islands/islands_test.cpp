@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -411,6 +412,11 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
        "evopic-islands: island 0: cannot resume from islands.checkpoint: it is truncated or "
        "corrupted"},
       {"no set file", [&] { std::remove(dir.file("islands.checkpoint").c_str()); },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
+       "islands write it with --checkpoint)"},
+      {"a folder as set file",
+       [&] { std::filesystem::create_directory(dir.file("islands.checkpoint")); },
        islands(2, args + " --resume"),
        "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
        "islands write it with --checkpoint)"},
