@@ -260,7 +260,10 @@ TEST(Interruption, ASignalWhileLoadingEndsWithoutWriting) {
     // looked into first) until evopic ends; the signal goes once a reader has
     // had 4 MiB. A reader gets at most 512 MiB, so one that never stops
     // still ends.
-    const std::string block(size_t{1} << 20, c.seeding ? ' ' : '0');
+    // A reader that comes in anywhere in the seeding file's stream meets one
+    // program that never closes.
+    std::string block(size_t{1} << 20, '0');
+    for (size_t i = 0; c.seeding && i < block.size(); i += 2) block.replace(i, 2, "p(");
     bool signalled = false;
     for (int fd; (fd = openForWriting(dir.file("pipe"), pid)) >= 0;) {
       fcntl(fd, F_SETFL, 0);
