@@ -16,6 +16,10 @@
 #include <memory>
 #include <sstream>
 
+#include "app/live_view.h"
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+#include "live/live_server.h"
+#endif
 #include "app/progress.h"
 #include "app/run_setup.h"
 #include "config/parameter.h"
@@ -37,7 +41,8 @@ constexpr const char* kLogName = "log.txt";
 constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
     "usage: mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M] "
-    "[--max-seconds S] [--progress] [--checkpoint] [--checkpoint-every S] [--resume]";
+    "[--max-seconds S] [--progress] [--checkpoint] [--checkpoint-every S] [--resume] "
+    "[--serve [ADDR:]PORT]";
 
 // Creates folder/name's parent folders; false when that fails.
 bool makeParents(const std::string& folder, const std::string& name) {
@@ -157,6 +162,7 @@ class Island {
 
  private:
   std::string prepare(uint32_t* seed);
+  std::string serve();
   std::vector<int64_t> shareSet(std::string* error);
   std::string readCheckpointOfSet(const std::vector<int64_t>& shared, RunState* state);
   std::string takeBack(const std::vector<int64_t>& shared, const RunState& state);
@@ -177,6 +183,7 @@ class Island {
   Parameter parameters_;
   std::unique_ptr<Environment> run_;
   std::unique_ptr<RunProgress> progress_;
+  std::unique_ptr<LiveView> live_;  // island 0's, with --serve
   IslandEnd end_;
   bool timeUp_ = false;
   int64_t admitted_ = 0, offered_ = 0;  // migrants so far, this island's
@@ -207,6 +214,24 @@ std::string Island::prepare(uint32_t* seed) {
   return checkBestNames(parameters_, folder_);
 }
 
+// Island 0 shows every island's best picture, and its own figures.
+std::string Island::serve() {
+  std::vector<std::string> captions, files;
+  for (int r = 0; r < ring_.size(); ++r) {
+    captions.push_back("island " + std::to_string(r));
+    files.push_back((fs::path(islandFolder(r)) / parameters_.bestPictureFile()).string());
+  }
+  live_ = std::make_unique<LiveView>();
+  std::string error;
+  if (!live_->start(options_.serveHost, options_.servePort, options_.parameterFile,
+                    parameters_.targetPictureFile(), captions, files, &error)) {
+    live_.reset();
+    return error;
+  }
+  std::cerr << "evopic-islands: the islands are shown live at " << live_->url() << std::endl;
+  return "";
+}
+
 bool Island::start() {
   uint32_t seed = 0;
   std::string error = prepare(&seed);
@@ -215,6 +240,7 @@ bool Island::start() {
     run_->setOutputFolder(folder_);
     if (!run_->targetLoaded()) error = run_->targetError();
   }
+  if (error.empty() && ring_.rank() == 0 && !options_.serveHost.empty()) error = serve();
   if (!options_.resume) return agreeToStart(error);
   // Every island takes part in each step of going on, whatever went wrong
   // before: first each checks what it would go on from, and only when all
@@ -339,6 +365,8 @@ void Island::breedAndMeet() {
   progress_ = std::make_unique<RunProgress>(shown, parameters_.maxIndividuals());
   progress_->setLabel("evopic-islands: island " + std::to_string(ring_.rank()));
   if (budget_.limited()) progress_->setBudget(&budget_);
+  if (shown) progress_->showRmse(run_.get());
+  if (live_) live_->follow(run_.get(), progress_.get());
   run_->setObserver(progress_.get());
   if (!options_.resume) run_->init();
   progress_->breedingStarts();
@@ -420,6 +448,8 @@ void Island::offerMigrants(bool over) {
 void Island::finish() {
   if (run_) {
     end_ = {run_->getBestGoodness(), run_->getCreationCounter()};
+    if (live_) live_->finish(*run_);
+    live_.reset();
     run_.reset();
   }
   progress_.reset();
@@ -492,6 +522,8 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
       "Runs one island of evopic per process and lets the islands share their best "
       "programs. Start it with mpirun -np K."};
   app.name("evopic-islands");
+  app.set_version_flag("--version", std::string("evopic-islands ") + EVOPIC_VERSION);
+  app.footer("Example: mpirun -np 4 evopic-islands run.par --max-seconds 600 --progress");
   app.add_option("PARAMFILE", options->parameterFile, "the run's binary parameter file")
       ->required();
   app.add_option("--migrate-every", options->migrateEvery,
@@ -515,12 +547,30 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
   app.add_flag("--resume", options->resume,
                "go on from the checkpoint set islands.checkpoint names, as the islands would "
                "have gone on");
+  std::string serve;
+  CLI::Option* served = app.add_option(
+      "--serve", serve,
+      "island 0 shows every island live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 "
+      "unless given; PORT 0 picks a free one)");
   app.add_flag("--progress", options->progress,
                "island 0 shows its progress line on standard error (mpirun gives the islands "
                "no terminal)");
   try {
     app.parse(argc, argv);
     if (app.count("--checkpoint-every") > 0) options->checkpoint = true;
+    if (served->count() > 0) {
+      std::string why;
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+      LiveServer::parseAddress(serve, &options->serveHost, &options->servePort, &why);
+#else
+      why = "--serve is not available: evopic-islands was built without cpp-httplib";
+#endif
+      if (!why.empty()) throw CLI::ValidationError(why);
+    }
+  } catch (const CLI::CallForVersion& e) {
+    options->help = true;
+    *error = std::string(e.what()) + "\n";
+    return true;
   } catch (const CLI::ParseError& e) {
     options->help = e.get_exit_code() == 0;
     *error = options->help ? app.help()

@@ -40,11 +40,14 @@ struct IslandOptions {
   bool checkpoint = false;         // write checkpoint sets at meetings
   double checkpointSeconds = 600;  // at the first meeting after each; 0: at every meeting
   bool resume = false;             // go on from the set islands.checkpoint names
-  bool help = false;
+  std::string serveHost;           // island 0 shows every island live here; empty: no page
+  int servePort = 0;
+  bool help = false;               // --help or --version: print the text, run nothing
 };
 
 // Reads the command line (argv[0] is the program); false, with the reason in
-// *error, on a usage error.
+// *error, on a usage error. For --help and --version the text to print is in
+// *error.
 bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::string* error);
 
 // How the islands reach each other. Every operation is collective: each

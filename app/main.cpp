@@ -23,8 +23,13 @@
 #include "app/interruption.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
+#include "app/live_view.h"
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+#include "live/live_server.h"
+#endif
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
+#include "picture/exif.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
 #include "run/Environment.h"
@@ -48,6 +53,8 @@ struct Options {
   double checkpointSeconds = 0;  // 0: no periodic checkpoints
   std::string checkpointFile;    // empty: PARAMETER_FILE.checkpoint
   std::string resumeFile;        // empty: a new run
+  std::string serveHost;         // empty: no live view
+  int servePort = 0;
   bool help = false;
   bool version = false;
 };
@@ -74,7 +81,7 @@ bool parseNumber(const std::string& text, bool zeroAllowed, double* value) {
 // whole line is read, so every message is the program's own. A new option is
 // one more row of valueOptions().
 struct ValueOption {
-  enum class Kind { kSeconds, kRmse, kFile };
+  enum class Kind { kSeconds, kRmse, kFile, kAddress };
   const char* name;   // "--max-seconds"
   const char* value;  // what the value is called in the help, "S"
   const char* help;
@@ -109,6 +116,14 @@ bool readValue(const ValueOption& option, const std::string& text, Options* opti
         options->*option.file = text;
       }
       break;
+    case ValueOption::Kind::kAddress:
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+      LiveServer::parseAddress(text, &options->serveHost, &options->servePort, &why);
+#else
+      why = name + " is not available: this evopic was built without cpp-httplib "
+                   "(install libcpp-httplib-dev, or run scripts/install-deps, and build again)";
+#endif
+      break;
   }
   if (why.empty()) return true;
   *error = why;
@@ -132,6 +147,10 @@ const std::vector<ValueOption>& valueOptions() {
        &Options::checkpointSeconds},
       {"--resume", "FILE", "go on with the run saved in the checkpoint FILE", Kind::kFile, nullptr,
        &Options::resumeFile},
+      {"--serve", "[ADDR:]PORT",
+       "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "
+       "PORT 0 picks a free one)",
+       Kind::kAddress},
   };
   return options;
 }
@@ -151,6 +170,7 @@ void printHelp() {
   }
   row("-h, --help", "print this help");
   row("--version", "print the version");
+  std::cout << "\nExample: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 
 // Reads the command line; on a usage error returns false with the reason.
@@ -326,6 +346,19 @@ int main(int argc, char** argv) {
   }
   if (!warning.empty()) std::cerr << "evopic: " << warning << '\n';
 
+  // The page is served before the run starts, so that an address that
+  // cannot be served refuses the run before it writes anything.
+  LiveView live;
+  if (!options.serveHost.empty()) {
+    if (!live.start(options.serveHost, options.servePort, options.parameterFile,
+                    parameters.targetPictureFile(), {"best"}, {parameters.bestPictureFile()},
+                    &err)) {
+      std::cerr << "evopic: " << err << '\n';
+      return kExitCannotStart;
+    }
+    std::cerr << "evopic: the run is shown live at " << live.url() << std::endl;
+  }
+
   // SIGINT and SIGTERM end the run at the next step boundary; a second one
   // ends it at once.
   evopic::catchInterruptions();
@@ -343,6 +376,10 @@ int main(int argc, char** argv) {
       std::cerr << "evopic: " << run.targetError() << '\n';
       return kExitCannotStart;
     }
+    const std::string upright =
+        evopic::orientationNote(std::string("the target ") + parameters.targetPictureFile(),
+                                run.getTarget().exifOrientation());
+    if (!upright.empty()) std::cerr << "evopic: " << upright << '\n';
     if (!options.resumeFile.empty()) {
       const int status = resumeFrom(options.resumeFile, &run);
       if (status != kExitNormal) return status;
@@ -357,6 +394,8 @@ int main(int argc, char** argv) {
     }
     RunProgress progress(RunProgress::wanted(parameters), parameters.maxIndividuals());
     if (budget.limited()) progress.setBudget(&budget);
+    if (progress.enabled()) progress.showRmse(&run);
+    if (!options.serveHost.empty()) live.follow(&run, &progress);
     run.setBudget(budget);
     run.setRmseStop(options.stopAtRmse);
     run.setStopFlag(evopic::interruptionFlag());
@@ -376,6 +415,7 @@ int main(int argc, char** argv) {
       return status;
     }
     run.setObserver(nullptr);
+    live.finish(run);
     if (run.endedByBudget()) {
       std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';
     }

@@ -5,9 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
+#include "live/live_state.h"
+#include "run/Environment.h"
 #include "vector/numeric.h"
 
 namespace {
@@ -51,6 +54,17 @@ RunProgress::RunProgress(bool enabled, double maxIndividuals)
 
 void RunProgress::breedingStarts() { start_ = lastPoll_ = lastDraw_ = Clock::now(); }
 
+void RunProgress::setLive(LiveState* live) {
+  live_ = live;
+  if (!enabled_) stride_ = countdown_ = 1;
+}
+
+void RunProgress::showRmse(Environment* run) {
+  run->measureBestRmse();
+  run_ = run;
+  flatRmse_ = run->flatRmse();
+}
+
 RunProgress::~RunProgress() { clear(); }
 
 void RunProgress::clear() {
@@ -73,8 +87,7 @@ bool RunProgress::wanted(const Parameter& p) {
 }
 
 void RunProgress::poll(unsigned created, double bestGoodness, size_t populationSize) {
-  steps_ += stride_;
-  if (!enabled_) {
+  if (!enabled_ && !live_) {
     countdown_ = stride_;
     return;
   }
@@ -90,31 +103,58 @@ void RunProgress::poll(unsigned created, double bestGoodness, size_t populationS
   countdown_ = stride_;
 
   if (now - lastDraw_ < kDrawInterval) return;
-  double sinceDraw = std::chrono::duration<double>(now - lastDraw_).count();
-  double rate = static_cast<double>(steps_ - stepsAtLastDraw_) / sinceDraw;
+  Figures figures;
+  const double sinceDraw = std::chrono::duration<double>(now - lastDraw_).count();
+  // A refused duplicate steps the counter back: the rate counts admissions.
+  const unsigned admitted = created > createdAtLastDraw_ ? created - createdAtLastDraw_ : 0;
+  figures.individualsPerSecond = admitted / sinceDraw;
   lastDraw_ = now;
-  stepsAtLastDraw_ = steps_;
-  double elapsed = std::chrono::duration<double>(now - start_).count();
-  std::cerr << '\r'
-            << formatLine(created, maxIndividuals_, bestGoodness, populationSize, rate, elapsed,
-                          budget_ ? budget_->secondsLeft() : -1)
+  createdAtLastDraw_ = created;
+  figures.seconds = std::chrono::duration<double>(now - start_).count();
+  if (budget_) figures.secondsLeft = budget_->secondsLeft();
+  if (run_) {
+    figures.rmse = run_->bestRmse();
+    figures.flatRmse = flatRmse_;
+  }
+  if (live_) {
+    LiveFigures published;
+    published.seconds = figures.seconds;
+    published.secondsLeft = figures.secondsLeft;
+    published.individuals = created;
+    published.individualsPerSecond = figures.individualsPerSecond;
+    published.goodness = bestGoodness;
+    published.rmse = figures.rmse;
+    published.flatRmse = figures.flatRmse;
+    if (run_) published.greatness = run_->bestGreatness();
+    live_->publish(published);
+  }
+  if (!enabled_) return;
+  std::cerr << '\r' << formatLine(created, maxIndividuals_, bestGoodness, populationSize, figures)
             << note_ << "\033[K" << std::flush;
   drawn_ = true;
 }
 
 std::string RunProgress::formatLine(unsigned created, double maxIndividuals, double bestGoodness,
-                                    size_t populationSize, double stepsPerSecond, double seconds,
-                                    double secondsLeft) {
+                                    size_t populationSize, const Figures& figures) {
   std::ostringstream out;
   out << created;
   // A stop count beyond what the counter can reach never stops the run.
   if (std::isfinite(maxIndividuals) && maxIndividuals >= 0 && maxIndividuals <= 4294967295.0) {
     out << '/' << evopic::truncToUint32(maxIndividuals);
   }
-  out << " individuals  best " << bestGoodness << "  population " << populationSize << "  "
-      << evopic::truncToUint32(std::round(stepsPerSecond)) << " steps/s  "
-      << formatDuration(seconds);
-  if (secondsLeft >= 0) out << "  " << formatDuration(std::ceil(secondsLeft)) << " left";
+  out << " individuals  " << evopic::truncToUint32(std::round(figures.individualsPerSecond))
+      << "/s  best " << bestGoodness;
+  if (figures.rmse >= 0) {
+    out << "  RMSE " << std::fixed << std::setprecision(2) << figures.rmse;
+    if (figures.flatRmse > 0) {
+      out << " (" << std::setprecision(3) << figures.rmse / figures.flatRmse << " of flat)";
+    }
+    out << std::defaultfloat << std::setprecision(6);
+  }
+  out << "  population " << populationSize << "  " << formatDuration(figures.seconds);
+  if (figures.secondsLeft >= 0) {
+    out << "  " << formatDuration(std::ceil(figures.secondsLeft)) << " left";
+  }
   return out.str();
 }
 

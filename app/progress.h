@@ -1,6 +1,7 @@
 // RunProgress: the one-line progress display a person sees on a terminal
-// while the run breeds (individuals created, best goodness, population size,
-// breeding steps per second, elapsed time), and the seed line at start.
+// while the run breeds (individuals created and created per second, best
+// goodness, the best picture's RMSE and its ratio to a flat colour, population
+// size, elapsed time), and the seed line at start.
 //
 // Both go to standard error and only when standard error is a terminal, so
 // the log on standard output and anything redirected stay exactly as they
@@ -18,6 +19,9 @@
 #include "run/budget.h"
 #include "run/observer.h"
 
+class Environment;
+class LiveState;
+
 class RunProgress : public RunObserver {
  public:
   // Draws nothing unless enabled; maxIndividuals is the run's stop count.
@@ -27,11 +31,20 @@ class RunProgress : public RunObserver {
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
 
+  bool enabled() const { return enabled_; }
   // Takes the line off the screen; the next drawing brings it back.
   void clear();
 
   // Shows the time left on budget (which must outlive the display).
   void setBudget(const RunBudget* budget) { budget_ = budget; }
+  // Shows the best picture's RMSE and its ratio to a flat colour, read from
+  // run (which must outlive the display or be replaced first); the run is
+  // told to measure its new bests.
+  void showRmse(Environment* run);
+  // Also publishes the figures to live about ten times a second, whether or
+  // not the line is shown (live must outlive the display). REQUIRES:
+  // showRmse was called, so that the figures have a run to come from.
+  void setLive(LiveState* live);
   // Warnings start with label (default "evopic") and a colon.
   void setLabel(const std::string& label) { label_ = label; }
   // Text shown at the end of the line from its next drawing on.
@@ -55,11 +68,17 @@ class RunProgress : public RunObserver {
   // cut into the trace lines.
   static bool wanted(const Parameter& parameters);
 
-  // The text of the progress line (no line end, no terminal controls);
-  // secondsLeft below 0 means the run has no time budget.
+  // What the progress line shows besides the counters a step reports.
+  struct Figures {
+    double individualsPerSecond = 0;
+    double seconds = 0;       // since breeding started
+    double secondsLeft = -1;  // below 0: the run has no time budget
+    double rmse = -1;         // the best picture's; below 0: not measured
+    double flatRmse = 0;      // a flat picture's in the target's mean colour
+  };
+  // The text of the progress line (no line end, no terminal controls).
   static std::string formatLine(unsigned created, double maxIndividuals, double bestGoodness,
-                                size_t populationSize, double stepsPerSecond, double seconds,
-                                double secondsLeft = -1);
+                                size_t populationSize, const Figures& figures);
   // The seed line for a run seeded with seed (its start time in seconds),
   // with the command that repeats the run: program started on paramFile
   // under a clock that starts at that second.
@@ -73,14 +92,16 @@ class RunProgress : public RunObserver {
   bool enabled_;
   double maxIndividuals_;
   const RunBudget* budget_ = nullptr;
+  const Environment* run_ = nullptr;  // shows its best's RMSE when set
+  LiveState* live_ = nullptr;
+  double flatRmse_ = 0;
   std::string label_ = "evopic";
   std::string note_;
   uint32_t stride_ = 1;
   uint32_t countdown_ = 1;
-  uint64_t steps_ = 0;  // steps counted up to the last poll
   bool drawn_ = false;
   Clock::time_point start_;
   Clock::time_point lastPoll_;
   Clock::time_point lastDraw_;
-  uint64_t stepsAtLastDraw_ = 0;
+  unsigned createdAtLastDraw_ = 0;
 };

@@ -1,13 +1,72 @@
 #include "app/run_setup.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "picture/PicturMatrix.h"
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
 
 namespace evopic {
 
+namespace {
+
+// Whether text starts as a btx picture does: two lengths, each ended by ";"
+// (white space is allowed anywhere).
+bool startsLikeBtx(const std::string& text) {
+  size_t at = 0;
+  for (int length = 0; length < 2; ++length) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const size_t digits = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == digits) return false;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == text.size() || text[at++] != ';') return false;
+  }
+  return true;
+}
+
+// The kind of picture the file at path holds, judged by its first bytes, or
+// "" when it may be a parameter file. A parameter file starts with
+// populationSize, which may happen to begin with "BM": a bmp must also show
+// the length of one of the information headers bmp files have.
+std::string pictureKindOf(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(64, '\0');
+  head.resize(in ? static_cast<size_t>(in.read(&head[0], 64).gcount()) : 0);
+  const std::string kind = PicturMatrix::kindOfData(head);
+  if (kind == "BMP") {
+    uint32_t header = 0;
+    for (size_t i = 0; i < 4 && 14 + i < head.size(); ++i) {
+      header |= uint32_t{static_cast<unsigned char>(head[14 + i])} << (8 * i);
+    }
+    for (uint32_t known : {12, 40, 52, 56, 64, 108, 124}) {
+      if (header == known) return kind;
+    }
+    return "";
+  }
+  if (kind.empty() && startsLikeBtx(head)) return "btx";
+  return kind;
+}
+
+}  // namespace
+
 bool readRunParameters(const char* path, Parameter* parameters, std::string* error) {
+  // A picture given in place of the parameter file is refused before the
+  // log begins: no run is read from it.
+  const std::string picture = pictureKindOf(path);
+  if (!picture.empty()) {
+    const std::string name = path;
+    *error = name + " is a " + picture +
+             " picture, not a parameter file; make a parameter file that names it as the target: "
+             "evopic-param template > run.toml, set targetPictureFile = \"" +
+             name +
+             "\" in run.toml, then evopic-param build run.toml run.par and start evopic run.par";
+    return false;
+  }
   if (!parameters->load(path, error)) return false;
   // A zero or negative weighted sum would give programs an infinite, negative
   // or undefined goodness, which selection and erasure cannot work with.

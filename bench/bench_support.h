@@ -110,10 +110,10 @@ inline double literalGoodness(const Environment& run, const PicturObject* progra
                            timeNeed);
 }
 
-// The project root, from this file's place in it.
-inline std::string sourceRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
+// The project root, as the build names it: this file's own name may be
+// relative to the build folder (a compiler cache rewrites it so), and the
+// benchmarks are started from anywhere.
+inline std::string sourceRoot() { return EVOPIC_SOURCE_DIR; }
 
 // The settings of examples/demo.toml, with the best files in dir (the
 // best-program file appended to).

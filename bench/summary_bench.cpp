@@ -30,6 +30,7 @@
 
 #include "bench/bench_support.h"
 #include "program/PicturObject.h"
+#include "program/large_stack.h"
 
 namespace {
 
@@ -300,9 +301,13 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  printSummary(reporter);
-  benchmark::Shutdown();
-  return 0;
+  // The whole-picture seed is a chain as deep as its target has cells: the
+  // benchmarks walk it on the stack the run itself would use.
+  return evopic::runForDeepPrograms([]() {
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+  });
 }

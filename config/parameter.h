@@ -37,7 +37,9 @@
   ONE(wholePictureSeeds, WholePictureSeeds, Count, 3,                                              \
       "Programs that redraw the whole target point by point in the first population.", "0")        \
   ONE(storedProgramSeeds, StoredProgramSeeds, Count, 4,                                            \
-      "Programs read from seedProgramFile; 0 reads no file.", "2")                                 \
+      "Programs read from seedProgramFile; 0 reads no file. The 2 here are the programs of "       \
+      "evopic-seed TARGET --flat mean --partition 63 -o seeds.txt.",                               \
+      "2")                                                                                         \
   ONE(maxIndividuals, MaxIndividuals, Real, 0,                                                     \
       "The run ends once this many individuals have been admitted.", "200000.0")                     \
   ONE(targetGoodness, TargetGoodness, Real, 1,                                                     \
@@ -62,9 +64,9 @@
   ONE(bestProgramFile, BestProgramFile, Name, 2,                                                   \
       "Text form and scores of every new best program are written here.", "\"best.txt\"")          \
   ONE(seedProgramFile, SeedProgramFile, Name, 3,                                                   \
-      "Text file of stored programs for the first population (evopic-seed TARGET -o seeds.txt " \
-      "writes starter programs).",                                                              \
-      "\"seeds.txt\"")                            \
+      "Text file of stored programs for the first population, as evopic-seed writes them (see "    \
+      "storedProgramSeeds).",                                                                      \
+      "\"seeds.txt\"")                                                                             \
   ONE(traceInsert, TraceInsert, Switch, 0, "Print every individual offered to the population.",    \
       "false")                                                                                     \
   ONE(traceOperation, TraceOperation, Switch, 1, "Print the name of every operator that runs.",    \

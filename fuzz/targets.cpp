@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <string>
 
+#include "app/islands.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
@@ -288,15 +289,20 @@ bool checkpointBytes(const std::string& bytes) {
   return holdsState(run, state);
 }
 
-}  // namespace
-
-// A checkpoint as it is, and with a checksum that fits it, so that changes
-// to its fields reach the readers behind the checksum.
-bool checkpointFile(const uint8_t* data, size_t size) {
+// The input as it is, and with a checksum line that fits it, so that changes
+// to its fields reach the reader behind the checksum.
+bool withAndWithoutItsChecksum(const uint8_t* data, size_t size,
+                               bool (*check)(const std::string& bytes)) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const size_t sum = bytes.rfind("\nchecksum ");
   const std::string body = sum == std::string::npos ? bytes : bytes.substr(0, sum + 1);
-  return checkpointBytes(bytes) && checkpointBytes(evopic::withChecksum(body));
+  return check(bytes) && check(evopic::withChecksum(body));
+}
+
+}  // namespace
+
+bool checkpointFile(const uint8_t* data, size_t size) {
+  return withAndWithoutItsChecksum(data, size, checkpointBytes);
 }
 
 bool seedingFile(const uint8_t* data, size_t size) {
@@ -326,6 +332,25 @@ bool seedingFile(const uint8_t* data, size_t size) {
     if (!owned(PicturObject::restoreProgram(in))) return false;
   }
   return true;
+}
+
+namespace {
+
+bool islandSetBytes(const std::string& bytes) {
+  evopic::IslandSet set;
+  std::string err;
+  if (!evopic::parseIslandSet(bytes, &set, &err)) return !err.empty();
+  // Written again, it reads back to the same set and the same bytes.
+  const std::string written = evopic::formatIslandSet(set);
+  evopic::IslandSet again;
+  return evopic::parseIslandSet(written, &again, &err) &&
+         evopic::formatIslandSet(again) == written && again.islands.size() == set.islands.size();
+}
+
+}  // namespace
+
+bool islandSetFile(const uint8_t* data, size_t size) {
+  return withAndWithoutItsChecksum(data, size, islandSetBytes);
 }
 
 }  // namespace evopic_fuzz

@@ -1,6 +1,7 @@
 // Entry points that feed one untrusted input, given as bytes, to one of the
 // program's readers: the parameter file, bmp, btx, PNG and JPEG pictures, a
-// picture program's text, the seeding file and the checkpoint.
+// picture program's text, the seeding file, the checkpoint and the islands'
+// checkpoint set file.
 //
 // Each entry reads the input the way the program would and then checks what
 // must hold for any input (a round trip through the writer gives the same
@@ -27,13 +28,15 @@ bool jpegFile(const uint8_t* data, size_t size);
 bool programText(const uint8_t* data, size_t size);
 bool seedingFile(const uint8_t* data, size_t size);
 bool checkpointFile(const uint8_t* data, size_t size);
+bool islandSetFile(const uint8_t* data, size_t size);
 
 struct Target {
   const char* name;  // also the corpus folder: fuzz/corpus/<name>/
   bool (*entry)(const uint8_t* data, size_t size);
 };
 
-// Every target, in a fixed order.
+// Every target, in a fixed order: the one list (the fuzz build and
+// scripts/fuzz read their rows from here).
 inline constexpr Target kTargets[] = {
     {"parameter", parameterFile},
     {"bmp", bitmapFile},
@@ -43,6 +46,7 @@ inline constexpr Target kTargets[] = {
     {"program", programText},
     {"seeding", seedingFile},
     {"checkpoint", checkpointFile},
+    {"islandset", islandSetFile},
 };
 
 }  // namespace evopic_fuzz

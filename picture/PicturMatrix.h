@@ -121,6 +121,9 @@ class PicturMatrix {
   // failed.
   enum class FileFormat { kNone, kBmp, kBtx, kPng, kJpeg };
   static FileFormat formatOf(const char* fileName);
+  // The kind of picture the first bytes of a file show ("PNG", "JPEG", "GIF",
+  // "WebP", "TIFF" or "BMP"; 12 bytes tell them all), or "" for none of these.
+  static std::string kindOfData(const std::string& head);
   bool load(const char* fileName, std::string* err = nullptr);
   bool store(const char* fileName) const;
   bool load_btx(const char* fileName, std::string* err = nullptr);
@@ -135,6 +138,9 @@ class PicturMatrix {
   // held in memory) as a binary stream.
   bool loadBitmap(std::istream& in, std::string* err = nullptr) { return readBitmap(in, err); }
   bool load_btx(std::istream& in, std::string* err = nullptr) { return readBtx(in, err); }
+  // The Exif orientation (2 to 8, picture/exif.h) the last JPEG loaded was
+  // set upright by; 1 when a load turned nothing.
+  unsigned exifOrientation() const { return exifOrientation_; }
   // Why a picture of these lengths is refused ("too large: ..." or "empty:
   // ..."), or an empty string when it fits.
   static std::string checkLengths(uint64_t width, uint64_t height);
@@ -254,6 +260,7 @@ class PicturMatrix {
   uint64_t cellCount_ = 0;
   unsigned stride_ = 1;  // component values per cell, >= every stored slot count
   uint32_t stamp_ = 1;   // never 0, so a zeroed cell is empty
+  unsigned exifOrientation_ = 1;
   // Cells filled since the last clear, each once, in order of first fill.
   // Kept only while it lists every filled cell and stays below half the
   // raster; past that a full walk costs about as much as the list would.

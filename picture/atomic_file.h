@@ -20,7 +20,8 @@
 namespace evopic {
 
 // Replaces the file at path by content; false when it could not be written
-// (the old file, if any, is then left as it was and no temporary remains).
+// (the old file, if any, is then left as it was, no temporary remains, and
+// errno says why).
 bool replaceFile(const std::string& path, const std::string& content);
 
 // Appends line (its line end included) to the file at path, creating it if

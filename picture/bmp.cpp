@@ -85,6 +85,7 @@ struct PicturMatrix::BmpHeader {
   unsigned bits = 0;
   uint32_t compression = 0;
   uint32_t colorsUsed = 0;
+  int64_t fileBytes = -1;  // the file's length; -1 when the stream cannot tell
 };
 
 namespace {
@@ -119,6 +120,14 @@ bool maskShifts(const uint32_t masks[3], unsigned shifts[3]) {
   return true;
 }
 
+// Why a file that ends before what its header promises is refused: how long
+// it is, against what it should hold.
+std::string endsEarly(int64_t fileBytes, const std::string& promise) {
+  if (fileBytes == 0) return "it is empty (0 bytes)";
+  if (fileBytes < 0) return "it ends early: " + promise;
+  return "it ends early: it has " + std::to_string(fileBytes) + " bytes, " + promise;
+}
+
 std::string hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", value);
@@ -143,8 +152,8 @@ bool PicturMatrix::readBitmap(std::istream& in, std::string* err) {
     if (err != nullptr) *err = why;
     return false;
   };
-  const char* broken = "it is not a bmp picture evopic reads";
   BmpHeader h;
+  h.fileBytes = bytesLeft(in);
   readint(&in, 2);  // "BM"
   readint(&in, 4);  // file size
   readint(&in, 4);  // reserved
@@ -160,7 +169,9 @@ bool PicturMatrix::readBitmap(std::istream& in, std::string* err) {
   readint(&in, 4);  // vertical resolution
   h.colorsUsed = readint(&in, 4);
   readint(&in, 4);  // important colours
-  if (!in) return refuse(broken);
+  if (!in) {
+    return refuse(endsEarly(h.fileBytes, "a bmp header takes " + std::to_string(kHeaderBytes)));
+  }
 
   // A negative height marks a top-down bitmap: the first row in the file is
   // the top row of the picture (row 0) instead of the bottom one.
@@ -231,6 +242,9 @@ bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::s
     return false;
   };
   const char* broken = "it is not a bmp picture evopic reads";
+  const auto cutShort = [&](const std::string& promise) {
+    return refuse(endsEarly(h.fileBytes, "its header promises " + promise));
+  };
   PixelLayout layout;
   layout.bits = h.bits;
   const bool bitfields = h.compression == kBiBitfields;
@@ -238,6 +252,7 @@ bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::s
     // Right after the 40 bytes read, in a longer header as after a 40-byte one.
     uint32_t masks[3];  // blue, green, red; the file has red first
     for (unsigned k = 3; k-- > 0;) masks[k] = readint(&in, 4);
+    if (!in) return cutShort("colour masks up to byte " + std::to_string(kHeaderBytes + 12));
     if (!maskShifts(masks, layout.shifts)) {
       return refuse("unsupported bmp: 32-bit bit fields with masks " + hex(masks[2]) + ", " +
                     hex(masks[1]) + ", " + hex(masks[0]) + " (red, green, blue)");
@@ -247,7 +262,11 @@ bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::s
     // The palette follows the information header, whatever its size.
     const uint32_t header = h.headerSize >= 40 && h.headerSize <= 124 ? h.headerSize : 40;
     in.seekg(static_cast<std::streamoff>(14 + header));
-    if (!readPalette(in, h.colorsUsed, &layout)) return refuse(broken);
+    if (!readPalette(in, h.colorsUsed, &layout)) {
+      const uint64_t entries = h.colorsUsed == 0 ? uint64_t{1} << h.bits : h.colorsUsed;
+      return cutShort("a palette of " + std::to_string(entries) + " entries up to byte " +
+                      std::to_string(14 + header + 4 * entries));
+    }
   }
   // The pixels follow, or start later where the header says so.
   const std::streamoff here = in.tellg();
@@ -255,15 +274,21 @@ bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::s
   if (h.pixelOffset > here) in.seekg(static_cast<std::streamoff>(h.pixelOffset));
 
   const uint64_t rowBytes = rowBytesOf(h.width, h.bits);
+  const uint64_t start = std::max<uint64_t>(h.pixelOffset, static_cast<uint64_t>(here));
+  const std::string pixels = std::to_string(start + rowBytes * h.height) + " (pixels from byte " +
+                             std::to_string(start) + ": " + std::to_string(h.height) + " rows of " +
+                             std::to_string(rowBytes) + " bytes)";
   // Refuse a pixel block the file cannot hold before making its raster.
   const int64_t left = bytesLeft(in);
-  if (!in || (left >= 0 && static_cast<uint64_t>(left) < rowBytes * h.height)) return refuse(broken);
+  if (!in || (left >= 0 && static_cast<uint64_t>(left) < rowBytes * h.height)) {
+    return cutShort(pixels);
+  }
   if (!startTrueColor(h.height, h.width, err)) return false;
   std::vector<unsigned char> row(rowBytes);
   std::vector<uint8_t> rgb(uint64_t{h.width} * 3);
   for (uint64_t fileRow = 0; fileRow < h.height; ++fileRow) {
     if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes))) {
-      return refuse(broken);
+      return cutShort(pixels);
     }
     decodeRow(row.data(), h.width, layout, rgb.data());
     storeRgbRow(static_cast<uint32_t>(h.topDown ? fileRow : h.height - 1 - fileRow), rgb.data(), 3);

@@ -28,7 +28,9 @@ struct ReadLimits {
 // Reads the file at path into *content. False, with *why saying what
 // happened, when it cannot be opened or read ("it cannot be opened: Is a
 // directory"), breaks a limit ("it is larger than 4 GiB"), is refused by
-// vet, or when the stop flag was set ("reading it was broken off").
+// vet, or when the stop flag was set ("reading it was broken off"); errno
+// then holds the system's reason, or EFBIG for a limit, EINVAL for vet's
+// refusal and EINTR for a stop. *content is empty after a failure.
 bool readWholeFile(const std::string& path, const ReadLimits& limits, std::string* content,
                    std::string* why);
 

@@ -1,5 +1,6 @@
 // JPEG pictures through libjpeg (libjpeg-turbo): decoded to 8-bit red, green
-// and blue, grey ones to three equal components. libjpeg reports an error by
+// and blue, grey ones to three equal components, then set upright as the
+// Exif orientation says (picture/exif.h). libjpeg reports an error by
 // calling its error_exit, which here jumps back to the reader, so a damaged
 // file is refused rather than ending the program. Without libjpeg (no
 // EVOPIC_HAVE_JPEG) the reader refuses, saying so.
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
 
 #ifdef EVOPIC_HAVE_JPEG
 #include <jpeglib.h>
@@ -63,11 +65,21 @@ bool decodePixels(jpeg_decompress_struct* info, std::vector<uint8_t>* rgb) {
   return true;
 }
 
-// Reads the file into rgb with its lengths; 0 when done, 1 when the lengths
-// are refused, 2 when libjpeg gave up (message then holds why). Only plain C
-// objects live in the frame that libjpeg jumps back to.
-int decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb,
-           char* message) {
+// The orientation the saved APP1 segments record: that of the first whose
+// Exif block gives one other than 1.
+unsigned orientationOf(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+    const unsigned orientation = evopic::exifOrientation(m->data, m->data_length);
+    if (orientation != 1) return orientation;
+  }
+  return 1;
+}
+
+// Reads the file into rgb with its lengths and Exif orientation; 0 when done,
+// 1 when the lengths are refused, 2 when libjpeg gave up (message then holds
+// why). Only plain C objects live in the frame that libjpeg jumps back to.
+int decode(std::FILE* file, uint32_t* width, uint32_t* height, unsigned* orientation,
+           std::vector<uint8_t>* rgb, char* message) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -81,9 +93,12 @@ int decode(std::FILE* file, uint32_t* width, uint32_t* height, std::vector<uint8
   }
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
+  // APP1 segments (the Exif block among them), each at most 64 KB.
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   *width = info.image_width;
   *height = info.image_height;
+  *orientation = orientationOf(info);
   const bool decoded = decodePixels(&info, rgb);
   jpeg_destroy_decompress(&info);
   return decoded ? 0 : 1;
@@ -98,9 +113,10 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
     return false;
   }
   uint32_t width = 0, height = 0;
+  unsigned orientation = 1;
   std::vector<uint8_t> rgb;
   char message[JMSG_LENGTH_MAX] = "";
-  const int outcome = decode(file, &width, &height, &rgb, message);
+  const int outcome = decode(file, &width, &height, &orientation, &rgb, message);
   std::fclose(file);
   if (outcome != 0) {
     if (err != nullptr) {
@@ -109,8 +125,10 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
     }
     return false;
   }
+  evopic::turnUpright(orientation, &rgb, &width, &height);
   if (!startTrueColor(height, width, err)) return false;
   for (uint32_t r = 0; r < height; ++r) storeRgbRow(r, &rgb[uint64_t{r} * width * 3], 3);
+  exifOrientation_ = orientation;
   return true;
 }
 

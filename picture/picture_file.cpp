@@ -3,9 +3,12 @@
 // true-colour picture from 8-bit rows.
 //
 // load tells apart why a picture cannot be read: a file that is not there
-// (with the folder it was looked for in), data of another format than the
-// name says (the first bytes of the known formats), a picture the reader does
-// not support, one too large. The reader of the chosen format says the rest.
+// (with the folder it was looked for in), a folder, data of another format
+// than the name says (the first bytes of the known formats), a picture the
+// reader does not support, one too large. The reader of the chosen format
+// says the rest.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -31,20 +34,6 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The kind of picture data the first bytes show, or "" when none we know.
-std::string sniff(const std::string& head) {
-  const auto startsWith = [&head](const char* magic, size_t n, size_t at = 0) {
-    return head.size() >= at + n && head.compare(at, n, magic, n) == 0;
-  };
-  if (startsWith("\x89PNG\r\n\x1a\n", 8)) return "PNG";
-  if (startsWith("\xff\xd8\xff", 3)) return "JPEG";
-  if (startsWith("GIF8", 4)) return "GIF";
-  if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) return "WebP";
-  if (startsWith("II*\0", 4) || startsWith("MM\0*", 4)) return "TIFF";
-  if (startsWith("BM", 2)) return "BMP";
-  return "";
-}
-
 const char* kindOf(PicturMatrix::FileFormat format) {
   switch (format) {
     case PicturMatrix::FileFormat::kBmp:
@@ -67,7 +56,26 @@ std::string whyNotOpened(const char* fileName, int error) {
   return "not found in " + folder.string();
 }
 
+// A folder opens for reading, but reads as nothing.
+bool isFolder(const char* fileName) {
+  struct stat status {};
+  return stat(fileName, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
+
+std::string PicturMatrix::kindOfData(const std::string& head) {
+  const auto startsWith = [&head](const char* magic, size_t n, size_t at = 0) {
+    return head.size() >= at + n && head.compare(at, n, magic, n) == 0;
+  };
+  if (startsWith("\x89PNG\r\n\x1a\n", 8)) return "PNG";
+  if (startsWith("\xff\xd8\xff", 3)) return "JPEG";
+  if (startsWith("GIF8", 4)) return "GIF";
+  if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)) return "WebP";
+  if (startsWith("II*\0", 4) || startsWith("MM\0*", 4)) return "TIFF";
+  if (startsWith("BM", 2)) return "BMP";
+  return "";
+}
 
 PicturMatrix::FileFormat PicturMatrix::formatOf(const char* fileName) {
   const std::string extension = extensionOf(fileName);
@@ -95,6 +103,7 @@ bool PicturMatrix::load(const char* fileName, std::string* err) {
   // The name is echoed with no line end; whatever the reader prints follows
   // on the same line.
   std::cout << fileName;
+  exifOrientation_ = 1;
   const FileFormat format = formatOf(fileName);
   std::string why;
   std::ifstream in(fileName, std::ios::binary);
@@ -102,12 +111,14 @@ bool PicturMatrix::load(const char* fileName, std::string* err) {
   const bool opened = in.is_open();
   std::string head(12, '\0');
   head.resize(opened ? static_cast<size_t>(in.read(&head[0], 12).gcount()) : 0);
-  const std::string data = sniff(head);
+  const std::string data = kindOfData(head);
   const std::string named = std::strchr(fileName, '.') ? "." + extensionOf(fileName) : fileName;
   if (format == FileFormat::kNone) {
     why = "its name ends in none of .bmp, .btx, .png, .jpg and .jpeg";
   } else if (!opened) {
     why = whyNotOpened(fileName, openError);
+  } else if (isFolder(fileName)) {
+    why = std::string("it cannot be read: ") + std::strerror(EISDIR);
   } else if (!data.empty() && data != kindOf(format)) {
     why = "is " + data + " data but named " + named;
   } else {

@@ -3,6 +3,10 @@
 // dropped), and a picture is written as 8-bit RGB. Without libpng (no
 // EVOPIC_HAVE_PNG) both refuse, saying so.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,26 +17,37 @@
 #include <png.h>
 
 bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
-  const auto refuse = [err](const std::string& why) {
-    if (err != nullptr) *err = why;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "rb"),
+                                                             &std::fclose);
+  if (!file) {
+    if (err != nullptr) *err = std::string("it cannot be opened: ") + std::strerror(errno);
     return false;
-  };
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, fileName)) {
-    return refuse(std::string("it is not a PNG picture evopic reads (") + png.message + ")");
-  }
+  // libpng says only "Read Error" when a read fails; the file tells why.
+  const auto refuse = [err, &file, &png]() {
+    if (err == nullptr) return false;
+    std::string why = png.message;
+    if (std::ferror(file.get())) {
+      why = std::strerror(errno);
+    } else if (std::feof(file.get())) {
+      why = "its data ends early, after " + std::to_string(std::ftell(file.get())) + " bytes";
+    }
+    *err = "it is not a PNG picture evopic reads (" + why + ")";
+    return false;
+  };
+  if (!png_image_begin_read_from_stdio(&png, file.get())) return refuse();
   // Checked before the pixels are decoded: the header alone may be hostile.
   const std::string lengths = checkLengths(png.width, png.height);
   if (!lengths.empty()) {
     png_image_free(&png);
-    return refuse(lengths);
+    if (err != nullptr) *err = lengths;
+    return false;
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-    return refuse(std::string("it is not a PNG picture evopic reads (") + png.message + ")");
-  }
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return refuse();
   if (!startTrueColor(png.height, png.width, err)) return false;
   const uint64_t stride = uint64_t{png.width} * 4;
   for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * stride], 4);

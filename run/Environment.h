@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -88,6 +89,13 @@ class Environment {
   // newest measured best (negative before the first).
   bool endedByRmse() const { return endedByRmse_; }
   double bestRmse() const { return bestRmse_; }
+  // Measures every new best's RMSE even without a stop, for a display.
+  void measureBestRmse() { rmseMeasured_ = true; }
+  // The RMSE of a flat picture in the target's mean colour: the scale a
+  // best's RMSE is read against.
+  double flatRmse() const;
+  // The greatness (size) of the newest best; 0 before the first.
+  unsigned bestGreatness() const { return bestGreatness_; }
   // The run also ends at the first step boundary at which *flag is not 0
   // (a signal handler sets it); the flag must outlive the run.
   void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
@@ -118,8 +126,9 @@ class Environment {
 
   // Initial population and seeding file (seeding.cpp).
   void init();
-  // Reads up to count programs from a seeding file; false, with *err set,
-  // when it cannot be opened.
+  // Reads up to count programs from a seeding file; false, with *err set
+  // (the file and the system's reason), when it cannot be opened or is a
+  // folder. Warns when the file holds more programs than count.
   bool load(const char* fileName, unsigned count, std::string* err);
   bool insertObject(PicturObject* program);
   // Offers programs in the text form one after the other, as programs read
@@ -220,6 +229,9 @@ class Environment {
   std::string targetError_;
   RunObserver* observer_ = nullptr;
   void warn(const std::string& text) const;
+  // After count programs were read from the seeding file: warns when file,
+  // read on from there, holds more programs (counting stays bounded).
+  void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
   uint32_t seed_ = 0;
   // The target, the canvas every evaluation draws on, the time limit and
   // the fitness weights.
@@ -275,6 +287,8 @@ class Environment {
   void measureBestRmse(const Score& score);
   double rmseStop_ = -1;
   double bestRmse_ = -1;
+  bool rmseMeasured_ = false;
+  unsigned bestGreatness_ = 0;
   bool endedByRmse_ = false;
   const volatile std::sig_atomic_t* stopFlag_ = nullptr;
   bool endedByStop_ = false;

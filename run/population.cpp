@@ -73,6 +73,7 @@ void Environment::admit(Individual* individual, const Score* fresh) {
     bestGoodness = g;
     const Score score = fresh ? *fresh : scorer_.score(*individual->program);
     writeBestFiles(*individual, score);
+    bestGreatness_ = score.greatness;
     measureBestRmse(score);
   }
   updateEliteList(g);
@@ -162,9 +163,11 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
 void Environment::measureBestRmse(const Score& score) {
   // A program over the time limit has no picture; the canvas holds the drawing
   // of one that was drawn.
-  if (rmseStop_ < 0 || !score.drawn) return;
+  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
   bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
 }
+
+double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
 
 bool Environment::isErasable(double goodness) const {
   return parameters_.eliteCount() == 0 || eliteList.empty() || goodness <= eliteList.front();

@@ -34,6 +34,11 @@ namespace {
 constexpr size_t kMaxProgramText = size_t{16} << 20;
 constexpr size_t kMaxGap = size_t{16} << 20;
 
+// How far past the programs it reads the seeding file is looked through to
+// count the programs it holds: the count costs one pass over at most this
+// many bytes, whatever the file's size.
+constexpr uint64_t kCountedBytes = uint64_t{64} << 20;
+
 // Fills a position with one drawn coordinate per target dimension and keeps
 // the coordinates (dimensions without a drawn coordinate stay 0).
 Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
@@ -67,6 +72,33 @@ bool looksLikeBestProgramFile(const char* fileName) {
 PicturObject* programFromText(const std::string& text) {
   std::istringstream in(text);
   return PicturObject::restoreProgram(in);
+}
+
+// The programs that follow in file, delimited as the reader delimits them (a
+// p, c or f, then up to the ")" that closes its first "("), without keeping
+// their text. Stops after kCountedBytes; *all says whether it got to the end.
+uint64_t countFurtherPrograms(std::FILE* file, bool* all) {
+  enum class State { kBeforeProgram, kBeforeParenthesis, kInside } state = State::kBeforeProgram;
+  uint64_t programs = 0, depth = 0, looked = 0;
+  char block[1 << 16];
+  size_t n;
+  while (looked < kCountedBytes && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+    looked += n;
+    for (size_t i = 0; i < n; ++i) {
+      const char c = block[i];
+      if (state == State::kBeforeProgram) {
+        if (c == 'p' || c == 'c' || c == 'f') state = State::kBeforeParenthesis;
+      } else if (c == '(') {
+        depth = state == State::kInside ? depth + 1 : 1;
+        state = State::kInside;
+      } else if (state == State::kInside && c == ')' && --depth == 0) {
+        ++programs;
+        state = State::kBeforeProgram;
+      }
+    }
+  }
+  *all = std::feof(file) != 0;
+  return programs;
 }
 
 }  // namespace
@@ -150,8 +182,9 @@ void Environment::init() {
 
 bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   std::FILE* file = std::fopen(fileName, "rb");
+  // A folder opens, but reads as an empty file.
   struct stat status {};
-  if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(file);
     file = nullptr;
     errno = EISDIR;
@@ -163,6 +196,7 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   // Why reading stops before count programs, when it does.
   std::string cutShort;
   std::string text;
+  unsigned cut = 0;  // programs cut out of the file
   size_t length = 0;  // of the program being cut out, kept or not
   bool tooLong = false;
   // Appends c to the program text; false once reading must stop: a dropped
@@ -210,15 +244,28 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
     }
     // A program cut off by the end of the file is dropped, and so is the rest.
     if (c == EOF || !cutShort.empty()) break;
+    ++cut;
     if (tooLong) continue;
     if (PicturObject* program = programFromText(text)) insertObject(program);
   }
+  if (cut == count && count > 0) warnOfUnreadPrograms(fileName, count, file);
   std::fclose(file);
   if (!cutShort.empty() && !seedingBrokenOff_) {
     warn(std::string("the seeding file ") + fileName + " " + cutShort +
          "; the rest of it is not read");
   }
   return true;
+}
+
+void Environment::warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file) {
+  bool all = false;
+  const uint64_t further = countFurtherPrograms(file, &all);
+  if (further == 0) return;
+  const std::string held = std::to_string(count + further);
+  warn(std::string("the seeding file ") + fileName + " holds " + (all ? "" : "at least ") + held +
+       " programs, but storedProgramSeeds = " + std::to_string(count) + " reads only the first " +
+       std::to_string(count) + "; set storedProgramSeeds = " + held + " to start from " +
+       (all ? "all of them" : "more of them"));
 }
 
 bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }

@@ -109,6 +109,46 @@ TEST(Entry, ParameterFilesThatCannotStart) {
   }
 }
 
+// A picture given in place of the parameter file is refused before the log
+// begins, with the commands that make a parameter file for it; a parameter
+// file that happens to begin as a bmp does is still read as one.
+TEST(Entry, APictureIsNoParameterFile) {
+  ScratchDir dir("entry_picture_as_parameters");
+  testsupport::writeBmp24(dir.file("rose.bmp"), 2, 3,
+                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
+  dir.write("rose.png", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
+  dir.write("rose.jpeg", "\xff\xd8\xff\xe0" + std::string(30, '\0'));
+  dir.write("rose.btx", "2;3;\n010\n001\n");
+  Parameter bm = quietRun("absent.bmp");
+  bm.setPopulationSize(0x4D42);  // "BM"
+  testsupport::writeParameterFile(dir, "bm.par", bm);
+  const struct {
+    const char* file;
+    const char* kind;  // null: read as a parameter file
+  } cases[] = {
+      {"rose.bmp", "BMP"}, {"rose.png", "PNG"}, {"rose.jpeg", "JPEG"},
+      {"rose.btx", "btx"}, {"bm.par", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CommandResult r = evopic(dir, c.file);
+    EXPECT_EQ(r.status, 1);
+    if (c.kind == nullptr) {
+      EXPECT_EQ(r.out.rfind("reading from file : bm.par\n", 0), 0u) << r.out;
+      EXPECT_NE(r.err.find("\"absent.bmp\" could not be read"), std::string::npos) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              std::string("evopic: ") + c.file + " is a " + c.kind +
+                  " picture, not a parameter file; make a parameter file that names it as "
+                  "the target: evopic-param template > run.toml, set targetPictureFile = \"" +
+                  c.file +
+                  "\" in run.toml, then evopic-param build run.toml run.par and start "
+                  "evopic run.par\n");
+  }
+}
+
 TEST(Entry, RunThatEndsAtOnce) {
   ScratchDir dir("entry_run");
   testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
@@ -163,6 +203,7 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
   ScratchDir dir("entry_target_errors");
   const std::string here = std::filesystem::canonical(dir.path()).string();
   dir.write("photo.bmp", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
+  std::filesystem::create_directory(dir.file("folder.jpg"));
   dir.write("rle.bmp", testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
                            .replace(30, 4, testsupport::le32(1)));  // RLE8
   const struct {
@@ -171,6 +212,7 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
   } cases[] = {
       {"absent.png", "(not found in " + here + ")"},
       {"photo.bmp", "(is PNG data but named .bmp)"},
+      {"folder.jpg", "(it cannot be read: Is a directory)"},
       {"rle.bmp", "(unsupported bmp: RLE8 compression)"},
       {"photo.gif", "(its name ends in none of .bmp, .btx, .png, .jpg and .jpeg)"},
   };
@@ -213,6 +255,27 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
     EXPECT_EQ(dir.read("best.png").substr(1, 3), "PNG");
     EXPECT_EQ(wanted.distanceTo(best), 0u);
   }
+}
+
+// A phone photograph stored on its side (Exif orientation 6) is the target
+// upright, and the run says so: the best picture is as tall as the
+// photograph is seen.
+TEST(Entry, ATurnedPhotographIsSetUpright) {
+  ScratchDir dir("entry_exif");
+  testsupport::writeJpeg(dir.file("plain.jpg"), 16, 8, 3, std::vector<uint8_t>(16 * 8 * 3, 120));
+  dir.write("photo.jpg",
+            testsupport::withApp1(dir.read("plain.jpg"), testsupport::exifOrientationBlock(6)));
+  Parameter p = quietRun("photo.jpg");
+  p.setWholePictureSeeds(1);
+  testsupport::writeParameterFile(dir, "run.par", p);
+  CommandResult r = evopic(dir, "run.par");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "evopic: the target photo.jpg is set upright by its EXIF orientation (6: turned 90° "
+            "clockwise)\n");
+  const std::string best = dir.read("best.bmp");
+  ASSERT_GE(best.size(), 26u);
+  EXPECT_EQ(best.substr(18, 8), testsupport::le32(8) + testsupport::le32(16));  // width, height
 }
 #endif
 

@@ -110,7 +110,7 @@ TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
   EXPECT_NE(shown.out.find("evopic: seed " + std::to_string(kSeed) + " "), std::string::npos)
       << shown.out;
   // Whatever progress was drawn has been wiped by the end.
-  size_t lastProgress = shown.out.rfind(" individuals  best ");
+  size_t lastProgress = shown.out.rfind("/s  best ");
   if (lastProgress != std::string::npos) {
     EXPECT_NE(shown.out.find("\r\033[K", lastProgress), std::string::npos);
   }

@@ -53,6 +53,7 @@ TEST(IslandOptions, ReadsTheCommandLine) {
       {{"run.par", "--max-seconds", "0"}, false, 0, 0, 0},
       {{"run.par", "--nonsense"}, false, 0, 0, 0},
       {{"run.par", "--checkpoint-every", "-1"}, false, 0, 0, 0},
+      {{"run.par", "--serve", "99999"}, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -270,9 +271,16 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   for (int k = 0; k < 2; ++k) {
     writeTarget(*dirs[k]);
     testsupport::writeParameterFile(*dirs[k], "run.par", islandRun(400));
-    results[k] = mpirun(*dirs[k], islands(2, "run.par --migrate-every 60 --migrants 3"));
+    // The second repetition is shown live: watching changes nothing.
+    const std::string serve = k == 1 ? " --serve 0" : "";
+    results[k] = mpirun(*dirs[k], islands(2, "run.par --migrate-every 60 --migrants 3" + serve));
     ASSERT_EQ(results[k].status, 0) << results[k].err;
   }
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+  EXPECT_NE(results[1].err.find("evopic-islands: the islands are shown live at http://127.0.0.1:"),
+            std::string::npos)
+      << results[1].err;
+#endif
   EXPECT_TRUE(results[0].out == results[1].out) << results[0].out << results[1].out;
   for (const char* file : kIslandFiles) {
     SCOPED_TRACE(file);
@@ -407,6 +415,14 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
        "evopic-islands: island 1: cannot resume from island-1/checkpoint-" + named +
            ": it is not the checkpoint islands.checkpoint names (it was written at another "
            "meeting)"},
+      {"a folder in place of a checkpoint",
+       [&] {
+         std::filesystem::remove(dir.file("island-1/checkpoint-" + named));
+         std::filesystem::create_directory(dir.file("island-1/checkpoint-" + named));
+       },
+       islands(2, args + " --resume"),
+       "evopic-islands: island 1: cannot resume from island-1/checkpoint-" + named +
+           ": it cannot be opened"},
       {"a damaged set file", [&] { dir.write("islands.checkpoint", set.substr(0, 40)); },
        islands(2, args + " --resume"),
        "evopic-islands: island 0: cannot resume from islands.checkpoint: it is truncated or "
@@ -415,11 +431,10 @@ TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
        islands(2, args + " --resume"),
        "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
        "islands write it with --checkpoint)"},
-      {"a folder as set file",
+      {"a folder in place of the set file",
        [&] { std::filesystem::create_directory(dir.file("islands.checkpoint")); },
        islands(2, args + " --resume"),
-       "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened (the "
-       "islands write it with --checkpoint)"},
+       "evopic-islands: island 0: cannot resume: islands.checkpoint cannot be opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -200,7 +200,7 @@ TEST(PictureFile, LoadSaysWhyItFails) {
   const std::string jpeg = "\xff\xd8\xff\xe0" + std::string(20, '\0');
   const struct {
     const char* name;
-    std::string content;  // written when not "-"
+    std::string content;  // written when not "-"; "/" makes a folder
     const char* err;      // "@" stands for the scratch directory; a final "*" for any rest
   } cases[] = {
       {"a.gif", "GIF89a", "its name ends in none of .bmp, .btx, .png, .jpg and .jpeg"},
@@ -208,7 +208,16 @@ TEST(PictureFile, LoadSaysWhyItFails) {
       {"absent.btx", "-", "not found in @"},
       {"absent.PNG", "-", "not found in @"},
       {"sub/absent.jpg", "-", "not found in @/sub"},
-      {"short.bmp", "BM", "it is not a bmp picture evopic reads"},
+      {"folder.bmp", "/", "it cannot be read: Is a directory"},
+      {"folder.png", "/", "it cannot be read: Is a directory"},
+      {"empty.bmp", "", "it is empty (0 bytes)"},
+      {"short.bmp", "BM", "it ends early: it has 2 bytes, a bmp header takes 54"},
+      {"cut.bmp", bmpFile(4, 4, 24, 0, std::string(20, '\1')),
+       "it ends early: it has 74 bytes, its header promises 102 (pixels from byte 54: 4 rows of "
+       "12 bytes)"},
+      {"cut-palette.bmp", bmpFile(2, 2, 8, 0, std::string(12, '\7')),
+       "it ends early: it has 66 bytes, its header promises a palette of 256 entries up to byte "
+       "1078"},
       {"letters.btx", "1a;2;\n0101\n", "it is not a well-formed btx picture"},
       {"photo.bmp", png, "is PNG data but named .bmp"},
       {"photo.BMP", jpeg, "is JPEG data but named .BMP"},
@@ -218,7 +227,8 @@ TEST(PictureFile, LoadSaysWhyItFails) {
       {"photo.btx", "GIF89a1;1;1", "is GIF data but named .btx"},
       {"photo.png", std::string("RIFF\1\0\0\0WEBPVP8 ", 16), "is WebP data but named .png"},
       {"photo.jpg", std::string("II*\0", 4) + "....", "is TIFF data but named .jpg"},
-      {"rle.bmp", bmpFile(2, 2, 8, 0, "").replace(30, 4, le32(1)), "unsupported bmp: RLE8 compression"},
+      {"rle.bmp", bmpFile(2, 2, 8, 0, "").replace(30, 4, le32(1)),
+       "unsupported bmp: RLE8 compression"},
       {"huge.bmp", bmpFile(10000, 9000, 24, 0, ""),
        "too large: 10000 x 9000, the limit is 67108864 pixels"},
       {"huge.btx", "70000;2000;1", "too large: 2000 x 70000, the limit is 67108864 pixels"},
@@ -234,7 +244,11 @@ TEST(PictureFile, LoadSaysWhyItFails) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       std::remove(c.name);
-      if (c.content != "-") writeFile(c.name, c.content);
+      if (c.content == "/") {
+        ASSERT_EQ(mkdir(c.name, 0755), 0);
+      } else if (c.content != "-") {
+        writeFile(c.name, c.content);
+      }
       PicturMatrix loaded;
       std::string err;
       testing::internal::CaptureStdout();

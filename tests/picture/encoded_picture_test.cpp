@@ -150,6 +150,27 @@ TEST(PngFile, TooLargeHeaderIsRefusedBeforeDecoding) {
   EXPECT_EQ(shownAt(picture, 0, 1), (std::vector<int>{4, 5, 6}));
 }
 
+// A file cut short is refused with its length; libpng alone would only say
+// "Read Error".
+TEST(PngFile, AFileCutShortSaysWhereItEnds) {
+  const std::string path = scratchPath("cut.png");
+  std::vector<uint8_t> pixels;
+  for (uint32_t i = 0; i < 32 * 32 * 3; ++i) pixels.push_back(static_cast<uint8_t>(i * 37 % 251));
+  ASSERT_TRUE(writePng(path, 32, 32, PNG_FORMAT_RGB, pixels));
+  const std::string file = readFile(path);
+  const size_t data = file.find("IDAT");
+  ASSERT_NE(data, std::string::npos);
+  for (size_t length : {size_t{20}, data + 40}) {
+    SCOPED_TRACE(length);
+    writeFile(path, file.substr(0, length));
+    PicturMatrix picture;
+    std::string err;
+    EXPECT_FALSE(picture.loadPng(path.c_str(), &err));
+    EXPECT_EQ(err, "it is not a PNG picture evopic reads (its data ends early, after " +
+                       std::to_string(length) + " bytes)");
+  }
+}
+
 #endif  // EVOPIC_HAVE_PNG
 
 #ifdef EVOPIC_HAVE_JPEG

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -250,26 +251,77 @@ TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
   }
 }
 
-TEST(Load, AMissingSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
-  SeededRun bench([](Parameter& p) {
-    p.setStoredProgramSeeds(3);
-    p.setRandomPointSeeds(1);
-    p.setSeedProgramFile("/nonexistent-evopic/seeds.txt");
-  });
-  testsupport::WarningRecorder recorder;
-  bench.run().setObserver(&recorder);
-  testing::internal::CaptureStderr();
-  bench.run().init();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
-  EXPECT_EQ(recorder.warnings,
-            "cannot open the seeding file /nonexistent-evopic/seeds.txt: No such file or "
-            "directory; going on without stored programs\n");
-  std::string err;
-  EXPECT_FALSE(bench.run().load("/nonexistent-evopic/seeds.txt", 1, &err));
-  EXPECT_EQ(err,
-            "cannot open the seeding file /nonexistent-evopic/seeds.txt: No such file or "
-            "directory");
-  EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+// A seeding file that cannot be read, missing or a folder, is warned of with
+// the system's reason; the other seeds are still built.
+TEST(Load, AnUnreadableSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
+  const struct {
+    const char* what;
+    std::string file;  // in the run's folder unless absolute
+    const char* reason;
+  } cases[] = {
+      {"missing", "/nonexistent-evopic/seeds.txt", "No such file or directory"},
+      {"a folder", "seeds", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = c.file;
+    SeededRun bench([&](Parameter& p) {
+      if (file[0] != '/') {
+        file = std::string(p.targetPictureFile());
+        file.replace(file.rfind('/') + 1, std::string::npos, c.file);
+        std::filesystem::create_directory(file);
+      }
+      p.setStoredProgramSeeds(3);
+      p.setRandomPointSeeds(1);
+      p.setSeedProgramFile(file.c_str());
+    });
+    testsupport::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
+    testing::internal::CaptureStderr();
+    bench.run().init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
+    const std::string why = "cannot open the seeding file " + file + ": " + c.reason;
+    EXPECT_EQ(recorder.warnings, why + "; going on without stored programs\n");
+    std::string err;
+    EXPECT_FALSE(bench.run().load(file.c_str(), 1, &err));
+    EXPECT_EQ(err, why);
+    EXPECT_EQ(bench.run().getNumberOfIndividuals(), 1u);
+  }
+}
+
+// A seeding file with more programs than the run reads is warned of, with the
+// number it holds, counted the way the reader cuts programs out.
+TEST(Load, MoreProgramsThanReadAreWarnedOf) {
+  const std::string a = "p((1,2),(3,4,5))\n";
+  const std::string b = "p((0,1),(5,5,5))\n";
+  const std::string held =
+      " programs, but storedProgramSeeds = 2 reads only the first 2; set storedProgramSeeds = ";
+  const struct {
+    const char* what;
+    std::string content;
+    std::string warning;
+  } cases[] = {
+      {"five programs", a + b + a + b + a, "holds 5" + held + "5 to start from all of them"},
+      {"a malformed one counts", a + b + "conc(q(1),p)" + a,
+       "holds 4" + held + "4 to start from all of them"},
+      {"a cut-off last one does not", a + b + a + "conc(",
+       "holds 3" + held + "3 to start from all of them"},
+      {"as many as read", a + b, ""},
+      {"fewer than read", a, ""},
+      {"only text after them", a + b + "12 ;; 34\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench;
+    const std::string file = bench.dir().file("seeds.txt");
+    std::ofstream(file, std::ios::binary) << c.content;
+    testsupport::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
+    std::string err;
+    EXPECT_TRUE(bench.run().load(file.c_str(), 2, &err)) << err;
+    EXPECT_EQ(recorder.warnings,
+              c.warning.empty() ? "" : "the seeding file " + file + " " + c.warning + "\n");
+  }
 }
 
 // A best-program file given as the seeding file is read as any other (its

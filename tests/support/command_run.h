@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,29 @@ inline CommandResult runIn(const ScratchDir& dir, const std::string& program,
   result.out = dir.read(".stdout");
   result.err = dir.read(".stderr");
   return result;
+}
+
+// Starts "program args" inside dir without waiting for it, its output in
+// .stdout and .stderr there; the caller waits for the returned process.
+inline pid_t startIn(const ScratchDir& dir, const std::string& program,
+                     const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(dir.path().c_str()) != 0) _exit(127);
+  if (!std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) _exit(127);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// The exit status of a process started with startIn, or -1 when it did not
+// exit normally.
+inline int waitFor(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
+  return WEXITSTATUS(raw);
 }
 
 // The rest of the line after the first label in log, or "" when it is absent.

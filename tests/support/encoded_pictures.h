@@ -19,6 +19,58 @@
 
 namespace testsupport {
 
+// One entry of an Exif directory: tag, field type, count and the value held
+// in the entry (a short sits in its first two bytes).
+struct ExifEntry {
+  uint16_t tag;
+  uint16_t type;
+  uint32_t count;
+  uint32_t value;
+};
+
+// An Exif block, as an APP1 segment carries it: "Exif\0\0", a TIFF header
+// in the given byte order whose IFD0 (at byte 8) holds entries, then the
+// offset of the next directory.
+inline std::string exifBlock(bool bigEndian, const std::vector<ExifEntry>& entries,
+                             uint32_t nextDirectory = 0) {
+  std::string tiff = bigEndian ? "MM" : "II";
+  const auto put = [&tiff, bigEndian](uint32_t value, unsigned bytes) {
+    for (unsigned i = 0; i < bytes; ++i) {
+      const unsigned shift = bigEndian ? 8 * (bytes - 1 - i) : 8 * i;
+      tiff.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+  };
+  put(42, 2);
+  put(8, 4);
+  put(static_cast<uint32_t>(entries.size()), 2);
+  for (const ExifEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    if (e.type == 3) {
+      put(e.value, 2);
+      put(0, 2);
+    } else {
+      put(e.value, 4);
+    }
+  }
+  put(nextDirectory, 4);
+  return std::string("Exif\0\0", 6) + tiff;
+}
+
+// The Exif block of a camera that records only the orientation.
+inline std::string exifOrientationBlock(unsigned orientation, bool bigEndian = false) {
+  return exifBlock(bigEndian, {{0x010F, 2, 4, 0}, {0x0112, 3, 1, orientation}});
+}
+
+// The JPEG file jpeg with an APP1 segment holding payload right after its
+// start-of-image marker.
+inline std::string withApp1(const std::string& jpeg, const std::string& payload) {
+  const size_t length = payload.size() + 2;
+  return jpeg.substr(0, 2) + "\xff\xe1" + static_cast<char>(length >> 8) +
+         static_cast<char>(length & 0xFF) + payload + jpeg.substr(2);
+}
+
 #ifdef EVOPIC_HAVE_PNG
 // Writes pixels (rows top first, in the channel order of format, for example
 // PNG_FORMAT_RGBA or PNG_FORMAT_GRAY) as a PNG; false when libpng refuses.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/parameter.h"
 #include "tests/support/command_run.h"
@@ -132,6 +135,66 @@ TEST(ParamTool, BuildRefusesBadInput) {
   }
 }
 
+// Files that are no TOML to read, each named with the reason.
+TEST(ParamTool, BuildNamesTheFileItCannotReadAndWhy) {
+  ScratchDir dir("param_unreadable");
+  std::filesystem::create_directory(dir.file("folder"));
+  dir.write("run.toml", "populationSize = 3\n");
+  ASSERT_EQ(tool(dir, "build run.toml run.par").status, 0);
+  dir.write("odd.bin", std::string("a = 1\0", 6));
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"nosuch.toml",
+       "evopic-param: cannot read nosuch.toml: No such file or directory; "
+       "nothing written\n"},
+      {"folder", "evopic-param: cannot read folder: Is a directory; nothing written\n"},
+      {"/dev/zero",
+       "evopic-param: cannot read /dev/zero: it is longer than 1048576 bytes; nothing written\n"},
+      {"run.par",
+       "evopic-param: run.par is a binary parameter file, not TOML; evopic-param show "
+       "run.par > run.toml turns it into TOML; nothing written\n"},
+      {"odd.bin",
+       "evopic-param: odd.bin holds binary data (a NUL byte), not TOML text; nothing "
+       "written\n"},
+  };
+  for (const auto& c : cases) {
+    CommandResult r = tool(dir, "build " + c.input + " out.par");
+    EXPECT_EQ(r.status, 1) << c.input;
+    EXPECT_EQ(r.err, c.message) << c.input;
+    EXPECT_FALSE(dir.exists("out.par")) << c.input;
+  }
+}
+
+// A write that fails leaves the place it was to write to as it was: a folder
+// stays, empty, and no temporary file is left beside it.
+TEST(ParamTool, BuildThatCannotWriteRemovesNothing) {
+  ScratchDir dir("param_unwritable");
+  dir.write("run.toml", "populationSize = 3\n");
+  std::filesystem::create_directory(dir.file("empty"));
+  const struct {
+    std::string out;
+    std::string reason;
+  } cases[] = {
+      {"empty", "cannot write empty: Is a directory"},
+      {"missing/run.par", "cannot write missing/run.par: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    CommandResult r = tool(dir, "build run.toml " + c.out);
+    EXPECT_EQ(r.status, 1) << c.out;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("empty")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("empty")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".stderr", ".stdout", "empty", "run.toml"}));
+  }
+}
+
 TEST(ParamTool, BuildWarnsAboutWeightsTheRunRefuses) {
   ScratchDir dir("param_weights");
   dir.write("zero.toml", "populationSize = 3");
@@ -173,6 +236,14 @@ TEST(ParamTool, BuildWarnsAboutWhatDoesNotWorkAsWritten) {
       {good + "bestPictureFile = \"best.png\"\n" + weights("1, 0, 0, 0"), ""},
       {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"), ""},
       {good + "bestPictureFile = \"BEST.JPEG\"\n" + weights("1, 0, 0, 0"), ""},
+      {"distanceWeight = 1\ntargetPictureFile = \"t.btx\"\nbestPictureFile = \"best.bmp\"\n" +
+           weights("1, 0, 0, 0"),
+       w + "bestPictureFile \"best.bmp\" is a bmp, but the target \"t.btx\" is a two-colour btx "
+           "picture: evopic writes its best pictures as a 54-byte bmp header without pixels; name "
+           "the best picture .btx or .png\n"},
+      {"distanceWeight = 1\ntargetPictureFile = \"t.btx\"\nbestPictureFile = \"best.btx\"\n" +
+           weights("1, 0, 0, 0"),
+       ""},
       {"distanceWeight = inf\ntargetPictureFile = \"t.bmp\"\n" + weights("1, 0, 0, 0"),
        w + "distanceWeight is not a finite number; evopic will refuse to start with out.par\n"},
       {"distanceWeight = 1\ngreatnessWeight = nan\ntargetPictureFile = \"t.bmp\"\n" +
@@ -193,13 +264,16 @@ TEST(ParamTool, ShowRefusesFilesOfTheWrongSize) {
   ScratchDir dir("param_show");
   dir.write("short.par", std::string(Parameter::kFileSize - 1, '\0'));
   dir.write("long.par", std::string(Parameter::kFileSize + 1, '\0'));
+  std::filesystem::create_directory(dir.file("folder"));
   const struct {
     std::string file;
     std::string message;
   } cases[] = {
       {"short.par", "short.par is 3949 bytes long; a parameter file is 3950 bytes"},
       {"long.par", "long.par is 3951 bytes long"},
-      {"missing.par", "cannot read missing.par"},
+      {"missing.par", "evopic-param: cannot read missing.par: No such file or directory\n"},
+      {"folder", "evopic-param: cannot read folder: Is a directory\n"},
+      {"/dev/zero", "evopic-param: cannot read /dev/zero: it is longer than 1048576 bytes\n"},
   };
   for (const auto& c : cases) {
     CommandResult r = tool(dir, "show " + c.file);

@@ -401,16 +401,27 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
   Parameter emptyBest = runParameters(0);
   emptyBest.setBestProgramFile("empty.txt");
   testsupport::writeParameterFile(dir_, "emptybest.par", emptyBest);
+  std::filesystem::create_directory(dir_.file("folder"));
+  Parameter folderBest = runParameters(0);
+  folderBest.setBestProgramFile("folder");
+  testsupport::writeParameterFile(dir_, "folderbest.par", folderBest);
   struct Case {
     std::string args;
     int status;
     std::string message;
   } cases[] = {
       {"", 2, "PARAMS"},
-      {"nothere.par", 1, "evopic-report: cannot read nothere.par"},
+      {"nothere.par", 1, "evopic-report: cannot read nothere.par: No such file or directory\n"},
+      {"folder", 1, "evopic-report: cannot read folder: Is a directory\n"},
       {"short.par", 1, "short.par is 3 bytes long; a parameter file is 3950 bytes"},
-      {"notarget.par", 1, "cannot read the target picture ./missing.bmp"},
-      {"nobest.par", 1, "cannot read the best-program file ./missing.txt"},
+      {"notarget.par", 1, "cannot read the target picture ./missing.bmp: not found in "},
+      {"run.par --run-dir elsewhere", 1,
+       "; start evopic-report in the folder the run was started in, or name that folder with "
+       "--run-dir\n"},
+      {"nobest.par", 1,
+       "cannot read the best-program file ./missing.txt: No such file or directory (has the run "
+       "admitted a program yet?)\n"},
+      {"folderbest.par", 1, "cannot read the best-program file ./folder: Is a directory\n"},
       {"emptybest.par", 1, "./empty.txt holds no best-program line"},
       {"run.par --scale 0", 2, "scale"},
   };

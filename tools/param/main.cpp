@@ -7,16 +7,16 @@
 // written, 2 usage error.
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
 #include "config/parameter_table.h"
+#include "picture/named_file.h"
 #include "tools/param/param_toml.h"
 
 namespace {
@@ -24,6 +24,9 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
+
+// Past this a file is surely no parameter file, and is not read on.
+constexpr size_t kLargestShown = size_t{1} << 20;
 
 int refuse(const std::string& message) {
   std::cerr << "evopic-param: " << message << '\n';
@@ -37,12 +40,11 @@ int build(const std::string& tomlPath, const std::string& outPath) {
 
   uint8_t bytes[Parameter::kFileSize];
   p.toBytes(bytes);
-  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  if (out) out.close();
-  if (!out) {
-    std::remove(outPath.c_str());
-    return refuse("cannot write " + outPath);
+  // A failed write leaves whatever OUT was (a folder, an older file) as it
+  // was.
+  if (!evopic::writeNamedFile(outPath,
+                              std::string(reinterpret_cast<const char*>(bytes), sizeof bytes))) {
+    return refuse("cannot write " + outPath + ": " + std::strerror(errno));
   }
   // The file is valid, but the run would refuse it at start.
   std::string weights = p.checkFitnessWeights();
@@ -58,9 +60,10 @@ int build(const std::string& tomlPath, const std::string& outPath) {
 }
 
 int show(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return refuse("cannot read " + path);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, reason;
+  if (!evopic::readWholeFile(path, &bytes, &reason, kLargestShown)) {
+    return refuse("cannot read " + path + ": " + reason);
+  }
   if (bytes.size() != Parameter::kFileSize) {
     return refuse(path + " is " + std::to_string(bytes.size()) +
                   " bytes long; a parameter file is " + std::to_string(Parameter::kFileSize) +
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Writes evopic parameter files from TOML and shows them as TOML."};
   app.name("evopic-param");
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("evopic-param ") + EVOPIC_VERSION);
+  app.footer("Example: evopic-param template > run.toml; evopic-param build run.toml run.par");
 
   std::string tomlPath, outPath, showPath;
   CLI::App* buildCommand =

@@ -8,6 +8,7 @@
 
 #include "config/parameter_table.h"
 #include "picture/PicturMatrix.h"
+#include "picture/named_file.h"
 
 // Failures come back as values; the tool reports them itself.
 #define TOML_EXCEPTIONS 0
@@ -147,6 +148,19 @@ class Reader {
   std::string& error_;
 };
 
+// Far more than every parameter with a comment each.
+constexpr size_t kLargestToml = size_t{1} << 20;
+
+// run.par -> run.toml: a name for the TOML form of a parameter file, never
+// the file's own (the shell would empty it before it is read).
+std::string tomlNameFor(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool suffixed = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = suffixed ? path.substr(0, dot) : path;
+  return stem + ".toml" == path ? stem + "-shown.toml" : stem + ".toml";
+}
+
 bool readParsed(toml::parse_result&& parsed, const std::string& source, Parameter& p,
                 std::string& error) {
   if (!parsed) {
@@ -215,7 +229,23 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 bool parameterFromTomlFile(const std::string& path, Parameter& p, std::string& error) {
-  return readParsed(toml::parse_file(path), path, p, error);
+  std::string text, reason;
+  if (!evopic::readWholeFile(path, &text, &reason, kLargestToml)) {
+    error = "cannot read " + path + ": " + reason;
+    return false;
+  }
+  // TOML is text; a NUL byte is most likely a binary parameter file given in
+  // its place, which the TOML reader would only call a bad character.
+  if (text.size() == Parameter::kFileSize && text.find('\0') != std::string::npos) {
+    error = path + " is a binary parameter file, not TOML; evopic-param show " + path + " > " +
+            tomlNameFor(path) + " turns it into TOML";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    error = path + " holds binary data (a NUL byte), not TOML text";
+    return false;
+  }
+  return parameterFromTomlText(text, path, p, error);
 }
 
 bool parameterFromTomlText(const std::string& text, const std::string& source, Parameter& p,
@@ -334,6 +364,13 @@ std::vector<std::string> parameterWarnings(const Parameter& p) {
     warnings.push_back(
         "bestPictureFile \"" + best +
         "\" does not end in .bmp, .btx, .png, .jpg or .jpeg; evopic will not write it");
+  }
+  // A bmp holds pixels of three 8-bit components; a btx target's pictures
+  // have one component of two values.
+  if (PicturMatrix::formatOf(target.c_str()) == Format::kBtx && bestFormat == Format::kBmp) {
+    warnings.push_back("bestPictureFile \"" + best + "\" is a bmp, but the target \"" + target +
+                       "\" is a two-colour btx picture: evopic writes its best pictures as a "
+                       "54-byte bmp header without pixels; name the best picture .btx or .png");
   }
   return warnings;
 }

@@ -10,15 +10,17 @@
 // 2 usage error.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
+#include "picture/named_file.h"
 #include "picture/quality.h"
 #include "tools/report/report.h"
 
@@ -31,6 +33,22 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
     "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n";
+
+constexpr const char* kHelp =
+    "Measures how close pictures look to their target, and lays pictures out side by side.\n"
+    "\n"
+    "Commands:\n"
+    "  measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
+    "                      print rmse, psnr, the flat colour's rmse, their ratio and the\n"
+    "                      greatness of the last program in BEST_PROGRAM_FILE (- without one)\n"
+    "  sheet OUT.png COLUMNS PICTURE...\n"
+    "                      write the pictures in rows of COLUMNS as one PNG; a picture that\n"
+    "                      cannot be read leaves its place grey\n"
+    "Options:\n"
+    "  -h, --help          print this help\n"
+    "  --version           print the version\n"
+    "\n"
+    "Example: evopic-quality measure target.bmp best.bmp best.txt\n";
 
 bool loadQuietly(const std::string& path, PicturMatrix* picture) {
   std::ostringstream ignored;
@@ -50,17 +68,22 @@ int measure(int argc, char** argv) {
     std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
     return kExitFailed;
   }
+  const std::string upright =
+      evopic::orientationNote(std::string("the target ") + argv[2], target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-quality: " << upright << '\n';
   if (!loadQuietly(argv[3], &picture)) {
     std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
     return kExitFailed;
   }
   std::string greatness = "-";
-  if (argc == 5) {
-    std::ifstream in(argv[4], std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<BestLine> lines = parseBestLines(content, nullptr);
-    if (!lines.empty()) greatness = lines.back().greatness;
+  std::string content, reason;
+  if (argc == 5 && !evopic::readWholeFile(argv[4], &content, &reason)) {
+    // The measure of the picture stands without it.
+    std::cerr << "evopic-quality: note: cannot read the best-program file " << argv[4] << ": "
+              << reason << "; its greatness is shown as -\n";
   }
+  std::vector<BestLine> lines = parseBestLines(content, nullptr);
+  if (!lines.empty()) greatness = lines.back().greatness;
   PictureQuality q = measureQuality(target, picture);
   char line[160];
   std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s",
@@ -113,11 +136,12 @@ int sheet(int argc, char** argv) {
     }
   }
   std::vector<uint8_t> png = encodePng(page);
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  file.close();
-  if (png.empty() || !file) {
-    std::cerr << "evopic-quality: cannot write " << out << '\n';
+  if (png.empty()) {
+    std::cerr << "evopic-quality: cannot encode " << out << '\n';
+    return kExitFailed;
+  }
+  if (!evopic::writeNamedFile(out, std::string(png.begin(), png.end()))) {
+    std::cerr << "evopic-quality: cannot write " << out << ": " << std::strerror(errno) << '\n';
     return kExitFailed;
   }
   return kExitDone;
@@ -130,7 +154,11 @@ int main(int argc, char** argv) {
   if (command == "measure") return measure(argc, argv);
   if (command == "sheet") return sheet(argc, argv);
   if (command == "--help" || command == "-h") {
-    std::cout << kUsage;
+    std::cout << kUsage << '\n' << kHelp;
+    return kExitDone;
+  }
+  if (command == "--version") {
+    std::cout << "evopic-quality " << EVOPIC_VERSION << '\n';
     return kExitDone;
   }
   std::cerr << kUsage;

@@ -18,17 +18,19 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
+#include "picture/named_file.h"
 #include "picture/quality.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
@@ -43,16 +45,12 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// Past this a file is surely no parameter file, and is not read on.
+constexpr size_t kLargestParameterFile = size_t{1} << 20;
+
 int fail(const std::string& message) {
   std::cerr << "evopic-report: " << message << '\n';
   return kExitFailed;
-}
-
-bool readFile(const std::string& path, std::string* content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 bool writeFile(const std::string& path, const std::string& content) {
@@ -93,12 +91,14 @@ std::string inRunDir(const std::string& runDir, const std::string& name) {
 std::vector<BestLine> islandBests(const std::string& runDir, const std::string& programName,
                                   std::vector<std::string>* captions) {
   std::vector<BestLine> bests;
-  for (unsigned r = 0; fs::is_directory(inRunDir(runDir, "island-" + std::to_string(r))); ++r) {
+  std::error_code unreadable;
+  for (unsigned r = 0;
+       fs::is_directory(inRunDir(runDir, "island-" + std::to_string(r)), unreadable); ++r) {
     const std::string folder = inRunDir(runDir, "island-" + std::to_string(r));
-    std::string content;
+    std::string content, reason;
     std::vector<unsigned> skipped;
     std::vector<BestLine> lines;
-    if (readFile(inRunDir(folder, programName), &content))
+    if (evopic::readWholeFile(inRunDir(folder, programName), &content, &reason))
       lines = parseBestLines(content, &skipped);
     if (lines.empty()) {
       std::cerr << "evopic-report: " << folder << " holds no best program; left out\n";
@@ -127,10 +127,11 @@ std::vector<BestLine> islandBests(const std::string& runDir, const std::string& 
 std::vector<BestLine> runBests(const std::string& runDir, const std::string& programName,
                                bool appended, std::string* error) {
   std::string programPath = inRunDir(runDir, programName);
-  std::string content;
-  if (!readFile(programPath, &content)) {
-    *error = "cannot read the best-program file " + programPath +
-             " (has the run admitted a program yet?)";
+  std::string content, reason;
+  if (!evopic::readWholeFile(programPath, &content, &reason)) {
+    const bool missing = errno == ENOENT;
+    *error = "cannot read the best-program file " + programPath + ": " + reason +
+             (missing ? " (has the run admitted a program yet?)" : "");
     return {};
   }
   std::vector<unsigned> skipped;
@@ -150,6 +151,8 @@ std::vector<BestLine> runBests(const std::string& runDir, const std::string& pro
 int report(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
+  app.set_version_flag("--version", std::string("evopic-report ") + EVOPIC_VERSION);
+  app.footer("Example: evopic-report run.par -o report.html --run-dir runs/first");
   std::string paramPath, output = "report.html", runDir = ".", framesDir, seedsPath, animationPath;
   double scale = 0;
   unsigned maxWidth = 400;
@@ -188,8 +191,10 @@ int report(int argc, char** argv) {
         "libwebp-dev (scripts/install-deps) and build again");
   }
 
-  std::string bytes;
-  if (!readFile(paramPath, &bytes)) return fail("cannot read " + paramPath);
+  std::string bytes, reason;
+  if (!evopic::readWholeFile(paramPath, &bytes, &reason, kLargestParameterFile)) {
+    return fail("cannot read " + paramPath + ": " + reason);
+  }
   if (bytes.size() != Parameter::kFileSize) {
     return fail(paramPath + " is " + std::to_string(bytes.size()) +
                 " bytes long; a parameter file is " + std::to_string(Parameter::kFileSize) +
@@ -212,12 +217,21 @@ int report(int argc, char** argv) {
     // wants; the report keeps standard output for its own line.
     std::ostringstream ignored;
     std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-    bool loaded = scorer.loadTarget(inRunDir(inputDir, targetName).c_str(), kRunTimeFactor);
+    std::string why;
+    bool loaded = scorer.loadTarget(inRunDir(inputDir, targetName).c_str(), kRunTimeFactor, &why);
     std::cout.rdbuf(saved);
     if (!loaded || target.getNumberOfCells() == 0) {
-      return fail("cannot read the target picture " + inRunDir(inputDir, targetName));
+      // The names in the parameters are the run's: most often the report
+      // was started in another folder than the run.
+      return fail("cannot read the target picture " + inRunDir(inputDir, targetName) +
+                  (why.empty() ? "" : ": " + why) +
+                  "; start evopic-report in the folder the run was started in, or name that "
+                  "folder with --run-dir");
     }
   }
+  const std::string upright =
+      evopic::orientationNote("the target " + targetName, target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-report: " << upright << '\n';
 
   std::vector<BestLine> lines;
   std::vector<std::string> captions;

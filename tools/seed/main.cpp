@@ -6,13 +6,18 @@
 // 2 usage error.
 
 #include <CLI/CLI.hpp>
-#include <fstream>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/exif.h"
+#include "picture/named_file.h"
 #include "tools/seed/starters.h"
 
 namespace {
@@ -20,6 +25,54 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// Whether word is a list of whole numbers: 6 or 6,16,40.
+bool isNumberList(const std::string& word) {
+  return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) &&
+         word.find_first_not_of("0123456789,") == std::string::npos;
+}
+
+// Whether word is a list of --flat's values: mean or mean,median.
+bool isFlatList(const std::string& word) {
+  std::istringstream parts(word);
+  std::string part;
+  bool any = false;
+  while (std::getline(parts, part, ',')) {
+    if (part != "mean" && part != "median" && part != "none") return false;
+    any = true;
+  }
+  return any;
+}
+
+// The command line with each list option's values joined into one word
+// (--partition 6 16 40 becomes --partition=6,16,40). A list ends at the first
+// word that is not one of its values, so the target may come after the
+// options, as in evopic-seed --partition 63 target.bmp -o seeds.txt, as well
+// as before them.
+std::vector<std::string> joinedLists(int argc, char** argv) {
+  const struct {
+    const char* name;
+    bool (*isValue)(const std::string&);
+  } lists[] = {{"--flat", isFlatList},
+               {"--mosaic", isNumberList},
+               {"--partition", isNumberList},
+               {"--layers", isNumberList}};
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    words.push_back(word);
+    for (const auto& list : lists) {
+      if (word != list.name) continue;
+      std::string values;
+      for (; i + 1 < argc && list.isValue(argv[i + 1]); ++i) {
+        values += (values.empty() ? "" : ",") + std::string(argv[i + 1]);
+      }
+      // Without a value the parser names what is missing.
+      if (!values.empty()) words.back() += "=" + values;
+    }
+  }
+  return words;
+}
 
 }  // namespace
 
@@ -39,30 +92,39 @@ int main(int argc, char** argv) {
                  "one box over the whole picture in the target's mean and/or median colour; "
                  "--flat none for no flat program")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->check(CLI::IsMember({"mean", "median", "none"}))
       ->capture_default_str();
   app.add_option("--mosaic", mosaic,
                  "a grid of K columns of boxes (rows in proportion) in block mean colours, "
                  "one program for each K")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->check(CLI::Range(1u, 4096u));
   app.add_option("--partition", partition,
                  "N boxes that follow the picture's detail, one program for each N; "
                  "--partition 0 for none")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->check(CLI::Range(0u, 1u << 20))
       ->capture_default_str();
   app.add_option("--layers", layers,
                  "N boxes that follow the picture's detail drawn over the boxes they were cut "
                  "from (2N - 1 boxes), one program for each N")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->check(CLI::Range(1u, 1u << 20));
   app.add_option("-o,--output", output, "write the programs to this file instead of stdout");
+  app.set_version_flag("--version", std::string("evopic-seed ") + EVOPIC_VERSION);
   app.footer(
       "The defaults make 64 boxes in all. Give the programs to a run with seedProgramFile "
-      "and storedProgramSeeds (at least the number of programs written).");
+      "and storedProgramSeeds (at least the number of programs written).\n"
+      "Example: evopic-seed target.png --partition 6,16,40 -o seeds.txt");
   try {
-    app.parse(argc, argv);
+    // The parser takes the words last first.
+    std::vector<std::string> words = joinedLists(argc, argv);
+    std::reverse(words.begin(), words.end());
+    app.parse(words);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
   }
@@ -82,6 +144,9 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
+  const std::string upright =
+      evopic::orientationNote("the target " + targetPath, target.exifOrientation());
+  if (!upright.empty()) std::cerr << "evopic-seed: " << upright << '\n';
 
   std::vector<std::vector<evopic::StarterBox>> programs;
   for (const std::string& kind : flat) {
@@ -105,14 +170,9 @@ int main(int argc, char** argv) {
   }
   if (output.empty()) {
     std::cout << text.str() << std::flush;
-  } else {
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-      std::cerr << "evopic-seed: cannot write " << output << '\n';
-      return kExitFailed;
-    }
+  } else if (!evopic::writeNamedFile(output, text.str())) {
+    std::cerr << "evopic-seed: cannot write " << output << ": " << std::strerror(errno) << '\n';
+    return kExitFailed;
   }
   std::cerr << "evopic-seed: " << written << " program" << (written == 1 ? "" : "s") << ", "
             << boxes << " box" << (boxes == 1 ? "" : "es")

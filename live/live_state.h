@@ -1,0 +1,51 @@
+// LiveState: what the live page shows of a run while it goes on. The run's
+// thread publishes its figures a few times a second; the server's threads
+// read copies. Both sides hold the one mutex only for a copy, so a slow or
+// stalled browser never slows the run.
+//
+// The state keeps the RMSE of the best over time as a list of samples that
+// is thinned to every other sample whenever it reaches its limit, so its
+// size stays bounded however long the run is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct LiveFigures {
+  bool running = true;
+  double seconds = 0;       // since breeding started
+  double secondsLeft = -1;  // below 0: the run has no time budget
+  uint64_t individuals = 0;
+  double individualsPerSecond = 0;
+  double goodness = 0;
+  double rmse = -1;  // of the best picture against the target; below 0: not measured yet
+  double flatRmse = 0;  // of a flat picture in the target's mean colour
+  unsigned greatness = 0;  // the best program's size
+};
+
+struct LiveSample {
+  double seconds = 0;
+  double rmse = 0;
+  uint64_t individuals = 0;
+};
+
+class LiveState {
+ public:
+  static constexpr size_t kMaxSamples = 2048;
+
+  // A new reading of the run's figures; a changed RMSE adds a sample.
+  void publish(const LiveFigures& figures);
+  // The run has ended: the page stops counting.
+  void finish();
+
+  LiveFigures figures() const;
+  std::vector<LiveSample> samples() const;
+
+ private:
+  mutable std::mutex mutex_;
+  LiveFigures figures_;
+  std::vector<LiveSample> samples_;
+};
