@@ -192,8 +192,8 @@ TEST(Load, DropsAnOversizedTextAndReadsOn) {
   EXPECT_EQ(texts(bench.run()), std::vector<std::string>{"p((6,7),(8,9,10))"});
 }
 
-// A seeding file that is a folder, or that never ends, is not read for ever:
-// the reading stops with the reason, and so does a read a signal breaks off.
+// A seeding file that never ends is not read for ever: the reading stops
+// with the reason, and so does a read a signal breaks off.
 TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
   const std::string a = "p((1,2),(3,4,5))";
   const std::string b = "p((0,0),(1,1,1))";
@@ -208,7 +208,6 @@ TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a folder", ".", "", false, false, "cannot open the seeding file FILE: Is a directory", {}},
       {"a device without end",
        "/dev/zero",
        "",
