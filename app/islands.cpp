@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -26,7 +25,7 @@
 #include "app/run_setup.h"
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
-#include "picture/named_file.h"
+#include "picture/bounded_read.h"
 #include "run/Environment.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
@@ -68,11 +67,14 @@ std::string checkBestNames(const Parameter& p, const std::string& folder) {
   return "";
 }
 
-// A folder or an unreadable file in the place of one is a file that cannot
-// be opened.
+// The whole file, as far as a checkpoint may go; false when it cannot be
+// read (it is missing or a folder) or is larger.
 bool readWhole(const std::string& path, std::string* content) {
-  std::string reason;
-  return readWholeFile(path, content, &reason);
+  ReadLimits limits;
+  limits.maxBytes = kMaxCheckpointBytes;
+  limits.maxLine = kMaxCheckpointLine;
+  std::string why;
+  return readWholeFile(path, limits, content, &why);
 }
 
 // The last line of text (without its line end); empty when there is none.

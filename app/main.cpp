@@ -3,17 +3,20 @@
 //
 // Exit status: 0 for a run that ended normally (also --help and --version), 1
 // when the run could not start (parameter file unreadable, fitness weights
-// unusable, target picture unreadable, checkpoint refused), 2 for a usage
-// error, 130 and 143 for a run ended by SIGINT and SIGTERM (after writing its
-// checkpoint).
+// unusable, target picture unreadable, checkpoint refused, checkpoint or best
+// files that cannot be written) or when no best file it wrote could be
+// saved, 2 for a usage error, 130 and 143 for a run ended by SIGINT and
+// SIGTERM (after writing its checkpoint where it could).
 
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "live/live_server.h"
 #endif
 #include "config/parameter.h"
+#include "picture/atomic_file.h"
 #include "picture/exif.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
@@ -40,6 +44,7 @@ constexpr const char* kUsage = "usage: evopic PARAMETER_FILE [OPTION...]";
 
 constexpr int kExitNormal = 0;
 constexpr int kExitCannotStart = 1;
+constexpr int kExitNothingSaved = 1;
 constexpr int kExitUsage = 2;
 
 struct Options {
@@ -236,26 +241,83 @@ std::string checkpointFileOf(const Options& options) {
                                         : options.checkpointFile;
 }
 
-// Takes over the checkpoint's state; false, with the reason on standard
-// error, when it cannot be read or belongs to another run.
-bool resumeFrom(const std::string& file, Environment* run) {
-  evopic::RunState state;
-  std::string err;
-  if (evopic::readCheckpoint(file.c_str(), &state, &err) && run->restoreState(state, &err)) {
-    return true;
+// Why the run could not save what it is told to save: the checkpoint named
+// by --checkpoint (a refusal), or the one an interruption would write
+// (*warning only: the run goes on without it, as it did before that was
+// checked). Empty when both can be written.
+std::string checkCheckpointFile(const Options& options, std::string* warning) {
+  const std::string file = checkpointFileOf(options);
+  const std::string why = evopic::whyCannotReplace(file);
+  if (why.empty()) return "";
+  if (options.checkpointFile.empty()) {
+    *warning = "an interruption cannot save a checkpoint: cannot write " + file + ": " + why +
+               "; give --checkpoint FILE to save it elsewhere";
+    return "";
   }
-  std::cerr << "evopic: cannot resume from " << file << ": " << err << '\n';
-  return false;
+  return "cannot write the checkpoint " + file + ": " + why +
+         "; give --checkpoint a file in a folder evopic can write";
 }
 
-// The end of a run that a signal broke off: its checkpoint, and how to go on.
+// Takes over the checkpoint's state; 0 when done, else the exit status,
+// with the reason on standard error: 1 when it cannot be read or belongs to
+// another run, 130 or 143 when a signal broke off its reading.
+int resumeFrom(const std::string& file, Environment* run) {
+  const volatile std::sig_atomic_t* signal = evopic::interruptionFlag();
+  evopic::RunState state;
+  std::string err;
+  if (evopic::readCheckpoint(file, &state, &err, signal) && run->restoreState(state, &err)) {
+    return kExitNormal;
+  }
+  if (*signal != 0) {
+    std::cerr << "evopic: interrupted while reading the checkpoint " << file
+              << "; nothing was written\n";
+    return 128 + *signal;
+  }
+  std::cerr << "evopic: cannot resume from " << file << ": " << err << '\n';
+  return kExitCannotStart;
+}
+
+// The end of a run that a signal broke off: its checkpoint, and how to go on;
+// or why nothing can go on.
 int endInterrupted(Environment* run, const Options& options, int signal) {
+  if (run->seedingBrokenOff()) {
+    std::cerr << "evopic: interrupted while reading the seeding file "
+              << run->parameters().seedProgramFile()
+              << "; no checkpoint was written (breeding had not begun)\n";
+    return 128 + signal;
+  }
   const std::string file = checkpointFileOf(options);
-  run->writeCheckpoint(file);
-  std::cerr << "interrupted at individual " << run->getCreationCounter() << "; resume with: evopic "
-            << options.parameterFile << " --resume " << file << '\n';
+  std::string err;
+  std::cerr << "interrupted at individual " << run->getCreationCounter();
+  if (evopic::writeCheckpoint(file, run->saveState(), &err)) {
+    std::cerr << "; resume with: evopic " << options.parameterFile << " --resume " << file << '\n';
+  } else {
+    std::cerr << "; no checkpoint was saved: " << err << '\n';
+  }
   return 128 + signal;
 }
+
+// Holds what is written to standard output from its construction on, so that
+// a run refused after it was built (its checkpoint refused) leaves no log:
+// what was held is written out by release() and dropped otherwise.
+class HeldLog {
+ public:
+  HeldLog() : real_(std::cout.rdbuf(held_.rdbuf())) {}
+  ~HeldLog() { std::cout.rdbuf(real_); }
+  HeldLog(const HeldLog&) = delete;
+  HeldLog& operator=(const HeldLog&) = delete;
+  void release() {
+    if (released_) return;
+    released_ = true;
+    std::cout.rdbuf(real_);
+    std::cout << held_.str() << std::flush;
+  }
+
+ private:
+  std::ostringstream held_;
+  std::streambuf* real_;
+  bool released_ = false;
+};
 
 }  // namespace
 
@@ -307,6 +369,16 @@ int main(int argc, char** argv) {
     std::cerr << "evopic: " << err << '\n';
     return kExitCannotStart;
   }
+  // What the run writes is checked before it is built: a run that could not
+  // save its work does not start.
+  std::string warning;
+  err = checkCheckpointFile(options, &warning);
+  if (err.empty()) err = evopic::checkBestFiles(parameters);
+  if (!err.empty()) {
+    std::cerr << "evopic: " << err << '\n';
+    return kExitCannotStart;
+  }
+  if (!warning.empty()) std::cerr << "evopic: " << warning << '\n';
 
   // The page is served before the run starts, so that an address that
   // cannot be served refuses the run before it writes anything.
@@ -328,8 +400,13 @@ int main(int argc, char** argv) {
   // a thread whose stack can follow, and reads back (from a checkpoint or a
   // seeding file) programs as deep as it can write them.
   const int status = evopic::runForDeepPrograms([&]() -> int {
+    // Built before the run, so that it outlives it: a refused run's end lines
+    // are held and dropped with the rest.
+    HeldLog log;
     Environment run(parameters);
     if (!run.targetLoaded()) {
+      // This refusal keeps its log, start and end lines and all.
+      log.release();
       std::cerr << "evopic: " << run.targetError() << '\n';
       return kExitCannotStart;
     }
@@ -337,9 +414,24 @@ int main(int argc, char** argv) {
         evopic::orientationNote(std::string("the target ") + parameters.targetPictureFile(),
                                 run.getTarget().exifOrientation());
     if (!upright.empty()) std::cerr << "evopic: " << upright << '\n';
-    if (!options.resumeFile.empty() && !resumeFrom(options.resumeFile, &run)) {
-      return kExitCannotStart;
+    if (!options.resumeFile.empty()) {
+      const int status = resumeFrom(options.resumeFile, &run);
+      if (status != kExitNormal) return status;
     }
+    // The history is opened before the log is let out: a history that
+    // cannot be written refuses the run as the other outputs do.
+    evopic::HistoryWriter history(options.historyFile, nullptr);
+    if (!options.historyFile.empty()) {
+      std::string why;
+      const bool opened = options.resumeFile.empty()
+                              ? history.startNew(&why)
+                              : history.resumeAfter(run.getCreationCounter(), &why);
+      if (!opened) {
+        std::cerr << "evopic: " << why << '\n';
+        return kExitCannotStart;
+      }
+    }
+    log.release();
     if (RunProgress::stderrIsTerminal()) {
       // The log's target name ends without a line end; on a shared screen the
       // seed line must not run on from it.
@@ -360,16 +452,8 @@ int main(int argc, char** argv) {
       run.setCheckpoints(checkpointFileOf(options), options.checkpointSeconds);
     }
     run.setObserver(&progress);
-    evopic::HistoryWriter history(options.historyFile, &progress);
     if (!options.historyFile.empty()) {
-      std::string why;
-      const bool opened = options.resumeFile.empty()
-                              ? history.startNew(&why)
-                              : history.resumeAfter(run.getCreationCounter(), &why);
-      if (!opened) {
-        std::cerr << "evopic: " << why << '\n';
-        return kExitCannotStart;
-      }
+      history.passTo(&progress);
       run.measureBestRmse();
       run.setObserver(&history);
     }
@@ -394,6 +478,11 @@ int main(int argc, char** argv) {
       std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most " << options.stopAtRmse
                 << ") after " << run.getCreationCounter()
                 << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
+    }
+    if (run.lostEveryBest()) {
+      std::cerr << "evopic: nothing of the run was saved: no best picture or best program file "
+                   "could be written (the warnings above say why)\n";
+      return kExitNothingSaved;
     }
     return kExitNormal;
   });

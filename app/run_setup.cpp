@@ -7,6 +7,9 @@
 
 #include "picture/PicturMatrix.h"
 
+#include "picture/PicturMatrix.h"
+#include "picture/atomic_file.h"
+
 namespace evopic {
 
 namespace {
@@ -80,6 +83,36 @@ bool readRunParameters(const char* path, Parameter* parameters, std::string* err
     return false;
   }
   return true;
+}
+
+std::string checkBestFiles(const Parameter& parameters) {
+  struct BestFile {
+    const char* what;
+    const char* key;
+    const char* name;
+    bool appended;
+  };
+  const BestFile files[] = {
+      {"best picture file", "bestPictureFile", parameters.bestPictureFile(), false},
+      {"best program file", "bestProgramFile", parameters.bestProgramFile(),
+       parameters.appendBestProgram()},
+  };
+  for (const BestFile& file : files) {
+    // No name, or a picture name that selects no format: the run says so and
+    // goes on without the file.
+    if (*file.name == '\0' ||
+        (!file.appended && file.name == parameters.bestPictureFile() &&
+         PicturMatrix::formatOf(file.name) == PicturMatrix::FileFormat::kNone)) {
+      continue;
+    }
+    const std::string why =
+        file.appended ? whyCannotAppend(file.name) : whyCannotReplace(file.name);
+    if (!why.empty()) {
+      return std::string("cannot write the ") + file.what + " " + file.name + ": " + why +
+             "; change " + file.key + " or its folder";
+    }
+  }
+  return "";
 }
 
 std::string budgetNote(unsigned created, const RunBudget& budget) {

@@ -18,6 +18,12 @@ namespace evopic {
 // given as the parameter file is refused before anything reaches the log.
 bool readRunParameters(const char* path, Parameter* parameters, std::string* error);
 
+// Why the run could not write its best files where the parameters name them
+// (a folder that is missing or takes no new file, a name that is a folder),
+// in a sentence that names the file and the parameter; empty when it can.
+// A full disk shows only when the run writes.
+std::string checkBestFiles(const Parameter& parameters);
+
 // "time budget reached after N individuals (S s, C s of CPU time)".
 std::string budgetNote(unsigned created, const RunBudget& budget);
 

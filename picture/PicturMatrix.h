@@ -115,8 +115,10 @@ class PicturMatrix {
   // why: not found, named for another format than its data, unsupported, too
   // large. PNG and JPEG pictures become three 8-bit components like a 24-bit
   // bmp (component 1 blue, 3 red), grey ones three equal components; alpha is
-  // dropped. store writes bmp, btx and png; builds without libpng or libjpeg
-  // refuse those formats with a message saying so.
+  // dropped. store writes bmp, btx, png and JPEG (quality 92); builds without
+  // libpng or libjpeg refuse those formats with a message saying so. A store
+  // that fails leaves errno at the system's reason where a system call
+  // failed.
   enum class FileFormat { kNone, kBmp, kBtx, kPng, kJpeg };
   static FileFormat formatOf(const char* fileName);
   // The kind of picture the first bytes of a file show ("PNG", "JPEG", "GIF",
@@ -134,6 +136,7 @@ class PicturMatrix {
   bool loadPng(const char* fileName, std::string* err = nullptr);
   bool savePng(const char* fileName) const;
   bool loadJpeg(const char* fileName, std::string* err = nullptr);
+  bool saveJpeg(const char* fileName) const;
   // The readers behind loadBitmap and load_btx, for a file already open (or
   // held in memory) as a binary stream.
   bool loadBitmap(std::istream& in, std::string* err = nullptr) { return readBitmap(in, err); }
@@ -245,6 +248,9 @@ class PicturMatrix {
   // bytes, red first (one or two channels: grey, then alpha; three or four:
   // red, green, blue, then alpha). Alpha is dropped.
   void storeRgbRow(uint32_t r, const uint8_t* pixels, unsigned channels);
+  // The first layer's pixels as 8-bit red, green and blue, rows top first,
+  // as the PNG and JPEG writers take them.
+  std::vector<uint8_t> rgbPixels() const;
 
   uint32_t size[4];
   std::vector<unsigned> colorLimits;  // at least numberOfComponents entries

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace evopic {
 namespace {
@@ -42,14 +43,14 @@ bool replaceFile(const std::string& path, const std::string& content) {
   }
   if (fd < 0) return false;
   const bool written = writeAll(fd, content);
+  int reason = errno;
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    errno = error;
-    return false;
-  }
-  return true;
+  if (written && !closed) reason = errno;
+  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (written && closed) reason = errno;
+  std::remove(temporary.c_str());
+  errno = reason;
+  return false;
 }
 
 bool appendLine(const std::string& path, const std::string& line) {
@@ -61,8 +62,52 @@ bool appendLine(const std::string& path, const std::string& line) {
   struct stat before {};
   const bool sized = ::fstat(fd, &before) == 0;
   const bool written = writeAll(fd, line);
+  const int reason = errno;
   if (!written && sized) (void)::ftruncate(fd, before.st_size);
-  return ::close(fd) == 0 && written;
+  const bool closed = ::close(fd) == 0;
+  if (!written) errno = reason;
+  return closed && written;
+}
+
+namespace {
+
+// The folder a file of that name goes into.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why no new file can be made in path's folder: it is missing, no folder,
+// or not writable (effective ids, as open checks them).
+std::string whyFolderTakesNoFile(const std::string& path) {
+  const std::string folder = folderOf(path);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return std::strerror(ENOTDIR);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return std::strerror(errno);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string whyCannotReplace(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode)) return "it is not a plain file";
+  }
+  return whyFolderTakesNoFile(path);
+}
+
+std::string whyCannotAppend(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return whyFolderTakesNoFile(path);
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return "";
 }
 
 }  // namespace evopic

@@ -8,6 +8,11 @@
 // opened for appending, so lines of an interrupted run are whole.
 //
 // Neither call fsyncs: they guard against the program dying, not the machine.
+// When either fails, errno holds the system's reason for the failure.
+//
+// whyCannotReplace and whyCannotAppend tell before a run whether those calls
+// can write a file at all, without writing anything: a full disk shows only
+// when the data is written.
 #pragma once
 
 #include <string>
@@ -23,5 +28,14 @@ bool replaceFile(const std::string& path, const std::string& content);
 // needed; false when the file could not be opened or written, and then the
 // file is cut back to its former length (a full disk leaves no half line).
 bool appendLine(const std::string& path, const std::string& line);
+
+// Why replaceFile cannot write path: its folder is missing or takes no new
+// file, or path is a folder or not a plain file (a device would be replaced
+// by a plain file). The system's words ("No such file or directory", "Is a
+// directory"); empty when it can be written.
+std::string whyCannotReplace(const std::string& path);
+// The same for appendLine: a file that is there must take writes (a device
+// such as /dev/null may); a new one, its folder.
+std::string whyCannotAppend(const std::string& path);
 
 }  // namespace evopic

@@ -16,7 +16,8 @@ namespace evopic {
 // when it cannot be read whole, with *reason saying why in a few words: the
 // system's reason ("No such file or directory", "Is a directory", ...) or
 // "it is longer than LIMIT bytes"; errno then holds the cause (EFBIG for a
-// file past the limit). *content is unspecified after a failure.
+// file past the limit). *content is unspecified after a failure. (The
+// reader of bounded_read.h with a size limit only, in the tools' words.)
 bool readWholeFile(const std::string& path, std::string* content, std::string* reason,
                    size_t limit = SIZE_MAX);
 

@@ -162,6 +162,8 @@ bool PicturMatrix::store(const char* fileName) const {
       return save_btx(fileName);
     case FileFormat::kPng:
       return savePng(fileName);
+    case FileFormat::kJpeg:
+      return saveJpeg(fileName);
     default:
       return false;
   }
@@ -185,6 +187,30 @@ bool PicturMatrix::startTrueColor(uint64_t height, uint64_t width, std::string* 
   forgetDrawnCells();  // every cell is about to be filled
   setBackground(new Color(3));
   return true;
+}
+
+std::vector<uint8_t> PicturMatrix::rgbPixels() const {
+  const uint32_t height = size[0], width = size[1];
+  // Red is component 3, as in a bmp; a picture of other components shows
+  // component 1 as grey, scaled from its limit.
+  std::vector<uint8_t> rgb(uint64_t{width} * height * 3);
+  const bool trueColor = numberOfComponents >= 3;
+  const int32_t top =
+      colorLimits.empty() || colorLimits[0] < 2 ? 255 : static_cast<int32_t>(colorLimits[0]) - 1;
+  uint8_t* to = rgb.data();
+  for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t c = 0; c < width; ++c, to += 3) {
+      const uint32_t position[4] = {r, c, 0, 0};
+      unsigned n;
+      const int32_t* values = colorValuesAt(position, &n);
+      const auto level = [&](unsigned k) {
+        const int64_t v = k < n ? values[k] : 0;
+        return static_cast<uint8_t>(std::clamp<int64_t>(trueColor ? v : v * 255 / top, 0, 255));
+      };
+      to[0] = level(trueColor ? 2 : 0), to[1] = level(trueColor ? 1 : 0), to[2] = level(0);
+    }
+  }
+  return rgb;
 }
 
 void PicturMatrix::storeRgbRow(uint32_t r, const uint8_t* pixels, unsigned channels) {

@@ -57,25 +57,7 @@ bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
 bool PicturMatrix::savePng(const char* fileName) const {
   const uint32_t height = size[0], width = size[1];
   if (height == 0 || width == 0) return false;
-  // Red is component 3, as in a bmp; a picture of other components shows
-  // component 1 as grey, scaled from its limit.
-  std::vector<uint8_t> rgb(uint64_t{width} * height * 3);
-  const bool trueColor = numberOfComponents >= 3;
-  const int32_t top = colorLimits.empty() || colorLimits[0] < 2 ? 255
-                                                                : static_cast<int32_t>(colorLimits[0]) - 1;
-  uint8_t* to = rgb.data();
-  for (uint32_t r = 0; r < height; ++r) {
-    for (uint32_t c = 0; c < width; ++c, to += 3) {
-      const uint32_t position[4] = {r, c, 0, 0};
-      unsigned n;
-      const int32_t* values = colorValuesAt(position, &n);
-      const auto level = [&](unsigned k) {
-        const int64_t v = k < n ? values[k] : 0;
-        return static_cast<uint8_t>(std::clamp<int64_t>(trueColor ? v : v * 255 / top, 0, 255));
-      };
-      to[0] = level(trueColor ? 2 : 0), to[1] = level(trueColor ? 1 : 0), to[2] = level(0);
-    }
-  }
+  const std::vector<uint8_t> rgb = rgbPixels();
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = width;

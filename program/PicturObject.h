@@ -29,6 +29,7 @@
 // elements owned by the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 
@@ -221,6 +222,14 @@ class KeptCounts {
 // limit they need under 2 MB of an 8 MB stack, and under 5 MB in the
 // AddressSanitizer build.
 inline constexpr unsigned kMaxTextDepth = 10000;
+
+// The longest program text evopic reads back (from a checkpoint; a seeding
+// file's texts are bounded lower). A program that redraws a whole target
+// point by point takes about 31 bytes a pixel, so this holds that of a
+// target of some 34 million pixels; a run that holds such a program needs
+// several GB. A longer text is refused rather than read for as long as the
+// file goes on.
+inline constexpr size_t kLongestProgramText = size_t{1} << 30;
 
 // Held by every restore that reads children, for as long as it reads them.
 // ok() is false once the element being read lies deeper than the thread's

@@ -67,6 +67,11 @@ Environment::~Environment() {
 
 void Environment::start() {
   init();
+  // A first population cut short is not the run's: it breeds nothing from it.
+  if (seedingBrokenOff_) {
+    endedByStop_ = true;
+    return;
+  }
   breed();
 }
 

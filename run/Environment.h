@@ -102,6 +102,12 @@ class Environment {
   void setStopFlag(const volatile std::sig_atomic_t* flag) { stopFlag_ = flag; }
   // Whether the last start() or resume() ended because the flag was set.
   bool endedByStop() const { return endedByStop_; }
+  // Whether best files were to be written since the run was built and none
+  // of them could be: nothing of the run's progress is saved.
+  bool lostEveryBest() const { return bestLost_ && !bestWritten_; }
+  // Whether the flag was set while the seeding file was read, which then
+  // stopped: the first population is not whole, and the run bred nothing.
+  bool seedingBrokenOff() const { return seedingBrokenOff_; }
   // Writes a checkpoint to path at the first step boundary after each
   // everySeconds from now on; one that cannot be written is warned of, once,
   // and the run goes on.
@@ -264,6 +270,13 @@ class Environment {
   bool isErasable(double goodness) const;
   void updateEliteList(double goodness);
   void writeBestFiles(const Individual& individual, const Score& score);
+  // Counts a write of a best file, done or failed.
+  void noteBestWrite(bool written);
+  // The warning, once at start, for a best picture name that selects no
+  // format: the run goes on without the picture.
+  void warnOfUnwrittenPicture();
+  bool bestWritten_ = false;
+  bool bestLost_ = false;
   // name, or name under the output folder when it is relative.
   std::string outputPath(const char* name) const;
   std::string outputFolder_;
@@ -280,6 +293,7 @@ class Environment {
   bool endedByRmse_ = false;
   const volatile std::sig_atomic_t* stopFlag_ = nullptr;
   bool endedByStop_ = false;
+  bool seedingBrokenOff_ = false;
   // Breeding steps until the end, a budget or a stop (Environment.cpp).
   void breed();
   // Whether the run ends at this step boundary without reaching its end.

@@ -1,13 +1,14 @@
 #include "run/checkpoint.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "config/parameter_table.h"
 #include "picture/atomic_file.h"
+#include "picture/bounded_read.h"
 
 namespace evopic {
 namespace {
@@ -350,18 +351,40 @@ bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err
 }
 
 bool writeCheckpoint(const std::string& path, const RunState& state, std::string* err) {
-  if (replaceFile(path, formatCheckpoint(state))) return true;
-  *err = "cannot write the checkpoint " + path;
+  // The identifier and goodness before a program's text take under 64 bytes.
+  for (const SavedIndividual& individual : state.population) {
+    if (individual.text.size() + 64 > kMaxCheckpointLine) {
+      *err = "cannot write the checkpoint " + path + ": a program's text is longer than the " +
+             sizeText(kMaxCheckpointLine) + " a checkpoint line may hold";
+      return false;
+    }
+  }
+  const std::string bytes = formatCheckpoint(state);
+  if (bytes.size() > kMaxCheckpointBytes) {
+    *err = "cannot write the checkpoint " + path + ": it would be larger than the " +
+           sizeText(kMaxCheckpointBytes) + " a checkpoint may hold";
+    return false;
+  }
+  if (replaceFile(path, bytes)) return true;
+  *err = "cannot write the checkpoint " + path + ": " + std::strerror(errno);
   return false;
 }
 
-bool readCheckpoint(const std::string& path, RunState* state, std::string* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = "it cannot be opened";
-    return false;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
+                    const volatile std::sig_atomic_t* stop) {
+  ReadLimits limits;
+  limits.maxBytes = kMaxCheckpointBytes;
+  limits.maxLine = kMaxCheckpointLine;
+  limits.stop = stop;
+  // Anything else (a picture, a device that never ends) is refused at its
+  // first bytes.
+  const std::string head = std::string(kMagic) + '\n';
+  limits.vet = [&head](const std::string& read) -> std::string {
+    if (read.compare(0, head.size(), head, 0, std::min(read.size(), head.size())) == 0) return "";
+    return "it is not a checkpoint (its first line is not \"" + std::string(kMagic) + "\")";
+  };
+  std::string bytes;
+  if (!readWholeFile(path, limits, &bytes, err)) return false;
   if (parseCheckpoint(bytes, state, err)) return true;
   *err = "it is " + *err;
   return false;

@@ -27,11 +27,13 @@
 // Nothing here owns anything beyond its own values.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "config/parameter.h"
+#include "program/PicturObject.h"
 #include "random/mersenne.h"
 
 namespace evopic {
@@ -71,12 +73,25 @@ std::string withChecksum(const std::string& body);
 // do not hold a whole checkpoint of this version.
 bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err);
 
+// The largest line and the largest file a checkpoint may have: a line holds
+// a program's text (up to kLongestProgramText, less the identifier and
+// goodness before it). The reader takes in no more, so a file that never
+// ends is refused rather than read until memory runs out; the writer refuses
+// to write a larger checkpoint, so every checkpoint a run writes can be
+// resumed.
+inline constexpr uint64_t kMaxCheckpointLine = kLongestProgramText;
+inline constexpr uint64_t kMaxCheckpointBytes = uint64_t{16} << 30;
+
 // Writes the checkpoint atomically (the old file stays whole until the new
-// one replaces it); false with *err when it could not be written.
+// one replaces it); false with *err when it could not be written ("cannot
+// write the checkpoint PATH: " and the system's reason).
 bool writeCheckpoint(const std::string& path, const RunState& state, std::string* err);
 // Reads and parses the file at path; false with *err ("it is " and the
-// damage parseCheckpoint names, or "it cannot be opened").
-bool readCheckpoint(const std::string& path, RunState* state, std::string* err);
+// damage parseCheckpoint names, "it cannot be opened: " and the system's
+// reason, or a limit above broken). Reading stops early, with *err "reading
+// it was broken off", once *stop (when not null) is not 0.
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
+                    const volatile std::sig_atomic_t* stop = nullptr);
 
 // The first parameter in which the records a and b differ, named as the
 // parameter file's keys name it ("populationSize", "operationWeight[3]") or

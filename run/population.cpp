@@ -2,7 +2,9 @@
 // elite list), erasure in inverse proportion to goodness with the elite
 // spared, and selection in proportion to goodness.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -26,6 +28,11 @@ size_t walkTo(const std::vector<Individual*>& population, long double r, Weight 
   }
   return population.size() - 1;
 }
+
+// The system's reason for a write that failed, read from errno, which the
+// writer cleared before it began; a failure of no system call (a picture
+// that could not be encoded) leaves it 0.
+std::string writeFailure() { return errno != 0 ? std::strerror(errno) : "it could not be encoded"; }
 
 }  // namespace
 
@@ -96,19 +103,42 @@ std::string Environment::outputPath(const char* name) const {
   return outputFolder_ + "/" + name;
 }
 
+void Environment::noteBestWrite(bool written) {
+  if (written) {
+    bestWritten_ = true;
+  } else {
+    bestLost_ = true;
+  }
+}
+
+void Environment::warnOfUnwrittenPicture() {
+  const char* name = parameters_.bestPictureFile();
+  if (*name == '\0' || PicturMatrix::formatOf(name) != PicturMatrix::FileFormat::kNone) return;
+  warn(std::string("the best picture file ") + name +
+       " is not written: its name ends in none of .bmp, .btx, .png, .jpg and .jpeg");
+  warnedBestPicture_ = true;
+}
+
 void Environment::writeBestFiles(const Individual& individual, const Score& score) {
   const std::string picturePath = outputPath(parameters_.bestPictureFile());
   const char* pictureFile = picturePath.c_str();
-  // A program over the time limit was not drawn, and its picture is not written.
+  // A program over the time limit was not drawn, and its picture is not
+  // written; nor is a picture whose name selects no format (said at start).
   if (score.drawn) {
     if (*parameters_.bestPictureFile() == '\0') {
       if (!warnedBestPicture_) {
         warn("no best picture file is named; best pictures are not written");
         warnedBestPicture_ = true;
       }
-    } else if (!scorer_.canvas().store(pictureFile) && !warnedBestPicture_) {
-      warn(std::string("cannot write the best picture file ") + pictureFile);
-      warnedBestPicture_ = true;
+    } else if (PicturMatrix::formatOf(pictureFile) != PicturMatrix::FileFormat::kNone) {
+      errno = 0;
+      const bool written = scorer_.canvas().store(pictureFile);
+      noteBestWrite(written);
+      if (!written && !warnedBestPicture_) {
+        warn(std::string("cannot write the best picture file ") + pictureFile + ": " +
+             writeFailure());
+        warnedBestPicture_ = true;
+      }
     }
   }
 
@@ -125,10 +155,12 @@ void Environment::writeBestFiles(const Individual& individual, const Score& scor
   // of the old file at once, so a reader never meets half a line.
   const std::string line =
       formatBestLine(textOf(*individual.program), individual.goodness, score, individual.ident);
+  errno = 0;
   const bool written = parameters_.appendBestProgram() ? evopic::appendLine(programFile, line)
                                                        : evopic::replaceFile(programFile, line);
+  noteBestWrite(written);
   if (!written && !warnedBestProgram_) {
-    warn(std::string("cannot write the best program file ") + programFile);
+    warn(std::string("cannot write the best program file ") + programFile + ": " + writeFailure());
     warnedBestProgram_ = true;
   }
 }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "run/Environment.h"
@@ -130,7 +132,8 @@ void Environment::cutBestProgramFile(int64_t bytes) const {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) return;
   if (static_cast<int64_t>(status.st_size) > bytes && ::truncate(file.c_str(), bytes) != 0) {
-    warn("cannot cut the best program file " + file + " back to its length at the checkpoint");
+    warn("cannot cut the best program file " + file +
+         " back to its length at the checkpoint: " + std::strerror(errno));
   }
 }
 

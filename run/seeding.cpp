@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/bounded_read.h"
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/growing_tree.h"
@@ -25,8 +26,13 @@
 namespace {
 
 // A seeding text longer than this is dropped as malformed: the file is not
-// trusted. (The reader bounds the nesting itself.)
+// trusted. (The reader bounds the nesting itself.) Nor is a file that never
+// ends: reading stops, with a warning, where kMaxGap passes without the
+// start of a program (a legible file holds at most a score line between
+// two), or where a dropped text runs on past the longest program text
+// evopic reads at all.
 constexpr size_t kMaxProgramText = size_t{16} << 20;
+constexpr size_t kMaxGap = size_t{16} << 20;
 
 // How far past the programs it reads the seeding file is looked through to
 // count the programs it holds: the count costs one pass over at most this
@@ -152,6 +158,7 @@ PicturObject* Environment::newWholePictureProgram() const {
 }
 
 void Environment::init() {
+  warnOfUnwrittenPicture();
   if (parameters_.storedProgramSeeds() != 0) {
     if (looksLikeBestProgramFile(parameters_.seedProgramFile())) {
       warn(std::string("the seeding file ") + parameters_.seedProgramFile() +
@@ -162,6 +169,7 @@ void Environment::init() {
     if (!load(parameters_.seedProgramFile(), parameters_.storedProgramSeeds(), &err)) {
       warn(err + "; going on without stored programs");
     }
+    if (seedingBrokenOff_) return;
   }
   for (uint32_t i = 0; i < parameters_.randomPointSeeds(); ++i) insertObject(newRandomPoint());
   for (uint32_t i = 0; i < parameters_.targetPointSeeds(); ++i) {
@@ -185,48 +193,67 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
     *err = std::string("cannot open the seeding file ") + fileName + ": " + std::strerror(errno);
     return false;
   }
+  // Why reading stops before count programs, when it does.
+  std::string cutShort;
   std::string text;
   unsigned cut = 0;  // programs cut out of the file
+  size_t length = 0;  // of the program being cut out, kept or not
+  bool tooLong = false;
+  // Appends c to the program text; false once reading must stop: a dropped
+  // text runs on without end, or a signal asks the run to end (looked at
+  // after every MiB).
+  const auto append = [&](int c) {
+    if (text.size() < kMaxProgramText) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+    if (++length > kLongestProgramText) {
+      cutShort = "holds a program text longer than " + evopic::sizeText(kLongestProgramText);
+    } else if (length % (size_t{1} << 20) == 0 && stopFlag_ != nullptr && *stopFlag_ != 0) {
+      cutShort = "was not read to its end";
+      seedingBrokenOff_ = true;
+    }
+    return cutShort.empty();
+  };
   for (unsigned i = 0; i < count; ++i) {
     // A program starts at the first p, c or f and ends at the ")" that closes
     // its first "("; nothing else is interpreted while it is cut out.
     text.clear();
-    bool tooLong = false;
+    length = 0;
+    tooLong = false;
     long depth = 0;
-    const auto append = [&](int c) {
-      if (text.size() < kMaxProgramText) {
-        text.push_back(static_cast<char>(c));
-      } else {
-        tooLong = true;
-      }
-    };
+    size_t skipped = 0;
     int c;
     do {
-      c = std::fgetc(file);
-    } while (c != EOF && c != 'p' && c != 'c' && c != 'f');
-    if (c == EOF) break;
+      c = getc_unlocked(file);
+    } while (c != EOF && c != 'p' && c != 'c' && c != 'f' && ++skipped <= kMaxGap);
+    if (skipped > kMaxGap) cutShort = "holds " + evopic::sizeText(kMaxGap) + " without a program";
+    if (c == EOF || !cutShort.empty()) break;
     append(c);
     do {
-      c = std::fgetc(file);
-      if (c != EOF) append(c);
-    } while (c != EOF && c != '(');
-    if (c == EOF) break;
+      c = getc_unlocked(file);
+    } while (c != EOF && append(c) && c != '(');
+    if (c == EOF || !cutShort.empty()) break;
     depth = 1;
     while (depth > 0) {
-      c = std::fgetc(file);
-      if (c == EOF) break;
-      append(c);
+      c = getc_unlocked(file);
+      if (c == EOF || !append(c)) break;
       if (c == '(') ++depth;
       if (c == ')') --depth;
     }
     // A program cut off by the end of the file is dropped, and so is the rest.
-    if (c == EOF) break;
+    if (c == EOF || !cutShort.empty()) break;
     ++cut;
     if (tooLong) continue;
     if (PicturObject* program = programFromText(text)) insertObject(program);
   }
   if (cut == count && count > 0) warnOfUnreadPrograms(fileName, count, file);
   std::fclose(file);
+  if (!cutShort.empty() && !seedingBrokenOff_) {
+    warn(std::string("the seeding file ") + fileName + " " + cutShort +
+         "; the rest of it is not read");
+  }
   return true;
 }
 

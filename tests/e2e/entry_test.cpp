@@ -280,6 +280,106 @@ TEST(Entry, ATurnedPhotographIsSetUpright) {
 }
 #endif
 
+// What the run could not write, and a checkpoint it could not resume from,
+// stop the program before the run starts: status 1, the reason, and no run
+// log beyond the parameter file's line.
+TEST(Entry, RefusedBeforeTheRunStarts) {
+  ScratchDir dir("entry_refused");
+  testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
+  std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero"));
+  // Replacing the picture would put a plain file in the device's place.
+  std::filesystem::create_symlink("/dev/null", dir.file("device.bmp"));
+  const std::string notChecked = "; give --checkpoint a file in a folder evopic can write\n";
+  const struct {
+    const char* args;
+    const char* picture;
+    const char* program;
+    std::string err;
+  } cases[] = {
+      {"--checkpoint folder", "best.bmp", "best.txt",
+       "evopic: cannot write the checkpoint folder: Is a directory" + notChecked},
+      {"--checkpoint missing/run.ckpt", "best.bmp", "best.txt",
+       "evopic: cannot write the checkpoint missing/run.ckpt: No such file or directory" +
+           notChecked},
+      {"", "missing/best.bmp", "best.txt",
+       "evopic: cannot write the best picture file missing/best.bmp: No such file or directory; "
+       "change bestPictureFile or its folder\n"},
+      {"", "best.bmp", "folder",
+       "evopic: cannot write the best program file folder: Is a directory; change "
+       "bestProgramFile or its folder\n"},
+      {"", "device.bmp", "best.txt",
+       "evopic: cannot write the best picture file device.bmp: it is not a plain file; change "
+       "bestPictureFile or its folder\n"},
+      {"--resume folder", "best.bmp", "best.txt",
+       "evopic: cannot resume from folder: it cannot be opened: Is a directory\n"},
+      {"--resume zero", "best.bmp", "best.txt",
+       "evopic: cannot resume from zero: it is not a checkpoint (its first line is not \"evopic "
+       "checkpoint\")\n"},
+  };
+  for (const auto& c : cases) {
+    Parameter p = quietRun("target.bmp");
+    p.setBestPictureFile(c.picture);
+    p.setBestProgramFile(c.program);
+    testsupport::writeParameterFile(dir, "run.par", p);
+    CommandResult r = evopic(dir, std::string("run.par ") + c.args);
+    EXPECT_EQ(r.status, 1) << c.args << c.picture << c.program;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "reading from file : run.par\n");
+  }
+  EXPECT_FALSE(dir.exists("missing"));
+}
+
+// Best files that cannot be written as asked: a picture name of no format
+// is said at start and the run goes on; a .jpg is a JPEG; a run whose every
+// write failed ends with status 1. Each warning gives the system's reason.
+TEST(Entry, BestFilesThatCannotBeWritten) {
+  ScratchDir dir("entry_best_files");
+  testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
+                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
+  const struct {
+    const char* picture;
+    const char* program;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"", "/dev/full", 1,
+       "evopic: no best picture file is named; best pictures are not written\n"
+       "evopic: cannot write the best program file /dev/full: No space left on device\n"
+       "evopic: nothing of the run was saved: no best picture or best program file could be "
+       "written (the warnings above say why)\n"},
+      {"best.gif", "best.txt", 0,
+       "evopic: the best picture file best.gif is not written: its name ends in none of .bmp, "
+       ".btx, .png, .jpg and .jpeg\n"},
+#ifdef EVOPIC_HAVE_JPEG
+      {"best.jpg", "best.txt", 0, ""},
+#endif
+  };
+  for (const auto& c : cases) {
+    Parameter p = quietRun("target.bmp");
+    p.setTargetPointSeeds(1);
+    p.setMaxIndividuals(1);
+    p.setBestPictureFile(c.picture);
+    p.setBestProgramFile(c.program);
+    p.setAppendBestProgram(true);
+    testsupport::writeParameterFile(dir, "run.par", p);
+    CommandResult r = evopic(dir, "run.par");
+    EXPECT_EQ(r.status, c.status) << c.picture;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(dir.exists("best.gif"));
+  EXPECT_EQ(dir.read("best.txt").find("p(("), 0u);
+#ifdef EVOPIC_HAVE_JPEG
+  EXPECT_EQ(dir.read("best.jpg").substr(0, 3), "\xff\xd8\xff");
+  testing::internal::CaptureStdout();
+  PicturMatrix jpeg(dir.file("best.jpg").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(jpeg.getLength(0), 2u);
+  EXPECT_EQ(jpeg.getLength(1), 3u);
+#endif
+}
+
 // Fitness weights that cannot give a positive finite goodness stop the
 // program before the run is built.
 TEST(Entry, UnusableWeightsAreRefused) {

@@ -6,13 +6,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/parameter.h"
 #include "tests/support/command_run.h"
@@ -58,6 +63,29 @@ int exitStatus(pid_t pid) {
   int raw = 0;
   if (waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
   return WEXITSTATUS(raw);
+}
+
+// The words of args, split at blanks.
+std::vector<std::string> split(const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Opens the pipe for writing once a reader has opened it; -1 once the
+// process has ended (it is left to be waited for).
+int openForWriting(const std::string& pipe, pid_t pid) {
+  for (;;) {
+    const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) return fd;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      return -1;
+    }
+    std::this_thread::yield();
+  }
 }
 
 // Sends signal once the run has written its first best program.
@@ -149,13 +177,112 @@ TEST(Interruption, ResumeRefusesAnotherRunsCheckpoint) {
       {"run.par --resume future",
        "evopic: cannot resume from future: it is made by another format version (version 9; "
        "this evopic reads version 1)\n"},
-      {"run.par --resume missing", "evopic: cannot resume from missing: it cannot be opened\n"},
+      {"run.par --resume missing",
+       "evopic: cannot resume from missing: it cannot be opened: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.message) << c.args;
+    // A run that never started leaves no log of one.
+    EXPECT_EQ(r.out.find("time :"), std::string::npos) << c.args << r.out;
   }
+}
+
+// A checkpoint that cannot be written when a signal ends the run is not
+// offered for resuming: the run says that none was saved, and why. The
+// default checkpoint is checked at start too, with a warning only.
+TEST(Interruption, ACheckpointNotWrittenIsNotOffered) {
+  const struct {
+    const char* args;
+    const char* warning;
+    const char* end;
+  } cases[] = {
+      {"run.par",
+       "evopic: an interruption cannot save a checkpoint: cannot write run.par.checkpoint: Is a "
+       "directory; give --checkpoint FILE to save it elsewhere\n",
+       "; no checkpoint was saved: cannot write the checkpoint run.par.checkpoint: Is a "
+       "directory\n"},
+      {"run.par --checkpoint gone/run.ckpt", "",
+       "; no checkpoint was saved: cannot write the checkpoint gone/run.ckpt: No such file or "
+       "directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchDir dir("checkpoint_not_written");
+    prepare(dir);
+    std::filesystem::create_directory(dir.file("run.par.checkpoint"));
+    std::filesystem::create_directory(dir.file("gone"));
+    const pid_t pid = startEvopic(dir, split(c.args));
+    while (!dir.exists("best.txt")) std::this_thread::yield();
+    std::filesystem::remove(dir.file("gone"));
+    kill(pid, SIGINT);
+    ASSERT_EQ(exitStatus(pid), 130);
+    const std::string err = dir.read(".stderr");
+    EXPECT_EQ(err.rfind(c.warning, 0), 0u) << err;
+    EXPECT_NE(err.find("interrupted at individual "), std::string::npos) << err;
+    EXPECT_EQ(err.substr(err.size() - std::strlen(c.end)), c.end) << err;
+    EXPECT_EQ(err.find("resume with"), std::string::npos) << err;
+  }
+}
+
+// A signal while a file is read that may not end (a pipe, here) ends evopic
+// at once: nothing is resumed or bred, no checkpoint is written.
+TEST(Interruption, ASignalWhileLoadingEndsWithoutWriting) {
+  const struct {
+    const char* args;
+    bool seeding;  // the pipe is the seeding file, else the checkpoint
+    const char* head;
+    int signal;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"run.par --resume pipe", false, "evopic checkpoint\nversion 1\nparameters ", SIGTERM, 143,
+       "evopic: interrupted while reading the checkpoint pipe; nothing was written\n"},
+      {"run.par", true, "p(", SIGINT, 130,
+       "evopic: interrupted while reading the seeding file pipe; no checkpoint was written "
+       "(breeding had not begun)\n"},
+  };
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchDir dir("interrupted_loading");
+    testsupport::writeGradedTarget(dir.file("target.bmp"));
+    Parameter p = longRun();
+    if (c.seeding) {
+      p.setStoredProgramSeeds(1);
+      p.setSeedProgramFile("pipe");
+    }
+    testsupport::writeParameterFile(dir, "run.par", p);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const pid_t pid = startEvopic(dir, split(c.args));
+    // Feeds the pipe to every reader evopic opens on it (the seeding file is
+    // looked into first) until evopic ends; the signal goes once a reader has
+    // had 4 MiB. A reader gets at most 512 MiB, so one that never stops
+    // still ends.
+    // A reader that comes in anywhere in the seeding file's stream meets one
+    // program that never closes.
+    std::string block(size_t{1} << 20, '0');
+    for (size_t i = 0; c.seeding && i < block.size(); i += 2) block.replace(i, 2, "p(");
+    bool signalled = false;
+    for (int fd; (fd = openForWriting(dir.file("pipe"), pid)) >= 0;) {
+      fcntl(fd, F_SETFL, 0);
+      bool open = write(fd, c.head, std::strlen(c.head)) > 0;
+      for (int mib = 0; open && mib < 512; ++mib) {
+        open = write(fd, block.data(), block.size()) > 0;
+        if (mib == 4 && !signalled) signalled = kill(pid, c.signal) == 0;
+      }
+      close(fd);
+    }
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(exitStatus(pid), c.status);
+    EXPECT_EQ(dir.read(".stderr"), c.err);
+    EXPECT_FALSE(dir.exists("run.par.checkpoint"));
+    if (!c.seeding) {
+      EXPECT_EQ(dir.read(".stdout"), "reading from file : run.par\n");
+    }
+  }
+  std::signal(SIGPIPE, SIG_DFL);
 }
 
 // The whole-picture seed of a 128 x 128 target is a program deeper than the

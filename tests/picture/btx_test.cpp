@@ -167,15 +167,18 @@ TEST(PictureFile, ExtensionChoosesTheFormat) {
       {"st.x.btx", kBtx}, {"btx", kBtx},        {"ab", kNone},       {"x", kNone},
       {"a.bmp.txt", kNone}, {"a.pngx", kNone},  {"a.jpe", kNone},
   };
-  const char* starts[] = {"", "BM", "1;1;\n0\n", "\x89PNG", ""};
-  const unsigned components[] = {0, 3, 1, 3, 0};
+  const char* starts[] = {"", "BM", "1;1;\n0\n", "\x89PNG", "\xff\xd8\xff"};
+  const unsigned components[] = {0, 3, 1, 3, 3};
   inScratchDirectory([&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       std::remove(c.name);
       const PicturMatrix picture = rgbPicture(1, 1);
-      // JPEG is read, not written.
+#ifdef EVOPIC_HAVE_JPEG
+      const bool written = c.format != kNone;
+#else
       const bool written = c.format != kNone && c.format != kJpeg;
+#endif
       EXPECT_EQ(picture.store(c.name), written);
       const std::string file = readFile(c.name);
       EXPECT_EQ(file.substr(0, std::strlen(starts[c.format])), starts[c.format]);

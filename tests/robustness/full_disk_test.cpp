@@ -66,7 +66,8 @@ TEST(FullDisk, FilesKeepTheirLastWholeVersion) {
   EXPECT_EQ(dir.read("best.bmp"), "old picture");
   state.population.assign(100, {1, 1.0, std::string(1000, 'c')});
   EXPECT_FALSE(evopic::writeCheckpoint(dir.file("run.checkpoint"), state, &err));
-  EXPECT_EQ(err, "cannot write the checkpoint " + dir.file("run.checkpoint"));
+  EXPECT_EQ(err, "cannot write the checkpoint " + dir.file("run.checkpoint") +
+                     ": No space left on device");
   EXPECT_EQ(dir.read("run.checkpoint"), checkpoint);
   // No temporary file is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -105,10 +106,17 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("cannot write the best picture file"), 1u) << text;
-  EXPECT_EQ(count("cannot write the best program file"), 1u) << text;
-  EXPECT_EQ(
-      count("cannot write the checkpoint " + dir.file("run.checkpoint") + "; the run goes on"), 1u)
+  EXPECT_EQ(count("cannot write the best picture file " + dir.file("best.bmp") +
+                  ": No space left on device"),
+            1u)
+      << text;
+  EXPECT_EQ(count("cannot write the best program file " + dir.file("best.txt") +
+                  ": No space left on device"),
+            1u)
+      << text;
+  EXPECT_EQ(count("cannot write the checkpoint " + dir.file("run.checkpoint") +
+                  ": No space left on device; the run goes on"),
+            1u)
       << text;
   // Whatever reached the disk is whole lines.
   const std::string best = dir.read("best.txt");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <string>
 
@@ -119,6 +120,38 @@ TEST(Checkpoint, RefusesDamageAndNamesIt) {
     EXPECT_FALSE(evopic::parseCheckpoint(c.bytes, &state, &err)) << c.what;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
   }
+}
+
+// Files that are no checkpoint are refused with the reason, at once for one
+// that never ends, and a read that a signal breaks off stops.
+TEST(Checkpoint, ReadRefusesWhatIsNoCheckpointFile) {
+  testsupport::RunDir dir;
+  const std::string good = dir.file("good");
+  std::string err;
+  ASSERT_TRUE(evopic::writeCheckpoint(good, sampleState(), &err)) << err;
+  dir.write("picture.bmp", "BM" + std::string(100, '\0'));
+  const struct {
+    std::string path;
+    std::sig_atomic_t stop;
+    const char* message;
+  } cases[] = {
+      {good, 0, ""},
+      {dir.path(), 0, "it cannot be opened: Is a directory"},
+      {dir.file("missing"), 0, "it cannot be opened: No such file or directory"},
+      {"/dev/zero", 0, "it is not a checkpoint (its first line is not \"evopic checkpoint\")"},
+      {dir.file("picture.bmp"), 0,
+       "it is not a checkpoint (its first line is not \"evopic checkpoint\")"},
+      {good, SIGTERM, "reading it was broken off"},
+  };
+  for (const auto& c : cases) {
+    RunState state;
+    err.clear();
+    EXPECT_EQ(evopic::readCheckpoint(c.path, &state, &err, &c.stop), *c.message == '\0') << c.path;
+    EXPECT_EQ(err, c.message) << c.path;
+  }
+  EXPECT_FALSE(evopic::writeCheckpoint(dir.file("missing/run.checkpoint"), sampleState(), &err));
+  EXPECT_EQ(err, "cannot write the checkpoint " + dir.file("missing/run.checkpoint") +
+                     ": No such file or directory");
 }
 
 // Every cut and every changed byte is found.

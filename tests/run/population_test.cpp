@@ -258,14 +258,19 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
     const char* picture;
     const char* program;
     const char* warnings;
+    bool lost;  // nothing could be saved
   };
   const Case cases[] = {
       {"/nonexistent-evopic/best.bmp", "/nonexistent-evopic/best.txt",
-       "cannot write the best picture file /nonexistent-evopic/best.bmp\n"
-       "cannot write the best program file /nonexistent-evopic/best.txt\n"},
+       "cannot write the best picture file /nonexistent-evopic/best.bmp: No such file or "
+       "directory\n"
+       "cannot write the best program file /nonexistent-evopic/best.txt: No such file or "
+       "directory\n",
+       true},
       {"", "",
        "no best picture file is named; best pictures are not written\n"
-       "no best program file is named; best programs are not written\n"},
+       "no best program file is named; best programs are not written\n",
+       false},
   };
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) {
@@ -278,6 +283,7 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
     admit(bench.run(), {1, 2, 3});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the run prints nothing itself";
     EXPECT_EQ(recorder.warnings, c.warnings);
+    EXPECT_EQ(bench.run().lostEveryBest(), c.lost);
     EXPECT_EQ(bench.run().getNumberOfIndividuals(), 3u);
     EXPECT_EQ(bench.run().getBestGoodness(), 3);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,64 @@ TEST(Load, DropsAnOversizedTextAndReadsOn) {
   std::string err;
   EXPECT_TRUE(bench.run().load(file.c_str(), 2, &err)) << err;
   EXPECT_EQ(texts(bench.run()), std::vector<std::string>{"p((6,7),(8,9,10))"});
+}
+
+// A seeding file that never ends is not read for ever: the reading stops
+// with the reason, and so does a read a signal breaks off.
+TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
+  const std::string a = "p((1,2),(3,4,5))";
+  const std::string b = "p((0,0),(1,1,1))";
+  const std::string twoMegabytes(size_t{2} << 20, ' ');
+  struct Case {
+    const char* what;
+    const char* path;  // null: seeds.txt with content
+    std::string content;
+    bool stopAsked;
+    bool loaded;
+    std::string message;  // err when not loaded, else the warnings; FILE is the file's name
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a device without end",
+       "/dev/zero",
+       "",
+       false,
+       true,
+       "the seeding file FILE holds 16 MiB without a program; the rest of it is not read\n",
+       {}},
+      {"16 MiB without a program",
+       nullptr,
+       a + std::string((size_t{16} << 20) + 1, '.') + b,
+       false,
+       true,
+       "the seeding file FILE holds 16 MiB without a program; the rest of it is not read\n",
+       {a}},
+      {"a signal while a long program is read",
+       nullptr,
+       a + "p(" + twoMegabytes + "(6,7),(8,9,9))" + b,
+       true,
+       true,
+       "",
+       {a}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeededRun bench;
+    const std::string file = c.path ? c.path : bench.dir().file("seeds.txt");
+    if (!c.path) std::ofstream(file, std::ios::binary) << c.content;
+    testsupport::WarningRecorder recorder;
+    bench.run().setObserver(&recorder);
+    const std::sig_atomic_t stop = c.stopAsked ? SIGINT : 0;
+    bench.run().setStopFlag(&stop);
+    std::string err;
+    EXPECT_EQ(bench.run().load(file.c_str(), 5, &err), c.loaded);
+    std::string message = c.message;
+    const size_t at = message.find("FILE");
+    if (at != std::string::npos) message.replace(at, 4, file);
+    EXPECT_EQ(c.loaded ? recorder.warnings : err, message);
+    EXPECT_EQ(texts(bench.run()), c.expected);
+    EXPECT_EQ(bench.run().seedingBrokenOff(), c.stopAsked);
+  }
 }
 
 // A seeding file that cannot be read, missing or a folder, is warned of with

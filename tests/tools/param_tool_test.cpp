@@ -239,10 +239,12 @@ TEST(ParamTool, BuildWarnsAboutWhatDoesNotWorkAsWritten) {
        w + "targetPictureFile \"photo.gif\" does not end in .bmp, .btx, .png, .jpg or .jpeg; "
            "evopic will not read it\n"},
       {"distanceWeight = 1\ntargetPictureFile = \"PHOTO.JPG\"\n" + weights("1, 0, 0, 0"), ""},
-      {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"),
-       w + "bestPictureFile \"best.jpg\" does not end in .bmp, .btx or .png; evopic will not "
-           "write it\n"},
+      {good + "bestPictureFile = \"best.gif\"\n" + weights("1, 0, 0, 0"),
+       w + "bestPictureFile \"best.gif\" does not end in .bmp, .btx, .png, .jpg or .jpeg; evopic "
+           "will not write it\n"},
       {good + "bestPictureFile = \"best.png\"\n" + weights("1, 0, 0, 0"), ""},
+      {good + "bestPictureFile = \"best.jpg\"\n" + weights("1, 0, 0, 0"), ""},
+      {good + "bestPictureFile = \"BEST.JPEG\"\n" + weights("1, 0, 0, 0"), ""},
       {"distanceWeight = 1\ntargetPictureFile = \"t.btx\"\nbestPictureFile = \"best.bmp\"\n" +
            weights("1, 0, 0, 0"),
        w + "bestPictureFile \"best.bmp\" is a bmp, but the target \"t.btx\" is a two-colour btx "

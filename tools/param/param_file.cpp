@@ -88,9 +88,10 @@ std::vector<std::string> parameterWarnings(const Parameter& p) {
   }
   const std::string best = p.bestPictureFile();
   const Format bestFormat = PicturMatrix::formatOf(best.c_str());
-  if (!best.empty() && (bestFormat == Format::kNone || bestFormat == Format::kJpeg)) {
-    warnings.push_back("bestPictureFile \"" + best +
-                       "\" does not end in .bmp, .btx or .png; evopic will not write it");
+  if (!best.empty() && bestFormat == Format::kNone) {
+    warnings.push_back(
+        "bestPictureFile \"" + best +
+        "\" does not end in .bmp, .btx, .png, .jpg or .jpeg; evopic will not write it");
   }
   // A bmp holds pixels of three 8-bit components; a btx target's pictures
   // have one component of two values.
