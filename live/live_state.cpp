@@ -31,3 +31,8 @@ std::vector<LiveSample> LiveState::samples() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return samples_;
 }
+
+void LiveState::clearSamples() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  samples_.clear();
+}

@@ -40,6 +40,9 @@ class LiveState {
   void publish(const LiveFigures& figures);
   // The run has ended: the page stops counting.
   void finish();
+  // Forgets the samples, for a reader that publishes a run's history again
+  // from its start.
+  void clearSamples();
 
   LiveFigures figures() const;
   std::vector<LiveSample> samples() const;

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/parameter.h"
@@ -31,6 +33,11 @@
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
+
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+#include <httplib.h>
+#include <signal.h>
+#endif
 
 #ifdef EVOPIC_WEBP_DECODER
 #include <webp/demux.h>
@@ -502,6 +509,65 @@ TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
   EXPECT_EQ(dir_.read("seeds.txt").substr(0, entries.back().text.size() + 1),
             entries.back().text + "\n");
 }
+
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+// A finished run shown live from its folder: the page's figures are those of
+// the history's newest entry, its plot one point an entry, its picture the
+// run's best picture. Ends at SIGINT.
+TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
+  ScratchDir run("report_served");
+  std::filesystem::copy_file(dir_.file("target.bmp"), run.file("target.bmp"));
+  run.write("run.par", dir_.read("run.par"));
+  ASSERT_EQ(testsupport::runIn(run, EVOPIC_BINARY, "run.par --history history").status, 0);
+  std::vector<evopic::HistoryEntry> entries;
+  {
+    evopic::HistoryReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(run.file("history"), &error)) << error;
+    evopic::HistoryEntry entry;
+    while (reader.next(&entry, &error, false)) entries.push_back(entry);
+  }
+  ASSERT_GE(entries.size(), 2u);
+
+  // The folder stands for its parameter file: started elsewhere, as a user would.
+  const pid_t served =
+      testsupport::startIn(dir_, EVOPIC_REPORT_TOOL, {run.path(), "--serve", "0"});
+  std::smatch m;
+  const std::regex announced("shown at http://127\\.0\\.0\\.1:([0-9]+)/");
+  std::string err;
+  for (int wait = 0; wait < 200 && !std::regex_search(err, m, announced); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    err = dir_.read(".stderr");
+  }
+  std::string state, picture;
+  if (std::regex_search(err, m, announced)) {
+    httplib::Client client("127.0.0.1", std::stoi(m[1]));
+    if (auto res = client.Get("/state")) state = res->body;
+    if (auto res = client.Get("/best/0")) picture = res->body;
+  }
+  kill(served, SIGINT);
+  EXPECT_EQ(testsupport::waitFor(served), 0);
+  ASSERT_FALSE(state.empty()) << err;
+
+  const evopic::HistoryEntry& last = entries.back();
+  EXPECT_NE(state.find("\"individuals\":" + std::to_string(last.ident) + ","), std::string::npos)
+      << state;
+  EXPECT_NE(state.find("\"greatness\":" + std::to_string(last.greatness) + ","),
+            std::string::npos)
+      << state;
+  char rmse[32];
+  std::snprintf(rmse, sizeof rmse, "\"rmse\":%.6g,", last.rmse);
+  EXPECT_NE(state.find(rmse), std::string::npos) << state;
+  size_t points = 0;
+  for (size_t at = state.find("],["); at != std::string::npos; at = state.find("],[", at + 1)) {
+    ++points;
+  }
+  // Entries whose RMSE repeats the one before make no new point.
+  EXPECT_LE(points + 1, entries.size()) << state;
+  EXPECT_GE(points + 1, 2u) << state;
+  EXPECT_TRUE(picture == run.read("best.bmp")) << "the page shows the run's best picture";
+}
+#endif
 
 // However many entries a history holds and however long their programs, the
 // page stays under 10 MB: a selection is drawn, texts are cut, pictures

@@ -44,6 +44,10 @@
 #include "run/scorer.h"
 #include "tools/report/animation.h"
 #include "tools/report/report.h"
+#include "tools/report/serve.h"
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+#include "live/live_server.h"
+#endif
 
 namespace {
 
@@ -52,6 +56,8 @@ namespace fs = std::filesystem;
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The parameter file a run from a picture (evopic --target) keeps in its folder.
+constexpr const char* kRunParameterFile = "run.par";
 
 // Past this a file is surely no parameter file, and is not read on.
 constexpr size_t kLargestParameterFile = size_t{1} << 20;
@@ -204,10 +210,39 @@ int report(int argc, char** argv) {
                  "parameter file, when there is one; without one the best-program file is read");
   app.add_option("--seeds", seedsPath,
                  "also write the best programs, best first, as a seeding file for a new run");
+  std::string serve;
+  app.add_option("--serve", serve,
+                 "show the run live in a browser at http://ADDR:PORT/ instead of writing a "
+                 "report, until Ctrl-C: its figures from its history, its best picture as it "
+                 "is written (ADDR 127.0.0.1 unless given)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  // A run's folder stands for the parameter file in it, as evopic --target
+  // makes it; the names in the parameters are then relative to the folder.
+  std::error_code ignored;
+  if (fs::is_directory(paramPath, ignored) &&
+      fs::is_regular_file(fs::path(paramPath) / kRunParameterFile, ignored)) {
+    if (runDir == ".") runDir = paramPath;
+    paramPath = (fs::path(paramPath) / kRunParameterFile).string();
+  }
+  std::string serveHost;
+  int servePort = 0;
+  if (!serve.empty()) {
+    std::string why;
+#ifdef EVOPIC_HAVE_LIVE_SERVER
+    LiveServer::parseAddress(serve, &serveHost, &servePort, &why);
+#else
+    why = "--serve is not available: this evopic-report was built without cpp-httplib "
+          "(install libcpp-httplib-dev and build again)";
+#endif
+    if (!why.empty()) {
+      std::cerr << "evopic-report: " << why << '\n';
+      return kExitUsage;
+    }
   }
 
   if (!animationPath.empty() && !animationAvailable()) {
@@ -262,6 +297,16 @@ int report(int argc, char** argv) {
   const std::string upright =
       evopic::orientationNote("the target " + targetName, target.exifOrientation());
   if (!upright.empty()) std::cerr << "evopic-report: " << upright << '\n';
+
+  if (!serve.empty()) {
+    ServedRun served;
+    served.title = paramPath;
+    served.targetFile = inRunDir(inputDir, targetName);
+    served.bestPicture = inRunDir(runDir, parameters.bestPictureFile());
+    served.history = fromHistory ? historyPath : "";
+    served.flatRmse = flatColourRmse(target);
+    return serveRun(served, serveHost, servePort);
+  }
 
   std::vector<BestLine> lines;
   std::vector<std::string> captions;
