@@ -289,7 +289,10 @@ bool LiveServer::start(const std::string& host, int port, std::string* err) {
   }
   port_ = bound;
   refresh();
-  serving_ = std::thread([this] { server_->listen_after_bind(); });
+  serving_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenReturned_ = true;
+  });
   watcher_ = std::thread([this] { watch(); });
   return true;
 }
@@ -301,6 +304,13 @@ void LiveServer::stop() {
   }
   stopped_.notify_all();
   if (watcher_.joinable()) watcher_.join();
-  if (server_) server_->stop();
-  if (serving_.joinable()) serving_.join();
+  if (serving_.joinable()) {
+    // A stop() before the thread listens would be lost, and the thread would
+    // listen for ever: wait until it listens (or has given up).
+    while (!server_->is_running() && !listenReturned_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server_->stop();
+    serving_.join();
+  }
 }

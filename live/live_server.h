@@ -98,6 +98,7 @@ class LiveServer {
 
   std::unique_ptr<httplib::Server> server_;
   std::thread serving_;
+  std::atomic<bool> listenReturned_{false};
   std::thread watcher_;
   std::mutex stopMutex_;
   std::condition_variable stopped_;

@@ -175,6 +175,16 @@ TEST(LiveServer, ThinsItsFramesToABoundedNumber) {
   EXPECT_EQ(s.status("/frame/0"), 200) << "the first frame stays";
 }
 
+TEST(LiveServer, StopsRightAfterItStarts) {
+  // A run refused just after its page is served stops the server at once.
+  LiveState state;
+  for (int k = 0; k < 50; ++k) {
+    LiveServer server(&state, "quick", "", {});
+    std::string err;
+    ASSERT_TRUE(server.start("127.0.0.1", 0, &err)) << err;
+  }
+}
+
 TEST(LiveServer, RefusesAnAddressItCannotBind) {
   LiveState state;
   LiveServer first(&state, "a", "", {});
