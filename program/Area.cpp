@@ -27,9 +27,28 @@ unsigned Area::getNumberOfArea() const { return kept().areas; }
 void Area::addOwnCounts(Counts& counts) const {
   counts.areas += 1;
   counts.digest = Counts::mix(counts.digest, 'A');
+  for (const Vector* v : vectorList) counts.areaBoundVariables += v->getNumberOfVariable();
+  if (!counts.hasFixedTimeNeed()) return;
+  // The sub-object costs the same in every pass: each number of each range
+  // adds its kept sum once.
+  const uint64_t pass = counts.fixedTimeNeed;
+  uint64_t total = 1;
+  for (const Vector* v : vectorList) {
+    const int64_t a = boundOf(v, 1);
+    const int64_t b = boundOf(v, 0);
+    const uint64_t passes = static_cast<uint64_t>(a < b ? b - a : a - b) + 1;
+    // passes < 2^33 and pass < 2^32: the product fits.
+    total += passes * pass;
+    if (total > UINT32_MAX) total = UINT32_MAX;
+  }
+  counts.fixedTimeNeed = static_cast<unsigned>(total);
 }
 
 unsigned Area::getTimeNeed(unsigned limit) const {
+  // With constant ranges here and below, the cost is the kept sum (see
+  // Conc::getTimeNeed).
+  const Counts& c = kept();
+  if (c.hasFixedTimeNeed() && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   // Every number of every range costs the sub-object once (no cap here), but
   // counting stops as soon as the total is above the limit. The total
   // saturates instead of wrapping, so a huge cost never looks cheap.

@@ -49,6 +49,7 @@ PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() con
     c.functions += r.functions;
     c.areas += r.areas;
     c.greatness += r.greatness;
+    c.areaBoundVariables += r.areaBoundVariables;
     c.fixedTimeNeed = Counts::saturatedSum(c.fixedTimeNeed, r.fixedTimeNeed);
     rightDigest = r.digest;
   }
@@ -84,12 +85,12 @@ unsigned Conc::getNumberOfArea() const { return kept().areas; }
 unsigned Conc::getGreatness() const { return kept().greatness; }
 
 unsigned Conc::getTimeNeed(unsigned limit) const {
-  // Without an Area below, the cost is the kept sum (the variables that
-  // measuring would set are set again before anything reads them). Where
-  // that sum is above the limit, the walk finds the total that the early
-  // stop below gives.
+  // Where every range below is constant, the cost is the kept sum (the
+  // variables that measuring would set are set again before anything reads
+  // them). Where that sum is above the limit, the walk finds the total that
+  // the early stop below gives.
   const Counts& c = kept();
-  if (c.areas == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
+  if (c.hasFixedTimeNeed() && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   // Once the left child alone is over the limit the total is too, so the
   // right child is not measured. The total saturates instead of wrapping, so
   // a huge cost never looks cheap.

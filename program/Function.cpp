@@ -46,9 +46,9 @@ double Function::computeValue() const {
 }
 
 unsigned Function::getTimeNeed(unsigned limit) const {
-  // Without an Area below, the cost is the kept sum (see Conc::getTimeNeed).
+  // With constant ranges below, the cost is the kept sum (see Conc::getTimeNeed).
   const Counts& c = kept();
-  if (c.areas == 0 && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
+  if (c.hasFixedTimeNeed() && c.fixedTimeNeed <= limit) return c.fixedTimeNeed;
   uint64_t own = 1;
   for (const Vector* v : vectorList) own += v->getTimeNeed();
   // The sub-object's cost may depend on the variable (an inner Area whose

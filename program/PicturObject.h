@@ -109,10 +109,14 @@ class PicturObject : public GraphicObject {
   struct Counts {
     unsigned values = 0, variables = 0, listVectors = 0, movePoints = 0, objects = 0,
              concs = 0, functions = 0, areas = 0, greatness = 0;
-    // getTimeNeed of a sub-tree without Area elements, which depends on
-    // nothing but its shape: the full sum, saturating at the unsigned range
-    // as getTimeNeed does. No meaning for a sub-tree with an Area.
+    // Variable slots in the ranges of the Area elements of the sub-tree.
+    unsigned areaBoundVariables = 0;
+    // getTimeNeed of a sub-tree whose Area ranges are all constants, which
+    // depends on nothing but the sub-tree itself: the full sum, every pass of
+    // every range counted, saturating at the unsigned range as getTimeNeed
+    // does. No meaning where areaBoundVariables is not 0.
     unsigned fixedTimeNeed = 0;
+    bool hasFixedTimeNeed() const { return areaBoundVariables == 0; }
     // A digest of the kinds of the elements, of whether each Area/Function
     // has list vectors, and of the first slot of each point's position and
     // colour (a constant, or that it is a variable slot): two programs of

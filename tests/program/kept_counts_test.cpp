@@ -232,7 +232,7 @@ unsigned referenceTimeNeed(const PicturObject* e, unsigned limit) {
   return static_cast<unsigned>(total);
 }
 
-// The kept cost of the parts made of points and joins gives the walk's time
+// The kept cost of the parts without ranges over variables gives the walk's time
 // need, the early stop included, at every limit.
 TEST(KeptCounts, TimeNeedAsTheWalkGivesIt) {
   std::mt19937 rng(5);

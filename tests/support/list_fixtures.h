@@ -85,7 +85,8 @@ inline std::string staleCounts(const PicturObject* root) {
     out << "values " << c.values << " variables " << c.variables << " list vectors "
         << c.listVectors << " move points " << c.movePoints << " objects " << c.objects << " concs "
         << c.concs << " functions " << c.functions << " areas " << c.areas << " greatness "
-        << c.greatness << " fixed time need " << c.fixedTimeNeed;
+        << c.greatness << " area bound variables " << c.areaBoundVariables << " fixed time need "
+        << c.fixedTimeNeed;
     return out.str();
   };
   std::vector<const PicturObject*> pending{root};
