@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "program/box_walk.h"
 #include "vector/numeric.h"
 
 int32_t Area::boundOf(const Vector* range, unsigned slot) {
@@ -80,6 +81,13 @@ void Area::makeMatrix(PicturMatrix* picture) const {
 void Area::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (!object || (!last && kept().variables == 0)) return;
   forEachDrawingPass([&](bool lastPass) { object->makeMatrixLast(picture, last && lastPass); });
+}
+
+void Area::drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const {
+  if (!object || (!last && kept().variables == 0)) return;
+  if (drawsNothingIn(*this, region)) return;
+  forEachDrawingPass(
+      [&](bool lastPass) { object->drawWithin(picture, region, last && lastPass); });
 }
 
 void Area::makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const {

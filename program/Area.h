@@ -26,6 +26,7 @@ class Area : public ListObject {
   bool insertAreaVector(unsigned areaNumber, UnderArea* vector) override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixLast(PicturMatrix* picture, bool last) const override;
+  void drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
 
   using ListObject::copy;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "program/box_walk.h"
+
 namespace {
 
 // A child is missing only in a Conc made empty (default constructor,
@@ -51,6 +53,8 @@ PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() con
     c.greatness += r.greatness;
     c.areaBoundVariables += r.areaBoundVariables;
     c.fixedTimeNeed = Counts::saturatedSum(c.fixedTimeNeed, r.fixedTimeNeed);
+    c.box.add(r.box);
+    c.openBox = c.openBox || r.openBox;
     rightDigest = r.digest;
   }
   c.digest = Counts::mix(Counts::mix(c.digest, rightDigest), 'C');
@@ -456,6 +460,13 @@ void Conc::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (!last && kept().variables == 0) return;
   left->makeMatrixLast(picture, last);
   right->makeMatrixLast(picture, last);
+}
+
+void Conc::drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const {
+  if (!last && kept().variables == 0) return;
+  if (drawsNothingIn(*this, region)) return;
+  left->drawWithin(picture, region, last);
+  right->drawWithin(picture, region, last);
 }
 
 // Text form ---------------------------------------------------------------

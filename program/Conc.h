@@ -77,6 +77,8 @@ class Conc : public PicturObject {
   PicturObject* copyElement(unsigned objectNumber) const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixLast(PicturMatrix* picture, bool last) const override;
+  void drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const override;
+  bool changedSinceCopy() const override { return kept_.changed(); }
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "program/box_walk.h"
+
 Function* Function::copy() const { return new Function(*this); }
 
 void Function::operator=(const GraphicObject* other) { assignListVectors(other); }
@@ -79,6 +81,13 @@ void Function::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (!last && kept().variables == 0) return;
   definedVariable = computeValue();
   if (object) object->makeMatrixLast(picture, last);
+}
+
+void Function::drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const {
+  if (!last && kept().variables == 0) return;
+  if (drawsNothingIn(*this, region)) return;
+  definedVariable = computeValue();
+  if (object) object->drawWithin(picture, region, last);
 }
 
 void Function::makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const {

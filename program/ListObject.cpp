@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "program/Conc.h"
+#include "program/box_walk.h"
 
 namespace {
 
@@ -235,6 +236,15 @@ PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() 
   c.greatness += 1;
   c.digest = Counts::mix(c.digest, vectorList.empty() ? 'e' : 'l');
   addOwnCounts(c);
+  if (c.openBox) {
+    // The sub-object's box may follow this element's variable: walk it
+    // knowing the variable's values.
+    BoxWalk walk(BoxWalk::Outer::kOpen, count == &PicturObject::getCounts);
+    c.box = walk.boxOfParts(*this);
+    c.openBox = walk.open();
+  } else if (kind() == Kind::kArea && vectorList.empty()) {
+    c.box = CellBox();  // no passes: nothing drawn
+  }
   return c;
 }
 

@@ -116,6 +116,7 @@ class ListObject : public PicturObject {
   PicturObject* copy(unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
+  bool changedSinceCopy() const override { return kept_.changed(); }
   Counts getCounts() const override;
   Counts countAfresh() const override;
 

@@ -55,5 +55,5 @@ bool PicturObject::Counts::operator==(const Counts& o) const {
          movePoints == o.movePoints && objects == o.objects && concs == o.concs &&
          functions == o.functions && areas == o.areas && greatness == o.greatness &&
          areaBoundVariables == o.areaBoundVariables && fixedTimeNeed == o.fixedTimeNeed &&
-         digest == o.digest;
+         digest == o.digest && box == o.box && openBox == o.openBox;
 }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <istream>
 
+#include "program/cell_box.h"
 #include "vector/GraphicObject.h"
 
 class Vector;
@@ -42,7 +43,8 @@ class PicturMatrix;
 class PicturObject : public GraphicObject {
  public:
   PicturObject() = default;
-  PicturObject(const PicturObject&) = default;
+  // A copy remembers the element it was copied from (see copiedFrom).
+  PicturObject(const PicturObject& other) : GraphicObject(other), copiedFrom_(&other) {}
   // Assignment takes another element through a pointer (see GraphicObject).
   using GraphicObject::operator=;
 
@@ -117,6 +119,12 @@ class PicturObject : public GraphicObject {
     // does. No meaning where areaBoundVariables is not 0.
     unsigned fixedTimeNeed = 0;
     bool hasFixedTimeNeed() const { return areaBoundVariables == 0; }
+    // Holds every cell the sub-tree can draw, wherever it stands. A
+    // coordinate that reads a variable defined outside the sub-tree may be
+    // anything: the box then spans that whole dimension, and openBox says
+    // that knowing the variable's values would give a smaller box.
+    CellBox box;
+    bool openBox = false;
     // A digest of the kinds of the elements, of whether each Area/Function
     // has list vectors, and of the first slot of each point's position and
     // colour (a constant, or that it is a variable slot): two programs of
@@ -151,6 +159,19 @@ class PicturObject : public GraphicObject {
   // last is true and so is the last pass of every loop on the way to it).
   // The picture ends the same as with makeMatrix; the defined variables too.
   virtual void makeMatrixLast(PicturMatrix* picture, bool /*last*/) const { makeMatrix(picture); }
+  // makeMatrixLast limited to the cells of region: the picture ends the same
+  // inside region, and nothing is drawn outside it. Parts whose box misses
+  // region are passed over without being walked.
+  virtual void drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const = 0;
+
+  // The element this one was copied from by a copy constructor (copy()), or
+  // null for an element made otherwise. Only compared, never followed: the
+  // source may be gone.
+  const PicturObject* copiedFrom() const { return copiedFrom_; }
+  // Whether an operation that may change the sub-tree went through this
+  // element since it was made as a copy. A Point tells nothing (false): its
+  // values are compared instead.
+  virtual bool changedSinceCopy() const { return false; }
 
   // Reads an element's prefix and returns a new empty element of that kind
   // (owned by the caller), or null when the prefix names no kind.
@@ -159,6 +180,9 @@ class PicturObject : public GraphicObject {
   // list. Returns the program (owned by the caller), or null when the text
   // cannot be read; nothing is left behind then.
   static PicturObject* restoreProgram(std::istream& in);
+
+ private:
+  const PicturObject* copiedFrom_ = nullptr;
 };
 
 // The counts an element with children keeps (PicturObject::Counts).
@@ -174,15 +198,24 @@ class PicturObject : public GraphicObject {
 // getObjectFrom or getNext and changed directly leaves the elements above it
 // with counts that no longer hold).
 //
-// A copy of an element takes its source's counts along: the copy is built
-// alike, so they hold for it too.
+// A copy of an element counts again: its slots may refer to other variables
+// than its source's (a part copied out of its scope), which its box follows.
+// Every Edit also marks the element changed for good (changed()); a copy
+// starts unchanged.
 class KeptCounts {
  public:
   using Counts = PicturObject::Counts;
 
+  KeptCounts() = default;
+  KeptCounts(const KeptCounts&) {}
+  KeptCounts& operator=(const KeptCounts&) = delete;
+
   class Edit {
    public:
-    explicit Edit(const KeptCounts& kept) : kept_(kept) { kept_.fresh_ = false; }
+    explicit Edit(const KeptCounts& kept) : kept_(kept) {
+      kept_.fresh_ = false;
+      kept_.changed_ = true;
+    }
     ~Edit() { kept_.fresh_ = false; }
     Edit(const Edit&) = delete;
     Edit& operator=(const Edit&) = delete;
@@ -206,6 +239,8 @@ class KeptCounts {
     return counts_;
   }
 
+  bool changed() const { return changed_; }
+
   // For tests: turns the comparison at every query on or off.
   static void check(bool on) { checking_ = on; }
   static unsigned long mismatches() { return mismatches_; }
@@ -213,6 +248,7 @@ class KeptCounts {
  private:
   mutable Counts counts_;
   mutable bool fresh_ = false;
+  mutable bool changed_ = false;
   static inline bool checking_ = false;
   static inline unsigned long mismatches_ = 0;
 };

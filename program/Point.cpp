@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "picture/PicturMatrix.h"
+#include "program/box_walk.h"
 #include "vector/numeric.h"
 
 Point::Point() = default;
@@ -147,6 +148,9 @@ PicturObject::Counts Point::getCounts() const {
   c.objects = 1;
   c.greatness = getGreatness();
   c.fixedTimeNeed = getTimeNeed(0);  // a point's cost does not depend on the limit
+  BoxWalk walk(BoxWalk::Outer::kOpen);
+  c.box = walk.boxOfParts(*this);
+  c.openBox = walk.open();
   return c;
 }
 
@@ -208,6 +212,13 @@ void Point::makeMatrix(PicturMatrix* picture) const { draw(picture); }
 
 void Point::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) draw(picture);
+}
+
+void Point::drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const {
+  if (!last && position.getNumberOfVariable() + color.getNumberOfVariable() == 0) return;
+  uint32_t coordinates[4];
+  cellCoordinates(coordinates);
+  if (region.contains(coordinates)) picture->setColorOnPosition(coordinates, color);
 }
 
 void Point::makeMatrixOfObject(PicturMatrix* picture, unsigned) const { makeMatrix(picture); }

@@ -86,6 +86,7 @@ class Point : public PicturObject {
   PicturObject* copyElement(unsigned objectNumber) const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixLast(PicturMatrix* picture, bool last) const override;
+  void drawWithin(PicturMatrix* picture, const CellBox& region, bool last) const override;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;

@@ -171,6 +171,9 @@ void Conc::carryHalfInto(PicturObject*& child, unsigned& movePoint, PicturObject
 PicturObject* Conc::makeTwinForRight(PicturObject* carried, double* variable) {
   PicturObject* twin = carried->copyElement(carried->getNumberOfObjects());
   right->setVariableToVariable(variable, twin->getDefinedVariableFrom(0));
+  // The carried element still holds its former sub-object, part of which now
+  // refers to the twin's variable: its kept counts (its box) no longer hold.
+  carried->insertObject(carried->getNext(true));
   return twin;
 }
 

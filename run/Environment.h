@@ -228,21 +228,28 @@ class Environment {
   PicturObject* newWholePictureProgram() const;
   // Joins element with a copy of host at a drawn object number, or under a
   // new Conc at the top, and offers the result (operators_insert.cpp).
-  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
-  // Scores program as getGoodness does, with its traces (fitness.cpp).
-  Score measure(const PicturObject& program);
+  void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
+  // Scores program as getGoodness does, with its traces (fitness.cpp); by
+  // difference from source when program is an edited copy of source's
+  // program and source's distance is known.
+  Score measure(const PicturObject& program, const Individual* source);
   // insertIndividual with the score the program was just given (fresh, with
   // its drawing still on the canvas), or null when it was not measured.
   bool insertMeasured(Individual* individual, const Score* fresh);
   // insertObject for a program whose goodness is known already (a copy that
-  // no edit changed scores as its parent did), or null to score it
-  // (seeding.cpp).
-  bool offer(PicturObject* program, const double* knownGoodness);
+  // no edit changed scores as its parent did), or null to score it; parent,
+  // when not null, is the individual whose program was copied and edited
+  // into program (seeding.cpp).
+  bool offer(PicturObject* program, const double* knownGoodness, const Individual* parent);
+  // A new individual for program, a copy of parent's program that no edit
+  // changed, with the goodness known for it.
+  Individual* unchangedCopy(PicturObject* program, double goodness,
+                            const Individual* parent) const;
   // The same for an edited copy of parent: changed false when every edit on
   // it failed or did nothing.
   bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
     const double goodness = parent.goodness;
-    return offer(copy, changed ? nullptr : &goodness);
+    return offer(copy, changed ? nullptr : &goodness, &parent);
   }
   // Population helpers (population.cpp).
   bool isDuplicate(const PicturObject& program) const;

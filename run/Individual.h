@@ -12,6 +12,10 @@ struct Individual {
   // The program's Counts::digest, taken on admission (the program never
   // changes afterwards).
   uint64_t digest = 0;
+  // The distance of the program's drawing to the target, when it was drawn
+  // and measured in this run: its copies are measured by difference from it.
+  uint64_t distance = 0;
+  bool distanceKnown = false;
 };
 
 // Releases an individual and its whole program.

@@ -1,10 +1,12 @@
 // Goodness of a picture program: 1000000 / (distanceWeight * distance +
 // greatnessWeight * greatness + timeNeedWeight * timeNeed). Bigger is better.
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
+#include "program/change_region.h"
 #include "run/Environment.h"
 #include "run/scorer.h"
 
@@ -48,16 +50,66 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err)
 }
 
 Score Scorer::score(const PicturObject& program) {
-  Score score;
   // The cost is known before drawing; Area elements stop counting past the
   // limit, so an oversized program costs little to refuse.
-  score.timeNeed = program.getTimeNeed(timeLimit_);
+  return scoreWhole(program, program.getTimeNeed(timeLimit_));
+}
+
+Score Scorer::scoreWhole(const PicturObject& program, unsigned timeNeed) {
+  Score score;
+  score.timeNeed = timeNeed;
   canvas_->clear();
   score.drawn = score.timeNeed <= timeLimit_;
   if (score.drawn) program.makeMatrixLast(canvas_.get(), true);
   score.distance = target_.distanceTo(*canvas_);
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  return score;
+}
+
+Score Scorer::scoreChange(const PicturObject& program, const PicturObject& source,
+                          uint64_t sourceDistance) {
+  const unsigned timeNeed = program.getTimeNeed(timeLimit_);
+  if (timeNeed > timeLimit_) return scoreWhole(program, timeNeed);
+  uint32_t lengths[4];
+  for (unsigned k = 0; k < 4; ++k) lengths[k] = canvas_->getLength(k);
+  // Boxes count coordinates from 2^31 up as outside (cell_box.h).
+  constexpr uint32_t kLongest = uint32_t{1} << 31;
+  if (std::any_of(lengths, lengths + 4, [](uint32_t n) { return n > kLongest; })) {
+    return scoreWhole(program, timeNeed);
+  }
+  const CellBox region = changedCells(program, source).within(lengths);
+  // Where the edit can reach a large share of the picture, drawing both
+  // programs there costs more than drawing the one whole.
+  if (region.cells() > canvas_->getNumberOfCells() / 4) return scoreWhole(program, timeNeed);
+
+  Score score;
+  score.timeNeed = timeNeed;
+  score.drawn = true;
+  score.wholeCanvas = false;
+  // Both drawings agree outside region; inside it the source's terms give way
+  // to the program's. Each distance below is the base of the empty canvas
+  // plus the terms of the cells drawn, so the bases cancel. Unsigned
+  // arithmetic wraps, and the true result fits.
+  uint64_t distance = sourceDistance;
+  if (!region.empty()) {
+    canvas_->clear();
+    source.drawWithin(canvas_.get(), region, true);
+    distance -= target_.distanceTo(*canvas_);
+    canvas_->clear();
+    program.drawWithin(canvas_.get(), region, true);
+    distance += target_.distanceTo(*canvas_);
+  } else {
+    canvas_->clear();
+  }
+  score.distance = distance;
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  ++changesScored_;
+  if (checkingChanges_) {
+    const Score whole = scoreWhole(program, timeNeed);
+    if (whole.distance != score.distance || whole.goodness != score.goodness) ++changeMismatches_;
+  }
   return score;
 }
 
@@ -83,13 +135,17 @@ std::string Environment::textOf(const PicturObject& program) {
   return text.str();
 }
 
-double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
+double Environment::getGoodness(PicturObject* program) {
+  return measure(*program, nullptr).goodness;
+}
 
-Score Environment::measure(const PicturObject& program) {
+Score Environment::measure(const PicturObject& program, const Individual* source) {
   if (parameters_.traceGoodness()) {
     std::cout << "goodness of : " << textOf(program) << std::endl;
   }
-  const Score score = scorer_.score(program);
+  const Score score = source && source->distanceKnown
+                          ? scorer_.scoreChange(program, *source->program, source->distance)
+                          : scorer_.score(program);
   if (score.drawn && parameters_.traceDistance()) {
     std::cout << '\n' << "Distance : " << score.distance << std::endl;
   }

@@ -9,9 +9,9 @@
 #include "program/part_copy.h"
 #include "run/Environment.h"
 
-void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
+void Environment::graftIntoCopy(PicturObject* element, const Individual& host,
                                 bool elementFirst) {
-  PicturObject* copy = host.copy();
+  PicturObject* copy = host.program->copy();
   const unsigned r = wholeDraw(copy->getNumberOfObjects());
   PicturObject* program = copy;
   // Object number 0, and numbers that name no element, are refused: the
@@ -19,21 +19,21 @@ void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
   if (!copy->insertObjectInObject(r, element, elementFirst)) {
     program = elementFirst ? new Conc(element, copy) : new Conc(copy, element);
   }
-  insertObject(program);
+  offer(program, nullptr, &host);
 }
 
 // Inserts a new random point into a copy of a parent, the point first.
 void Environment::Operation0() {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, true);
+  graftIntoCopy(newRandomPoint(), *parent, true);
 }
 
 // Inserts a new random point into a copy of a parent, the point second.
 void Environment::Operation1() {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, false);
+  graftIntoCopy(newRandomPoint(), *parent, false);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first.
@@ -43,7 +43,7 @@ void Environment::Operation2() {
   if (!donor || !host) return;
   PicturObject* part = selectPartObject(donor->program);
   if (!part) return;
-  graftIntoCopy(part, *host->program, true);
+  graftIntoCopy(part, *host, true);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part second.
@@ -53,21 +53,21 @@ void Environment::Operation3() {
   if (!donor || !host) return;
   PicturObject* part = selectPartObject(donor->program);
   if (!part) return;
-  graftIntoCopy(part, *host->program, false);
+  graftIntoCopy(part, *host, false);
 }
 
 // Inserts a point coloured like the target at its position, the point first.
 void Environment::Operation17() {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, true);
+  graftIntoCopy(newTargetColouredPoint(), *parent, true);
 }
 
 // Inserts a point coloured like the target at its position, the point second.
 void Environment::Operation18() {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, false);
+  graftIntoCopy(newTargetColouredPoint(), *parent, false);
 }
 
 namespace {

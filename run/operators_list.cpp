@@ -81,7 +81,7 @@ void Environment::Operation12() {
     deleteProgram(copy);
     return;
   }
-  insertObject(copy);
+  offer(copy, nullptr, parent);
 }
 
 // Gives one Area a new range c - r1 .. c + r2 (c below 100, r1, r2 below 10);
@@ -101,7 +101,7 @@ void Environment::Operation13() {
     deleteProgram(copy);
     return;
   }
-  insertObject(copy);
+  offer(copy, nullptr, parent);
 }
 
 // Removes one list vector.

@@ -59,12 +59,18 @@ bool Environment::isDuplicate(const PicturObject& program) const {
 void Environment::admit(Individual* individual, const Score* fresh) {
   const double g = individual->goodness;
   individual->digest = individual->program->getCounts().digest;
+  if (fresh && fresh->drawn) {
+    individual->distance = fresh->distance;
+    individual->distanceKnown = true;
+  }
   population.push_back(individual);
   goodnessSum += g;
   inverseGoodnessSum += 1 / g;
   if (g > bestGoodness) {
     bestGoodness = g;
-    const Score score = fresh ? *fresh : scorer_.score(*individual->program);
+    // The best files need the whole drawing on the canvas.
+    const Score score =
+        fresh && fresh->wholeCanvas ? *fresh : scorer_.score(*individual->program);
     writeBestFiles(*individual, score);
     measureBestRmse(score);
   }

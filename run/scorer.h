@@ -8,6 +8,11 @@
 // the refused score. The canvas is cleared in O(1) and remembers what was
 // drawn, so a measurement costs in proportion to the drawing.
 //
+// A program copied from a measured one and edited since is measured by
+// difference (scoreChange): only the cells its edit can reach are drawn, for
+// both programs, and its distance is the source's with the source's terms on
+// those cells replaced by its own. The result is the same to the last bit.
+//
 // Measuring sets the defined variables of the program's loops and functions,
 // as drawing does; the Scorer holds no pointer to any program.
 #pragma once
@@ -33,6 +38,9 @@ struct Score {
   unsigned timeNeed = 0;  // as far as it was counted: past the limit counting may stop
   double goodness = 0;
   bool drawn = false;  // the time need is within the limit: the canvas holds the drawing
+  // The canvas holds the whole drawing (false: only the cells a measure by
+  // difference drew).
+  bool wholeCanvas = true;
 };
 
 struct FitnessWeights {
@@ -56,6 +64,13 @@ class Scorer {
   // and measures it. Order of the measures: time need, drawing, distance,
   // greatness.
   Score score(const PicturObject& program);
+  // The same measures for program, an edited copy of source (see
+  // changedCells), whose drawing is at sourceDistance from the target. The
+  // canvas holds only the cells the edit can reach, or the whole drawing
+  // where the edit can reach too much of it (wholeCanvas).
+  // REQUIRES: source is unchanged since it was measured and copied.
+  Score scoreChange(const PicturObject& program, const PicturObject& source,
+                    uint64_t sourceDistance);
   // Clears the canvas; the target's distance to it.
   uint64_t clearCanvas();
   // 1000000 / (weighted sum of the measures): bigger is better. A time need
@@ -68,7 +83,20 @@ class Scorer {
   unsigned timeLimit() const { return timeLimit_; }
   const FitnessWeights& weights() const { return weights_; }
 
+  // For tests: while on, every measure by difference is also made whole and
+  // each difference between the two is counted.
+  static void checkChanges(bool on) { checkingChanges_ = on; }
+  static unsigned long changeMismatches() { return changeMismatches_; }
+  // Measures made by difference so far (in every Scorer).
+  static unsigned long changesScored() { return changesScored_; }
+
  private:
+  // Measures program, whose time need is known, drawing all of it.
+  Score scoreWhole(const PicturObject& program, unsigned timeNeed);
+  static inline bool checkingChanges_ = false;
+  static inline unsigned long changeMismatches_ = 0;
+  static inline unsigned long changesScored_ = 0;
+
   PicturMatrix target_;
   std::unique_ptr<PicturMatrix> canvas_;
   unsigned timeLimit_ = 0;

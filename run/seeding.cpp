@@ -184,7 +184,7 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   return true;
 }
 
-bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }
+bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr, nullptr); }
 
 unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
   unsigned admitted = 0;
@@ -195,7 +195,19 @@ unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
   return admitted;
 }
 
-bool Environment::offer(PicturObject* program, const double* knownGoodness) {
+Individual* Environment::unchangedCopy(PicturObject* program, double goodness,
+                                       const Individual* parent) const {
+  auto* individual = new Individual{program, goodness, creationCounter};
+  // It draws what its parent draws.
+  if (parent) {
+    individual->distance = parent->distance;
+    individual->distanceKnown = parent->distanceKnown;
+  }
+  return individual;
+}
+
+bool Environment::offer(PicturObject* program, const double* knownGoodness,
+                        const Individual* parent) {
   if (!program) return false;
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on.
@@ -210,9 +222,9 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
     }
     ++creationCounter;
     if (known) {
-      admit(new Individual{program, *knownGoodness, creationCounter}, nullptr);
+      admit(unchangedCopy(program, *knownGoodness, parent), nullptr);
     } else {
-      const Score score = measure(*program);
+      const Score score = measure(*program, parent);
       admit(new Individual{program, score.goodness, creationCounter}, &score);
     }
     return true;
@@ -221,11 +233,11 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   Score measured;
   const Score* fresh = nullptr;
   if (!known) {
-    measured = measure(*program);
+    measured = measure(*program, parent);
     fresh = &measured;
   }
-  Individual* individual =
-      new Individual{program, known ? *knownGoodness : measured.goodness, creationCounter};
+  Individual* individual = known ? unchangedCopy(program, *knownGoodness, parent)
+                                 : new Individual{program, measured.goodness, creationCounter};
   if (insertMeasured(individual, fresh)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;

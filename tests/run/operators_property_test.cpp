@@ -171,8 +171,9 @@ TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
 
 // Every program of the population keeps counts that hold and the goodness
 // that scoring it gives (an unchanged copy takes its parent's without being
-// scored), whichever of the nineteen operators made it; and no count that an
-// operator read on the way had gone stale.
+// scored, an edited one is scored by difference from its parent), whichever
+// of the nineteen operators made it; no count that an operator read on the
+// way had gone stale, and every score by difference equals the whole one.
 TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
   using Op = void (Environment::*)();
   const Op all[] = {
@@ -185,9 +186,17 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
       &Environment::Operation18,
   };
   const unsigned long mismatches = KeptCounts::mismatches();
+  const unsigned long changeMismatches = Scorer::changeMismatches();
+  const unsigned long changesScored = Scorer::changesScored();
   struct Checking {
-    Checking() { KeptCounts::check(true); }
-    ~Checking() { KeptCounts::check(false); }
+    Checking() {
+      KeptCounts::check(true);
+      Scorer::checkChanges(true);
+    }
+    ~Checking() {
+      KeptCounts::check(false);
+      Scorer::checkChanges(false);
+    }
   } checking;
   PropertyRun run(29);
   std::mt19937 pick(11);
@@ -201,7 +210,10 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
           << "after Operation" << k;
     }
     ASSERT_EQ(KeptCounts::mismatches(), mismatches) << "stale counts read in Operation" << k;
+    ASSERT_EQ(Scorer::changeMismatches(), changeMismatches)
+        << "a score by difference differs in Operation" << k;
   }
+  EXPECT_GT(Scorer::changesScored() - changesScored, 300u);
 }
 
 TEST(OperatorProperties, EveryOperatorNeedsAParent) {

@@ -86,7 +86,10 @@ inline std::string staleCounts(const PicturObject* root) {
         << c.listVectors << " move points " << c.movePoints << " objects " << c.objects << " concs "
         << c.concs << " functions " << c.functions << " areas " << c.areas << " greatness "
         << c.greatness << " area bound variables " << c.areaBoundVariables << " fixed time need "
-        << c.fixedTimeNeed;
+        << c.fixedTimeNeed << " box";
+    if (c.box.empty()) out << " empty";
+    for (int k = 0; !c.box.empty() && k < 4; ++k) out << ' ' << c.box.lo[k] << ".." << c.box.hi[k];
+    if (c.openBox) out << " open";
     return out.str();
   };
   std::vector<const PicturObject*> pending{root};
