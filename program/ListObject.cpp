@@ -236,7 +236,11 @@ PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() 
   c.greatness += 1;
   c.digest = Counts::mix(c.digest, vectorList.empty() ? 'e' : 'l');
   addOwnCounts(c);
-  if (c.openBox) {
+  // Walking more than this many elements at every recount would cost more
+  // than a tight box saves; a larger element keeps the sub-object's box, which
+  // holds too.
+  constexpr unsigned kLargestWalked = 64;
+  if (c.openBox && c.objects <= kLargestWalked) {
     // The sub-object's box may follow this element's variable: walk it
     // knowing the variable's values.
     BoxWalk walk(BoxWalk::Outer::kOpen, count == &PicturObject::getCounts);
