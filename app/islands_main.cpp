@@ -170,6 +170,20 @@ class MpiRing : public evopic::IslandRing {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The help and the version need no islands: they are answered before MPI
+  // starts, so that they work without mpirun too.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word != "-h" && word != "--help" && word != "--version") continue;
+    evopic::IslandOptions options;
+    std::string message;
+    if (!evopic::parseIslandOptions(argc, argv, &options, &message) || !options.help) {
+      std::cerr << message;
+      return kExitUsage;
+    }
+    std::cout << message;
+    return 0;
+  }
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
   int status = 0;

@@ -144,6 +144,8 @@ void LiveServer::refresh() {
     if (!readPicture(file, &bytes)) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     Picture& picture = pictures_[k];
+    // The watcher and a caller may both have read this version.
+    if (picture.stamp == identity && picture.size == st.st_size) continue;
     picture.stamp = identity;
     picture.size = st.st_size;
     picture.type = pictureType(bytes);
