@@ -32,7 +32,10 @@ std::vector<LiveSample> LiveState::samples() const {
   return samples_;
 }
 
-void LiveState::clearSamples() {
+void LiveState::assign(const LiveState& other) {
+  LiveFigures figures = other.figures();
+  std::vector<LiveSample> samples = other.samples();
   std::lock_guard<std::mutex> lock(mutex_);
-  samples_.clear();
+  figures_ = figures;
+  samples_ = std::move(samples);
 }

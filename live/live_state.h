@@ -40,9 +40,10 @@ class LiveState {
   void publish(const LiveFigures& figures);
   // The run has ended: the page stops counting.
   void finish();
-  // Forgets the samples, for a reader that publishes a run's history again
-  // from its start.
-  void clearSamples();
+  // Takes over other's figures and samples at once, for a reader that
+  // publishes a run's history again from its start: a page never sees a
+  // history half published.
+  void assign(const LiveState& other);
 
   LiveFigures figures() const;
   std::vector<LiveSample> samples() const;

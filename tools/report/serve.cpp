@@ -48,7 +48,7 @@ double secondsSince(const FileStamp& stamp) {
 bool publishHistory(const ServedRun& run, LiveState* state, std::string* error) {
   evopic::HistoryReader reader;
   if (!reader.open(run.history, error)) return false;
-  state->clearSamples();
+  LiveState fresh;
   evopic::HistoryEntry entry;
   LiveFigures figures;
   figures.flatRmse = run.flatRmse;
@@ -58,9 +58,11 @@ bool publishHistory(const ServedRun& run, LiveState* state, std::string* error) 
     figures.goodness = entry.goodness;
     figures.rmse = entry.rmse;
     figures.greatness = entry.greatness;
-    state->publish(figures);
+    fresh.publish(figures);
   }
-  return error->empty();
+  if (!error->empty()) return false;
+  state->assign(fresh);
+  return true;
 }
 
 }  // namespace
@@ -68,8 +70,13 @@ bool publishHistory(const ServedRun& run, LiveState* state, std::string* error) 
 int serveRun(const ServedRun& run, const std::string& host, int port) {
 #ifdef EVOPIC_HAVE_LIVE_SERVER
   LiveState state;
-  LiveServer server(&state, run.title, run.targetFile, {{"best", run.bestPicture}});
   std::string error;
+  // The history as it is now is on the page from its first answer on.
+  if (!run.history.empty() && !publishHistory(run, &state, &error)) {
+    std::cerr << "evopic-report: " << error << '\n';
+    return 1;
+  }
+  LiveServer server(&state, run.title, run.targetFile, {{"best", run.bestPicture}});
   if (!server.start(host, port, &error)) {
     std::cerr << "evopic-report: " << error << '\n';
     return 1;
