@@ -434,3 +434,25 @@ uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
       other, drawnCells, background, backgroundSlots,
       [&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride_, b, n); });
 }
+
+void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, int64_t last,
+                           const int32_t* values, unsigned n) {
+  for (unsigned k = 0; k < 4; ++k) {
+    if (k != d && position[k] >= size[k]) return;
+  }
+  // A negative value cut to 32 bits lands at 2^31 or above, past every
+  // length a picture can have (kMaxCells), so only [0, length) draws.
+  const int64_t lo = std::max<int64_t>(from, 0);
+  const int64_t hi = std::min<int64_t>(last, int64_t{size[d]} - 1);
+  if (lo > hi) return;
+  if (n > stride_ && !reshape(size, n)) return;
+  uint32_t start[4] = {position[0], position[1], position[2], position[3]};
+  start[d] = static_cast<uint32_t>(lo);
+  uint64_t step = 1;
+  for (unsigned k = d + 1; k < 4; ++k) step *= size[k];
+  uint64_t index = indexOf(start);
+  for (int64_t i = lo; i <= hi; ++i, index += step) {
+    int32_t* cell = fillCell(index, n);
+    for (unsigned m = 0; m < n; ++m) cell[m] = values[m];
+  }
+}

@@ -57,6 +57,15 @@ class PicturMatrix {
   // a coordinate is not below its length. Every point of every evaluation
   // comes through here, so the usual case is inline below.
   inline bool setColorOnPosition(const uint32_t* position, const Color& color);
+  // The same for a colour already cut to its n whole values (what
+  // setColorOnPosition stores for a colour of n slots): a loop that draws one
+  // colour over many cells cuts it once.
+  inline bool setValuesOnPosition(const uint32_t* position, const int32_t* values, unsigned n);
+  // setValuesOnPosition at position with its coordinate in dimension d
+  // taking each whole value from `from` to `last` in turn, cut to 32 bits as
+  // a coordinate is: one row or column of a box in one go.
+  void fillRun(const uint32_t* position, unsigned d, int64_t from, int64_t last,
+               const int32_t* values, unsigned n);
   // Whether position lies inside the raster and its cell holds a colour.
   bool isFilled(const uint32_t* position) const;
   // The whole values of the colour at position without making a Color: the
@@ -290,6 +299,15 @@ inline int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
   for (unsigned m = n; m < stride_; ++m) cell[kCellHeader + m] = 0;
   touch();
   return cell + kCellHeader;
+}
+
+inline bool PicturMatrix::setValuesOnPosition(const uint32_t* position, const int32_t* values,
+                                              unsigned n) {
+  if (!contains(position)) return false;
+  if (n > stride_ && !reshape(size, n)) return false;
+  int32_t* cell = fillCell(indexOf(position), n);
+  for (unsigned i = 0; i < n; ++i) cell[i] = values[i];
+  return true;
 }
 
 inline bool PicturMatrix::setColorOnPosition(const uint32_t* position, const Color& color) {

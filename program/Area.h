@@ -7,6 +7,8 @@
 #include "program/ListObject.h"
 #include "vector/UnderArea.h"
 
+class Point;
+
 class Area : public ListObject {
  public:
   Area() = default;
@@ -45,6 +47,13 @@ class Area : public ListObject {
   static int32_t boundOf(const Vector* range, unsigned slot);
 
  protected:
+  // getTimeNeed when every pass costs `pass` (a sub-object without loops or
+  // functions, whose cost depends on nothing but its shape).
+  unsigned passTimeNeed(uint64_t pass, unsigned limit) const;
+  // makeMatrixLast for a sub-object that is a point reading a variable,
+  // with a colour that does not follow this loop: the passes of each range
+  // drawn by the point in one go.
+  void drawPointPasses(PicturMatrix* picture, const Point& point) const;
   Area* newEmpty() const override { return new Area(); }
   void addOwnCounts(Counts& counts) const override;
   Vector* newListVector() const override { return new UnderArea(); }

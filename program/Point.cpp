@@ -206,6 +206,56 @@ inline void Point::draw(PicturMatrix* picture) const {
 
 void Point::makeMatrix(PicturMatrix* picture) const { draw(picture); }
 
+bool Point::colorFollows(const double* loopVariable) const {
+  for (unsigned i = 0; i < color.getNumberOfSlots(); ++i) {
+    const VectorSlot& s = color.slot(i);
+    if (!s.isValue && s.variable == loopVariable) return true;
+  }
+  return false;
+}
+
+void Point::drawAlong(PicturMatrix* picture, double* loopVariable, int64_t from,
+                      int64_t last) const {
+  // The colour and every coordinate that does not follow the loop are the
+  // same at every pass: they are cut to whole numbers once. A coordinate
+  // that follows it is the pass's whole value itself.
+  uint32_t coordinates[4] = {0, 0, 0, 0};
+  bool follows[4] = {false, false, false, false};
+  const unsigned used = std::min(position.getNumberOfSlots(), 4u);
+  for (unsigned k = 0; k < used; ++k) {
+    const VectorSlot& s = position.slot(k);
+    if (!s.isValue && s.variable == loopVariable) {
+      follows[k] = true;
+    } else {
+      coordinates[k] = static_cast<uint32_t>(evopic::truncToInt64(s.current()));
+    }
+  }
+  constexpr unsigned kShortColor = 8;
+  const unsigned n = color.getNumberOfSlots();
+  if (n > kShortColor) {
+    for (int64_t i = from; i <= last; ++i) {
+      *loopVariable = static_cast<double>(i);
+      draw(picture);
+    }
+    return;
+  }
+  int32_t values[kShortColor];
+  for (unsigned i = 0; i < n; ++i) values[i] = evopic::truncToInt32(color.slot(i).current());
+  const unsigned following = static_cast<unsigned>(std::count(follows, follows + 4, true));
+  if (following == 1) {
+    const unsigned d = static_cast<unsigned>(std::find(follows, follows + 4, true) - follows);
+    picture->fillRun(coordinates, d, from, last, values, n);
+  } else {
+    for (int64_t i = from; i <= last; ++i) {
+      for (unsigned k = 0; k < 4; ++k) {
+        if (follows[k]) coordinates[k] = static_cast<uint32_t>(i);
+      }
+      picture->setValuesOnPosition(coordinates, values, n);
+    }
+  }
+  *loopVariable = static_cast<double>(last);
+}
+
 void Point::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (last || position.getNumberOfVariable() + color.getNumberOfVariable() != 0) draw(picture);
 }

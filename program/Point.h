@@ -86,6 +86,13 @@ class Point : public PicturObject {
   PicturObject* copyElement(unsigned objectNumber) const override;
   void makeMatrix(PicturMatrix* picture) const override;
   void makeMatrixLast(PicturMatrix* picture, bool last) const override;
+  // Draws the point once for every value in [from, last] of the loop
+  // variable at loopVariable, as that many passes of a loop whose body is
+  // the point would, and leaves *loopVariable at last; the caller has
+  // checked colorFollows(loopVariable) is false. REQUIRES: from <= last.
+  void drawAlong(PicturMatrix* picture, double* loopVariable, int64_t from, int64_t last) const;
+  // Whether a colour slot reads the variable at loopVariable.
+  bool colorFollows(const double* loopVariable) const;
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;

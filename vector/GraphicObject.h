@@ -9,10 +9,13 @@
 // leave the object unchanged.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
 #include <vector>
+
+#include "vector/element_pool.h"
 
 // Defined variables in scope, or found while a text is read; innermost first
 // where the order matters. The pointers are not owned.
@@ -64,6 +67,15 @@ class GraphicObject {
   virtual bool store(unsigned& counter, std::ostream& out) const = 0;
   virtual bool restore(std::istream& in, VariableList& variables) = 0;
   virtual ~GraphicObject() = default;
+
+  // Elements and vectors live in the element pool (vector/element_pool.h):
+  // a run copies and releases thousands of them for every child. The
+  // destructor is virtual, so a delete through any base releases the size
+  // of the object's own class.
+  static void* operator new(std::size_t size) { return evopic::poolAllocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    evopic::poolRelease(block, size);
+  }
 
   // "0".."9" give 0..9, every other character -1.
   static int charToInt(char c) { return (c >= '0' && c <= '9') ? c - '0' : -1; }
