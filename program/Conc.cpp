@@ -27,7 +27,8 @@ Conc::Conc(PicturObject* left, PicturObject* right) : left(left), right(right) {
 Conc::Conc(const Conc& other)
     : PicturObject(other),
       left(other.left ? other.left->copy() : nullptr),
-      right(other.right ? other.right->copy() : nullptr) {}
+      right(other.right ? other.right->copy() : nullptr),
+      kept_(other.kept_) {}
 
 Conc::~Conc() = default;
 

@@ -22,8 +22,16 @@ class Point : public PicturObject {
   // any picture); coordinates past the position's slots are 0.
   void cellCoordinates(uint32_t coordinates[4]) const;
   const Color& getColor() const { return color; }
-  Position& getPosition() { return position; }
-  Color& getColor() { return color; }
+  // Whoever takes a vector to change it changes the point: its kept counts
+  // are counted again at the next query.
+  Position& getPosition() {
+    countsFresh_ = false;
+    return position;
+  }
+  Color& getColor() {
+    countsFresh_ = false;
+    return color;
+  }
 
   // GraphicObject
   unsigned getNumberOfValue() const override;
@@ -96,14 +104,20 @@ class Point : public PicturObject {
   void makeMatrixOfObject(PicturMatrix* picture, unsigned objectPoint) const override;
   void makeMatrixOfPoint(PicturMatrix* picture, unsigned pointNumber) const override;
   bool hasUnderAllObjects() const override;
+  // The counts are kept, like those of the elements with children, and
+  // counted again after any change of a slot.
   Counts getCounts() const override;
-  Counts countAfresh() const override { return getCounts(); }
+  Counts countAfresh() const override { return countSlots(); }
 
  private:
   // The drawing of makeMatrix, which makeMatrixLast uses directly (a class
   // that draws otherwise overrides both).
   void draw(PicturMatrix* picture) const;
 
+  Counts countSlots() const;
+
   Position position;
   Color color;
+  mutable Counts counts_;
+  mutable bool countsFresh_ = false;
 };
