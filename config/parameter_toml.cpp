@@ -150,7 +150,8 @@ class Reader {
     return false;
   }
 
-  // starters = { flat = ["mean"], mosaic = [8], partition = [63], layers = [400] }
+  // starters = { flat = ["mean"], mosaic = [8], partition = [63], layers = [400],
+  //              plane = [63] }
   bool readStarters(const toml::node& node) {
     const std::string name = kStarters;
     const auto* table = node.as_table();
@@ -177,10 +178,11 @@ class Reader {
       std::vector<unsigned>* counts = kind == "mosaic"      ? &read.mosaic
                                       : kind == "partition" ? &read.partition
                                       : kind == "layers"    ? &read.layers
+                                      : kind == "plane"     ? &read.plane
                                                             : nullptr;
       if (counts == nullptr) {
         return fail(key.source(), where,
-                    "unknown kind of starter (flat, mosaic, partition or layers)");
+                    "unknown kind of starter (flat, mosaic, partition, layers or plane)");
       }
       const int64_t most = kind == "mosaic" ? 4096 : int64_t{1} << 20;
       const std::string wanted =
@@ -342,6 +344,7 @@ std::string startersToToml(const StarterOptions& options) {
   list("mosaic", options.mosaic, false);
   list("partition", options.partition, false);
   list("layers", options.layers, false);
+  list("plane", options.plane, false);
   return std::string(kStarters) + " = { " + out.str() + " }";
 }
 
@@ -404,8 +407,9 @@ std::string parameterTemplate() {
          "# the file names are chosen for you.\n" +
          parameterToToml(p, true) +
          "\n# Starter programs made from the target when a run starts from a picture\n"
-         "# (one per entry; flat: \"mean\", \"median\"; mosaic: columns; partition and\n"
-         "# layers: boxes). evopic-param build leaves them out of the binary file.\n" +
+         "# (one per entry; flat: \"mean\", \"median\"; mosaic: columns; partition,\n"
+         "# layers and plane: boxes). evopic-param build leaves them out of the binary\n"
+         "# file.\n" +
          kTemplateStarters + "\n";
 }
 

@@ -10,6 +10,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
+#include "picture/jpeg_codec.h"
 
 #ifdef EVOPIC_HAVE_JPEG
 #include <jpeglib.h>
@@ -75,11 +76,12 @@ unsigned orientationOf(const jpeg_decompress_struct& info) {
   return 1;
 }
 
-// Reads the file into rgb with its lengths and Exif orientation; 0 when done,
-// 1 when the lengths are refused, 2 when libjpeg gave up (message then holds
-// why). Only plain C objects live in the frame that libjpeg jumps back to.
-int decode(std::FILE* file, uint32_t* width, uint32_t* height, unsigned* orientation,
-           std::vector<uint8_t>* rgb, char* message) {
+// Reads the file, or the bytes in memory when file is null, into rgb with its
+// lengths and Exif orientation; 0 when done, 1 when the lengths are refused,
+// 2 when libjpeg gave up (message then holds why). Only plain C objects live
+// in the frame that libjpeg jumps back to.
+int decode(std::FILE* file, const std::string* memory, uint32_t* width, uint32_t* height,
+           unsigned* orientation, std::vector<uint8_t>* rgb, char* message) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -92,7 +94,12 @@ int decode(std::FILE* file, uint32_t* width, uint32_t* height, unsigned* orienta
     return 2;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
+  if (file != nullptr) {
+    jpeg_stdio_src(&info, file);
+  } else {
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(memory->data()),
+                 static_cast<unsigned long>(memory->size()));
+  }
   // APP1 segments (the Exif block among them), each at most 64 KB.
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
@@ -116,7 +123,7 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
   unsigned orientation = 1;
   std::vector<uint8_t> rgb;
   char message[JMSG_LENGTH_MAX] = "";
-  const int outcome = decode(file, &width, &height, &orientation, &rgb, message);
+  const int outcome = decode(file, nullptr, &width, &height, &orientation, &rgb, message);
   std::fclose(file);
   if (outcome != 0) {
     if (err != nullptr) {
@@ -132,7 +139,24 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
   return true;
 }
 
+namespace evopic {
+
+bool decodeJpeg(const std::string& data, std::vector<uint8_t>* rgb, uint32_t* width,
+                uint32_t* height) {
+  unsigned orientation = 1;
+  char message[JMSG_LENGTH_MAX] = "";
+  return decode(nullptr, &data, width, height, &orientation, rgb, message) == 0;
+}
+
+}  // namespace evopic
+
 #else
+
+namespace evopic {
+
+bool decodeJpeg(const std::string&, std::vector<uint8_t>*, uint32_t*, uint32_t*) { return false; }
+
+}  // namespace evopic
 
 bool PicturMatrix::loadJpeg(const char*, std::string* err) {
   if (err != nullptr) {

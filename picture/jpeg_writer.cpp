@@ -11,6 +11,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
+#include "picture/jpeg_codec.h"
 
 #ifdef EVOPIC_HAVE_JPEG
 #include <jpeglib.h>
@@ -33,7 +34,7 @@ void jumpBackFromWrite(j_common_ptr info) {
 // Encodes height rows of width pixels (rgb, 3 bytes a pixel) into a buffer
 // that libjpeg allocates with malloc and the caller frees; false when
 // libjpeg gave up. Only plain C objects live in the frame it jumps back to.
-bool encode(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned char** out,
+bool encode(const uint8_t* rgb, uint32_t width, uint32_t height, int quality, unsigned char** out,
             unsigned long* bytes) {
   jpeg_compress_struct info;
   JpegWriteErrors errors;
@@ -50,7 +51,7 @@ bool encode(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned char**
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, kQuality, TRUE);
+  jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(rgb + uint64_t{info.next_scanline} * width * 3);
@@ -63,20 +64,41 @@ bool encode(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned char**
 
 }  // namespace
 
-bool PicturMatrix::saveJpeg(const char* fileName) const {
-  const uint32_t height = size[0], width = size[1];
+namespace evopic {
+
+bool haveJpeg() { return true; }
+
+bool encodeJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, int quality,
+                std::string* out) {
   // JPEG's lengths are 16-bit.
   if (height == 0 || width == 0 || height > 65500 || width > 65500) return false;
-  const std::vector<uint8_t> rgb = rgbPixels();
   unsigned char* encoded = nullptr;
   unsigned long bytes = 0;
-  const bool made = encode(rgb.data(), width, height, &encoded, &bytes);
-  const std::string content = made ? std::string(reinterpret_cast<char*>(encoded), bytes) : "";
+  const bool made = encode(rgb, width, height, quality, &encoded, &bytes);
+  *out = made ? std::string(reinterpret_cast<char*>(encoded), bytes) : "";
   std::free(encoded);
-  return made && evopic::replaceFile(fileName, content);
+  return made;
+}
+
+}  // namespace evopic
+
+bool PicturMatrix::saveJpeg(const char* fileName) const {
+  // JPEG's lengths are 16-bit: nothing to gather for a larger picture.
+  if (size[0] == 0 || size[1] == 0 || size[0] > 65500 || size[1] > 65500) return false;
+  const std::vector<uint8_t> rgb = rgbPixels();
+  std::string content;
+  return evopic::encodeJpeg(rgb.data(), size[1], size[0], kQuality, &content) &&
+         evopic::replaceFile(fileName, content);
 }
 
 #else
+
+namespace evopic {
+
+bool haveJpeg() { return false; }
+bool encodeJpeg(const uint8_t*, uint32_t, uint32_t, int, std::string*) { return false; }
+
+}  // namespace evopic
 
 bool PicturMatrix::saveJpeg(const char*) const { return false; }
 

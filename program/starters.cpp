@@ -25,7 +25,9 @@ constexpr int kLayers = 4;
 // those whole, need only two coordinates.
 class CellSums {
  public:
-  explicit CellSums(const PicturMatrix& target)
+  // With moments, also the sums of each value times its row and times its
+  // column, which fitting planes needs.
+  explicit CellSums(const PicturMatrix& target, bool moments = false)
       : rows_(target.getLength(0)),
         columns_(target.getLength(1)),
         components_(target.getNumberOfComponents()),
@@ -35,6 +37,10 @@ class CellSums {
     const uint64_t stride = uint64_t{columns_} + 1;
     sum_.assign(components_, std::vector<double>((uint64_t{rows_} + 1) * stride, 0.0));
     squares_ = sum_;
+    if (moments) {
+      byRow_ = sum_;
+      byColumn_ = sum_;
+    }
     uint32_t p[4];
     for (p[0] = 0; p[0] < rows_; ++p[0]) {
       for (p[1] = 0; p[1] < columns_; ++p[1]) {
@@ -55,6 +61,11 @@ class CellSums {
                         sum_[k][at - stride - 1];
           squares_[k][at] = cellSquares[k] + squares_[k][at - 1] + squares_[k][at - stride] -
                             squares_[k][at - stride - 1];
+          if (!moments) continue;
+          byRow_[k][at] = cell[k] * p[0] + byRow_[k][at - 1] + byRow_[k][at - stride] -
+                          byRow_[k][at - stride - 1];
+          byColumn_[k][at] = cell[k] * p[1] + byColumn_[k][at - 1] + byColumn_[k][at - stride] -
+                             byColumn_[k][at - stride - 1];
         }
       }
     }
@@ -74,8 +85,48 @@ class CellSums {
     return std::max(error, 0.0);
   }
   unsigned components() const { return components_; }
+  uint64_t depth() const { return depth_; }
+
+  // The least-squares colour plane of component k over b, about b's centre:
+  // its mean and its change per row and per column. Over a whole box the
+  // centred rows, columns and the constant are orthogonal, so each is fitted
+  // on its own. REQUIRES: made with moments.
+  void plane(unsigned k, const StarterBox& b, double* mean, double* perRow,
+             double* perColumn) const {
+    const double n = static_cast<double>(cells(b)), s = over(sum_[k], b);
+    *mean = s / n;
+    const double rowSquares = centredSquares(b.top, b.bottom) * (n / rowsOf(b));
+    const double columnSquares = centredSquares(b.left, b.right) * (n / columnsOf(b));
+    *perRow = rowSquares > 0 ? (over(byRow_[k], b) - centre(b.top, b.bottom) * s) / rowSquares : 0;
+    *perColumn = columnSquares > 0
+                     ? (over(byColumn_[k], b) - centre(b.left, b.right) * s) / columnSquares
+                     : 0;
+  }
+  // The squared error of the box drawn in its fitted planes.
+  double planeError(const StarterBox& b) const {
+    const double n = static_cast<double>(cells(b));
+    const double rowSquares = centredSquares(b.top, b.bottom) * (n / rowsOf(b));
+    const double columnSquares = centredSquares(b.left, b.right) * (n / columnsOf(b));
+    double error = 0;
+    for (unsigned k = 0; k < components_; ++k) {
+      double mean, perRow, perColumn;
+      plane(k, b, &mean, &perRow, &perColumn);
+      error += over(squares_[k], b) - mean * mean * n - perRow * perRow * rowSquares -
+               perColumn * perColumn * columnSquares;
+    }
+    return std::max(error, 0.0);
+  }
+  // The sum of (i - centre)^2 over i = lo..hi.
+  static double centredSquares(uint32_t lo, uint32_t hi) {
+    const double m = static_cast<double>(hi) - lo + 1;
+    return m * (m * m - 1) / 12;
+  }
+  static double centre(uint32_t lo, uint32_t hi) { return (static_cast<double>(lo) + hi) / 2; }
 
  private:
+  static double rowsOf(const StarterBox& b) { return static_cast<double>(b.bottom) - b.top + 1; }
+  static double columnsOf(const StarterBox& b) { return static_cast<double>(b.right) - b.left + 1; }
+
   double over(const std::vector<double>& table, const StarterBox& b) const {
     const uint64_t stride = uint64_t{columns_} + 1;
     auto at = [&](uint64_t r, uint64_t c) { return table[r * stride + c]; };
@@ -86,7 +137,7 @@ class CellSums {
   uint32_t rows_, columns_;
   unsigned components_;
   uint64_t depth_;
-  std::vector<std::vector<double>> sum_, squares_;
+  std::vector<std::vector<double>> sum_, squares_, byRow_, byColumn_;
 };
 
 std::vector<int> meanColour(const CellSums& sums, const StarterBox& box) {
@@ -120,8 +171,188 @@ void writeRanges(std::ostream& out, uint32_t lo, uint32_t hi) {
   out << '}';
 }
 
+// The ends of a box along dimension d: its rows, its columns, or the whole
+// of a further dimension.
+uint32_t lowEnd(const StarterBox& box, unsigned d) {
+  return d == 0 ? box.top : d == 1 ? box.left : 0;
+}
+uint32_t highEnd(const PicturMatrix& target, const StarterBox& box, unsigned d) {
+  return d == 0 ? box.bottom : d == 1 ? box.right : target.getLength(d) - 1;
+}
+uint64_t lengthOf(const PicturMatrix& target, const StarterBox& box, unsigned d) {
+  return uint64_t{highEnd(target, box, d)} - lowEnd(box, d) + 1;
+}
+
+// The largest whole number a plane box writes: far inside what a constant
+// holds.
+constexpr double kLargestConstant = 1 << 30;
+// The largest common denominator of a plane box.
+constexpr int64_t kLargestDenominator = int64_t{1} << 16;
+
+// The common denominator of a plane box: the power of two that keeps the
+// rounding of a slope below a quarter of a level over the box's longer side,
+// so a slope's smallest change (what the run's shift of a constant makes)
+// still shows.
+int64_t denominatorFor(const StarterBox& box) {
+  const uint64_t longer =
+      std::max(uint64_t{box.bottom} - box.top, uint64_t{box.right} - box.left) + 1;
+  int64_t q = 1;
+  while (q < kLargestDenominator && static_cast<uint64_t>(q) < 4 * longer) q *= 2;
+  return q;
+}
+
+// A function with one list vector, and one with two: the time need of each,
+// 3 a vector and 1 for the function.
+constexpr uint64_t kOneTermNeed = 4, kTwoTermNeed = 7;
+
+// How a plane box is drawn: the dimension whose loop goes outside and the one
+// inside it, the common denominator q, and per component, all in units of
+// 1/q, its slope along the outer and the inner loop (0: no function) and its
+// value at outer and inner coordinate 0 plus one half, so that the drawn
+// value, which is cut to a whole number, is the plane rounded.
+struct PlaneLayout {
+  unsigned outer = 0, inner = 1;
+  int64_t q = 1;
+  std::vector<int64_t> outerSlope, innerSlope, base;
+};
+
+PlaneLayout planeLayout(const StarterBox& box, bool rowsOutside) {
+  PlaneLayout layout;
+  layout.outer = rowsOutside ? 0 : 1;
+  layout.inner = rowsOutside ? 1 : 0;
+  const std::vector<double>& outer = rowsOutside ? box.perRow : box.perColumn;
+  const std::vector<double>& inner = rowsOutside ? box.perColumn : box.perRow;
+  const double outerCentre =
+      rowsOutside ? CellSums::centre(box.top, box.bottom) : CellSums::centre(box.left, box.right);
+  const double innerCentre =
+      rowsOutside ? CellSums::centre(box.left, box.right) : CellSums::centre(box.top, box.bottom);
+  const size_t n = box.colour.size();
+  for (int64_t q = denominatorFor(box); q >= 1; q /= 2) {
+    layout.q = q;
+    layout.outerSlope.assign(n, 0);
+    layout.innerSlope.assign(n, 0);
+    layout.base.assign(n, 0);
+    bool fits = true;
+    for (size_t k = 0; k < n; ++k) {
+      const double d = static_cast<double>(q);
+      const double a = std::round(outer[k] * d), b = std::round(inner[k] * d);
+      const double c = std::round(d * (box.mean[k] + 0.5) - a * outerCentre - b * innerCentre);
+      fits = fits && std::fabs(a) <= kLargestConstant && std::fabs(b) <= kLargestConstant &&
+             std::fabs(c) <= kLargestConstant;
+      if (!fits) break;
+      layout.outerSlope[k] = static_cast<int64_t>(a);
+      layout.innerSlope[k] = static_cast<int64_t>(b);
+      layout.base[k] = static_cast<int64_t>(c);
+    }
+    if (fits) break;
+  }
+  return layout;
+}
+
+// The time need of the program text of box drawn by layout (a plane box) or
+// in one colour (layout null), as the run counts it: a loop 1 and its body
+// once a number, a function 1 and 3 a list vector, a point its slots and 1.
+uint64_t timeNeedOf(const PicturMatrix& target, const StarterBox& box, const PlaneLayout* layout) {
+  const unsigned dimensions = target.getNumberOfDimensions();
+  const uint64_t point = dimensions + box.colour.size() + 1;
+  auto loop = [&](unsigned d, uint64_t body) {
+    return d < dimensions ? 1 + lengthOf(target, box, d) * body : body;
+  };
+  uint64_t need = point;
+  for (unsigned d = dimensions; d-- > 2;) need = loop(d, need);
+  if (layout == nullptr) return loop(0, loop(1, need));
+  uint64_t slopes = 0, outerFunctions = 0, innerFunctions = 0;
+  for (size_t k = 0; k < box.colour.size(); ++k) {
+    slopes += (layout->outerSlope[k] != 0) + (layout->innerSlope[k] != 0);
+    outerFunctions += layout->outerSlope[k] != 0;
+    innerFunctions += layout->innerSlope[k] != 0;
+  }
+  need = loop(layout->inner, innerFunctions * kTwoTermNeed + need);
+  need = loop(layout->outer, outerFunctions * kTwoTermNeed + need);
+  return slopes * kOneTermNeed + need;
+}
+
+// The layout of a plane box that costs less to draw; rows outside on a tie.
+PlaneLayout cheaperLayout(const PicturMatrix& target, const StarterBox& box) {
+  PlaneLayout rows = planeLayout(box, true), columns = planeLayout(box, false);
+  return timeNeedOf(target, box, &columns) < timeNeedOf(target, box, &rows) ? columns : rows;
+}
+
+// A plane box: first the slopes as functions, then the loops, each followed by
+// the functions that change along it, then the point. Every function and loop
+// takes the next number; the point's colour slot reads the innermost function
+// of its component, or holds its colour when the component has none.
+void writePlaneBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
+                   unsigned* counter) {
+  const PlaneLayout layout = cheaperLayout(target, box);
+  const unsigned dimensions = target.getNumberOfDimensions();
+  const size_t n = box.colour.size();
+  unsigned opened = 0;
+  auto open = [&](const char* kind) {
+    out << kind << "(x" << ++*counter << ',';
+    ++opened;
+    return *counter;
+  };
+  // A dimension the picture lacks has no loop, and no slope along it.
+  std::vector<unsigned> variableOf(std::max(dimensions, 2u), 0);
+  auto loop = [&](unsigned d) {
+    if (d >= dimensions) return;
+    variableOf[d] = open("for");
+    writeRanges(out, lowEnd(box, d), highEnd(target, box, d));
+    out << ',';
+  };
+  std::vector<unsigned> outerSlope(n, 0), innerSlope(n, 0), shown(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    if (layout.outerSlope[k] == 0) continue;
+    outerSlope[k] = open("fun");
+    out << "{(" << layout.outerSlope[k] << ',' << layout.q << ",-1)},";
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (layout.innerSlope[k] == 0) continue;
+    innerSlope[k] = open("fun");
+    out << "{(" << layout.innerSlope[k] << ',' << layout.q << ",-1)},";
+  }
+  loop(layout.outer);
+  for (size_t k = 0; k < n; ++k) {
+    if (outerSlope[k] == 0) continue;
+    shown[k] = open("fun");
+    out << "{(" << layout.base[k] << ',' << layout.q << ",-1),(x" << outerSlope[k] << ",x"
+        << variableOf[layout.outer] << ",1)},";
+  }
+  loop(layout.inner);
+  for (size_t k = 0; k < n; ++k) {
+    if (innerSlope[k] == 0) continue;
+    const unsigned outside = shown[k];
+    shown[k] = open("fun");
+    out << "{(";
+    if (outside != 0) {
+      out << 'x' << outside << ",1,1)";
+    } else {
+      out << layout.base[k] << ',' << layout.q << ",-1)";
+    }
+    out << ",(x" << innerSlope[k] << ",x" << variableOf[layout.inner] << ",1)},";
+  }
+  for (unsigned d = 2; d < dimensions; ++d) loop(d);
+  out << "p((";
+  for (unsigned d = 0; d < dimensions; ++d) out << (d ? "," : "") << 'x' << variableOf[d];
+  out << "),(";
+  for (size_t k = 0; k < n; ++k) {
+    out << (k ? "," : "");
+    if (shown[k] != 0) {
+      out << 'x' << shown[k];
+    } else {
+      out << box.colour[k];
+    }
+  }
+  out << "))" << std::string(opened, ')');
+}
+
 void writeBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
               unsigned* counter) {
+  if (box.isPlane()) {
+    writePlaneBox(out, target, box, counter);
+    return;
+  }
   const unsigned dimensions = target.getNumberOfDimensions();
   const unsigned first = *counter + 1;
   for (unsigned d = 0; d < dimensions; ++d) {
@@ -225,26 +456,30 @@ struct CutNode {
 
 // Cuts the picture into count boxes, each time the box with the largest
 // squared error at the row or column that leaves the least.
-std::vector<CutNode> cutPicture(const PicturMatrix& target, const CellSums& sums,
-                                unsigned count) {
+std::vector<CutNode> cutPicture(const PicturMatrix& target, const CellSums& sums, unsigned count,
+                                bool planes = false) {
+  // The squared error of a box drawn in its mean colour, or in its planes.
+  auto errorOf = [&](const StarterBox& b) {
+    return planes ? sums.planeError(b) : sums.squaredError(b);
+  };
   std::vector<CutNode> nodes(1);
   nodes[0].box = wholePicture(target);
   // (error, node) of the boxes that may still be cut.
   std::priority_queue<std::pair<double, int>> open;
-  open.push({sums.squaredError(nodes[0].box), 0});
+  open.push({errorOf(nodes[0].box), 0});
   unsigned leaves = 1;
   while (!open.empty() && leaves < count) {
     auto [error, index] = open.top();
     open.pop();
-    // A box in one colour gains nothing from a cut, and neither does any
-    // box after it in the queue.
+    // A box in one colour (or one plane) gains nothing from a cut, and
+    // neither does any box after it in the queue.
     if (error <= 0) break;
     const StarterBox b = nodes[index].box;
     double bestError = 0;
     StarterBox bestFirst, bestSecond;
     bool found = false;
     auto consider = [&](const StarterBox& first, const StarterBox& second) {
-      double e = sums.squaredError(first) + sums.squaredError(second);
+      double e = errorOf(first) + errorOf(second);
       if (!found || e < bestError) {
         bestError = e;
         bestFirst = first;
@@ -270,8 +505,8 @@ std::vector<CutNode> cutPicture(const PicturMatrix& target, const CellSums& sums
     nodes.push_back({bestFirst, -1, -1, leaves});
     nodes[index].second = static_cast<int>(nodes.size());
     nodes.push_back({bestSecond, -1, -1, leaves});
-    open.push({sums.squaredError(bestFirst), nodes[index].first});
-    open.push({sums.squaredError(bestSecond), nodes[index].second});
+    open.push({errorOf(bestFirst), nodes[index].first});
+    open.push({errorOf(bestSecond), nodes[index].second});
     ++leaves;
   }
   for (CutNode& node : nodes) node.box.colour = meanColour(sums, node.box);
@@ -319,6 +554,87 @@ std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count)
   return boxes;
 }
 
+namespace {
+
+// Sets box's plane from sums.
+void setPlane(const CellSums& sums, StarterBox* box) {
+  const unsigned n = sums.components();
+  box->mean.assign(n, 0);
+  box->perRow.assign(n, 0);
+  box->perColumn.assign(n, 0);
+  for (unsigned k = 0; k < n; ++k) {
+    sums.plane(k, *box, &box->mean[k], &box->perRow[k], &box->perColumn[k]);
+  }
+  box->colour = meanColour(sums, *box);
+}
+
+// Drops the slopes of a plane box that change its colour by less than one
+// level from one end of the box to the other, then, while the box costs more
+// than kPlaneTimeNeedPerCell a cell, the slope that takes least error out
+// for the time need it costs. A slope s along m rows takes out s^2 times the
+// sum of the squared distances of the cells from the middle row.
+void pruneSlopes(const PicturMatrix& target, uint64_t depth, StarterBox* box) {
+  const double rows = static_cast<double>(box->bottom) - box->top + 1;
+  const double columns = static_cast<double>(box->right) - box->left + 1;
+  for (size_t k = 0; k < box->colour.size(); ++k) {
+    if (std::fabs(box->perRow[k]) * (rows - 1) < 1) box->perRow[k] = 0;
+    if (std::fabs(box->perColumn[k]) * (columns - 1) < 1) box->perColumn[k] = 0;
+  }
+  const double cells = rows * columns * static_cast<double>(depth);
+  const double rowSquares = CellSums::centredSquares(box->top, box->bottom) * columns * depth;
+  const double columnSquares = CellSums::centredSquares(box->left, box->right) * rows * depth;
+  const double budget = cells * kPlaneTimeNeedPerCell;
+  for (;;) {
+    const double need = static_cast<double>(boxTimeNeed(target, *box));
+    if (need <= budget) return;
+    double* weakest = nullptr;
+    double weakestWorth = 0;
+    for (size_t k = 0; k < box->colour.size(); ++k) {
+      for (int along = 0; along < 2; ++along) {
+        double& slope = along == 0 ? box->perRow[k] : box->perColumn[k];
+        if (slope == 0) continue;
+        const double gain = slope * slope * (along == 0 ? rowSquares : columnSquares);
+        const double kept = slope;
+        slope = 0;
+        const double saved = need - static_cast<double>(boxTimeNeed(target, *box));
+        slope = kept;
+        const double worth = gain / std::max(saved, 1.0);
+        if (weakest == nullptr || worth < weakestWorth) {
+          weakest = &slope;
+          weakestWorth = worth;
+        }
+      }
+    }
+    if (weakest == nullptr) return;  // one colour, as cheap as a box gets
+    *weakest = 0;
+  }
+}
+
+}  // namespace
+
+void fitPlane(const PicturMatrix& target, StarterBox* box) {
+  if (isEmpty(target)) return;
+  setPlane(CellSums(target, true), box);
+}
+
+unsigned long long boxTimeNeed(const PicturMatrix& target, const StarterBox& box) {
+  if (!box.isPlane()) return timeNeedOf(target, box, nullptr);
+  const PlaneLayout layout = cheaperLayout(target, box);
+  return timeNeedOf(target, box, &layout);
+}
+
+std::vector<StarterBox> planeBoxes(const PicturMatrix& target, unsigned count) {
+  if (isEmpty(target) || count == 0) return {};
+  CellSums sums(target, true);
+  std::vector<StarterBox> boxes;
+  collectBoxes(cutPicture(target, sums, count, true), 0, UINT_MAX, &boxes);
+  for (StarterBox& box : boxes) {
+    setPlane(sums, &box);
+    pruneSlopes(target, sums.depth(), &box);
+  }
+  return boxes;
+}
+
 std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes) {
   std::ostringstream out;
   unsigned counter = 0;
@@ -336,6 +652,7 @@ std::vector<std::string> starterPrograms(const PicturMatrix& target, const Start
   for (unsigned columns : options.mosaic) programs.push_back(mosaicBoxes(target, columns));
   for (unsigned count : options.partition) programs.push_back(partitionBoxes(target, count));
   for (unsigned count : options.layers) programs.push_back(layeredBoxes(target, count));
+  for (unsigned count : options.plane) programs.push_back(planeBoxes(target, count));
   std::vector<std::string> texts;
   size_t total = 0;
   for (const std::vector<StarterBox>& program : programs) {

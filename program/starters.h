@@ -25,7 +25,27 @@
 //             instead of the background: a program that shrinks gracefully.
 //             Each layer covers the picture once, four in all, within what
 //             a run accepts as the cost of drawing.
+//   plane     n boxes found by cutting as for partition, but at the row or
+//             column that leaves the least error of a colour plane fitted
+//             to each part; each box's colour follows its plane (below).
 // Several boxes are joined with conc in a balanced tree.
+//
+// A plane box's colour is, per component, c + a * row + b * column, fitted by
+// least squares to the target's cells in the box. The text form has no
+// fractions, so the slopes come from functions of whole numbers, P * Q^-1
+// with Q a power of two, computed once per box; a function per component
+// inside the loops adds the slope times the loop variable, and the point's
+// colour slots read those functions. With the rows outside:
+//   fun(x1,{(Pa,Q,-1)},fun(x2,{(Pb,Q,-1)},
+//     for(x3,{(r0,r1)},fun(x4,{(P0,Q,-1),(x1,x3,1)},
+//       for(x5,{(c0,c1)},fun(x6,{(x4,1,1),(x2,x5,1)},p((x3,x5),(x6,...))))))))
+// (one component shown). A drawn colour is a whole number: the plane rounded
+// to the nearest level (for levels of 0 and above). A component whose slope
+// in a direction changes it by less than one level over the box gets no
+// function for it; the loops go in the order that costs less to draw; and
+// the slopes that take out least error for the drawing they cost are dropped
+// until the box costs at most kPlaneTimeNeedPerCell a cell to draw (as much
+// as four layers of flat boxes), which leaves a run room to add to it.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +63,17 @@ namespace evopic {
 struct StarterBox {
   uint32_t top = 0, bottom = 0, left = 0, right = 0;
   std::vector<int> colour;
+  // A plane box (fitPlane): per component the exact mean colour over the box
+  // (colour holds it rounded), which is the plane's value at the box's
+  // centre, and the change per row down and per column right. All three are
+  // empty for a box in one colour; a component whose two slopes are 0 is
+  // drawn in its colour.
+  std::vector<double> mean, perRow, perColumn;
+  bool isPlane() const { return !perRow.empty(); }
 };
+
+// The time need a plane box may have per cell it covers.
+constexpr unsigned kPlaneTimeNeedPerCell = 24;
 
 enum class ColourStatistic { kMean, kMedian };
 
@@ -60,14 +90,24 @@ std::vector<StarterBox> mosaicBoxes(const PicturMatrix& target, unsigned columns
 // one above or to the left, before its second); each layer the same.
 std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned count);
 std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count);
+// count plane boxes in tree order, their slopes pruned as described above.
+std::vector<StarterBox> planeBoxes(const PicturMatrix& target, unsigned count);
+
+// Makes box a plane box: its colour plane fitted by least squares to the
+// target's cells in it (all slopes kept). Empty cells count as the target's
+// background; a box of one row (column) has no slope per row (column).
+void fitPlane(const PicturMatrix& target, StarterBox* box);
+
+// The time need of the program text of a single box, as the run counts it.
+unsigned long long boxTimeNeed(const PicturMatrix& target, const StarterBox& box);
 
 // The text form of a program that draws boxes in order (later ones on top).
 // REQUIRES: boxes is not empty.
 std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
 
 // The text form of every program options asks for, in the order flat,
-// mosaic, partition, layers; a kind that gives no boxes (an empty picture)
-// gives no program. *boxes, when given, gets the number of boxes in all.
+// mosaic, partition, layers, plane; a kind that gives no boxes (an empty
+// picture) gives no program. *boxes, when given, gets the number of boxes in all.
 std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
                                          size_t* boxes = nullptr);
 

@@ -1,10 +1,12 @@
 // The programs' command lines as people type them: every program answers
 // --version and --help, evopic-seed takes its target before or after its
 // lists, and evopic-quality measures a picture whose best-program file it
-// cannot read.
+// cannot read, the closest starter of a seeding file, and the JPEG that
+// comes as close as a picture.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,8 @@ TEST(CommandLine, SeedTakesItsTargetBeforeOrAfterItsLists) {
       {"--layers 3 --flat none --partition 0 target.bmp -o seeds.txt",
        "target.bmp --layers 3 --flat none --partition 0"},
       {"target.bmp --partition 4 6 -o seeds.txt", "target.bmp --partition=4,6"},
+      {"--plane 2 5 --flat none target.bmp --partition 0 -o seeds.txt",
+       "target.bmp --flat none --partition 0 --plane 2,5"},
   };
   ScratchDir dir("seed_orders");
   testsupport::writeGradedTarget(dir.file("target.bmp"));
@@ -121,6 +125,86 @@ TEST(CommandLine, QualityMeasuresWithoutABestProgramFile) {
     EXPECT_NE(r.out.find("rmse 0.00 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" greatness -\n"), std::string::npos) << r.out;
   }
+}
+
+// The starters a seeding file holds are drawn as the run would: a line that
+// is no program, and a program too costly for a run, are passed over with a
+// note; the closest is named by its line. A plane starter draws the graded
+// target, whose components are planes, exactly.
+TEST(CommandLine, QualityMeasuresTheClosestStarter) {
+  ScratchDir dir("quality_starters");
+  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  CommandResult seeded = testsupport::runIn(
+      dir, EVOPIC_SEED_TOOL, "target.bmp --flat mean --partition 0 --plane 1 -o seeds.txt");
+  ASSERT_EQ(seeded.status, 0) << seeded.err;
+  const std::string black = "for(x1,{(0,5)},for(x2,{(0,7)},p((x1,x2),(0,0,0))))";
+  const std::string costly = "for(x1,{(0,5)},for(x2,{(0,7)},for(x3,{(0,99)},p((x1,x2),(0,0,0)))))";
+  const std::string seeds = dir.read("seeds.txt");
+  const struct {
+    std::string file;
+    std::string out;  // empty: the command fails
+    std::string err;
+  } cases[] = {
+      {black + "\n" + seeds + "q(1)\n",
+       "rmse 0.00 psnr inf flat 46.64 ratio 0.000 programs 3 line 3\n",
+       "evopic-quality: note: line 4 of seeds.txt is not a program; skipped\n"},
+      {costly + "\n" + black + "\n",
+       "rmse 122.75 psnr 6.35 flat 46.64 ratio 2.632 programs 1 line 2\n",
+       "evopic-quality: note: the program on line 1 of seeds.txt costs more to draw than a run "
+       "allows; skipped\n"},
+      {"q(1)\n", "",
+       "evopic-quality: note: line 1 of seeds.txt is not a program; skipped\n"
+       "evopic-quality: no program of seeds.txt could be drawn\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write("seeds.txt", c.file);
+    CommandResult r = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "starters target.bmp seeds.txt");
+    EXPECT_EQ(r.err, c.err);
+    if (c.out.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// The smallest JPEG at least as close as the picture: none for the target
+// itself (a JPEG of noise is never exact), and for a black picture a JPEG
+// whose RMSE is at most the black picture's.
+TEST(CommandLine, QualityFindsTheJpegThatComesAsClose) {
+  ScratchDir dir("quality_jpeg");
+  std::vector<testsupport::Pixel> noise, black(16 * 16, {0, 0, 0});
+  uint32_t state = 7;
+  for (int i = 0; i < 16 * 16; ++i) {
+    state = state * 1103515245u + 12345u;
+    noise.push_back({static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16),
+                     static_cast<uint8_t>(state >> 8)});
+  }
+  testsupport::writeBmp24(dir.file("target.bmp"), 16, 16, noise);
+  testsupport::writeBmp24(dir.file("black.bmp"), 16, 16, black);
+  CommandResult self = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp target.bmp");
+  EXPECT_EQ(self.status, 0) << self.err;
+  EXPECT_EQ(self.out.rfind("rmse 0.00 jpeg none quality 100 jpeg-rmse ", 0), 0u) << self.out;
+  CommandResult dark = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp black.bmp");
+  EXPECT_EQ(dark.status, 0) << dark.err;
+  double rmse = 0, jpegRmse = 0;
+  unsigned long bytes = 0;
+  int quality = 0;
+  ASSERT_EQ(std::sscanf(dark.out.c_str(), "rmse %lf jpeg %lu quality %d jpeg-rmse %lf", &rmse,
+                        &bytes, &quality, &jpegRmse),
+            4)
+      << dark.out;
+  EXPECT_GT(rmse, 100);
+  EXPECT_LE(jpegRmse, rmse);
+  EXPECT_GT(bytes, 100u);
+  EXPECT_GE(quality, 1);
+  EXPECT_LE(quality, 100);
+  CommandResult missing = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp none.bmp");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "evopic-quality: cannot read the picture none.bmp\n");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Starter programs: they read back through a seeding file as the programs
-// that draw their boxes, and score as those boxes drawn directly.
+// that draw their boxes, and score as those boxes drawn directly. Plane boxes
+// fit exact planes exactly, draw them cell for cell, cost what they are
+// counted to cost, and come closer to a gradient than boxes in one colour.
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,7 +14,10 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "program/PicturObject.h"
 #include "program/starters.h"
+#include "run/scorer.h"
+#include "tests/support/list_fixtures.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
 
@@ -167,6 +174,193 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
   auto mean = evopic::flatBoxes(btx, evopic::ColourStatistic::kMean);
   EXPECT_EQ(evopic::boxesProgram(btx, mean), "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
   expectReadBack(dir, "target.btx", {mean, evopic::partitionBoxes(btx, 4)});
+}
+
+// A 24-bit target in the test's folder, loaded.
+std::unique_ptr<PicturMatrix> loadTarget(const RunDir& dir, const std::string& name,
+                                         uint32_t height, uint32_t width,
+                                         const std::vector<Pixel>& pixels) {
+  testsupport::writeBmp24(dir.file(name), height, width, pixels);
+  auto target = std::make_unique<PicturMatrix>();
+  testing::internal::CaptureStdout();
+  const bool loaded = target->load(dir.file(name).c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(loaded);
+  return target;
+}
+
+// The program text read back as the run reads a seeding file's programs,
+// checked to write the same text again.
+testsupport::Program readBack(const std::string& text) {
+  std::istringstream in(text);
+  testsupport::Program program(PicturObject::restoreProgram(in));
+  EXPECT_TRUE(program) << text;
+  if (program) {
+    EXPECT_EQ(testsupport::textOf(*program), text);
+  }
+  return program;
+}
+
+// What the program draws on an empty canvas of the target's shape.
+std::unique_ptr<PicturMatrix> draw(const PicturMatrix& target, const PicturObject& program) {
+  auto canvas = std::make_unique<PicturMatrix>(target, false);
+  program.makeMatrix(canvas.get());
+  return canvas;
+}
+
+// Every component's value of the target at (r, c) is c0 + a * r + b * c; a
+// plane box over box fits those coefficients exactly and draws the target
+// there cell for cell, whichever loop goes outside; the rest stays empty.
+TEST(Starters, PlaneFitRecoversExactPlanes) {
+  struct Plane {
+    int c0, a, b;  // value at row and column 0, change per row, per column
+  };
+  const struct {
+    const char* name;
+    uint32_t height, width;
+    StarterBox box;
+    Plane planes[3];
+  } cases[] = {
+      {"all slopes, whole picture",
+       6,
+       9,
+       {0, 5, 0, 8, {}, {}, {}, {}},
+       {{10, 2, 3}, {200, -5, 1}, {100, 0, -4}}},
+      {"a box inside the picture",
+       8,
+       10,
+       {2, 5, 3, 8, {}, {}, {}, {}},
+       {{0, 7, 9}, {250, -9, -11}, {60, 1, 0}}},
+      {"one row: no slope per row",
+       1,
+       12,
+       {0, 0, 0, 11, {}, {}, {}, {}},
+       {{3, 0, 7}, {240, 0, -19}, {50, 0, 0}}},
+      {"one column: no slope per column",
+       12,
+       1,
+       {0, 11, 0, 0, {}, {}, {}, {}},
+       {{3, 7, 0}, {240, -19, 0}, {50, 0, 0}}},
+      {"one cell", 3, 3, {1, 1, 1, 1, {}, {}, {}, {}}, {{1, 20, 30}, {2, 10, 10}, {3, 0, 5}}},
+      // The columns' loop outside: cheaper when only columns change colour.
+      {"tall box changing across",
+       20,
+       3,
+       {0, 19, 0, 2, {}, {}, {}, {}},
+       {{5, 0, 60}, {250, 0, -70}, {9, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunDir dir;
+    std::vector<Pixel> pixels;
+    auto value = [&](unsigned k, double r, double col) {
+      return c.planes[k].c0 + c.planes[k].a * r + c.planes[k].b * col;
+    };
+    for (uint32_t r = 0; r < c.height; ++r) {
+      for (uint32_t col = 0; col < c.width; ++col) {
+        pixels.push_back({static_cast<uint8_t>(value(0, r, col)),
+                          static_cast<uint8_t>(value(1, r, col)),
+                          static_cast<uint8_t>(value(2, r, col))});
+      }
+    }
+    auto target = loadTarget(dir, "target.bmp", c.height, c.width, pixels);
+    StarterBox box = c.box;
+    evopic::fitPlane(*target, &box);
+    ASSERT_TRUE(box.isPlane());
+    const double rowCentre = (box.top + box.bottom) / 2.0;
+    const double columnCentre = (box.left + box.right) / 2.0;
+    for (unsigned k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(box.perRow[k], c.box.top == c.box.bottom ? 0 : c.planes[k].a, 1e-9);
+      EXPECT_NEAR(box.perColumn[k], c.box.left == c.box.right ? 0 : c.planes[k].b, 1e-9);
+      EXPECT_NEAR(box.mean[k], value(k, rowCentre, columnCentre), 1e-9);
+    }
+    const std::string text = evopic::boxesProgram(*target, {box});
+    SCOPED_TRACE(text);
+    auto program = readBack(text);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->getTimeNeed(UINT_MAX), evopic::boxTimeNeed(*target, box));
+    auto drawn = draw(*target, *program);
+    for (uint32_t r = 0; r < c.height; ++r) {
+      for (uint32_t col = 0; col < c.width; ++col) {
+        const uint32_t at[4] = {r, col, 0, 0};
+        unsigned n = 0;
+        const int32_t* values = drawn->colorValuesAt(at, &n);
+        const bool inside = r >= box.top && r <= box.bottom && col >= box.left && col <= box.right;
+        if (!inside) {
+          EXPECT_EQ(values[0] + values[1] + values[2], 0) << r << "," << col;  // background
+          continue;
+        }
+        ASSERT_EQ(n, 3u);
+        for (unsigned k = 0; k < 3; ++k) {
+          EXPECT_EQ(values[k], value(k, r, col)) << r << "," << col << " component " << k;
+        }
+      }
+    }
+  }
+}
+
+// A target of smooth gradients with a sharp edge: as many plane boxes as
+// boxes in one colour draw it closer, each box within its time need per
+// cell, and the whole program well within what a run accepts.
+TEST(Starters, PlaneBoxesComeCloserToAGradientThanBoxesInOneColour) {
+  RunDir dir;
+  const uint32_t height = 16, width = 24;
+  std::vector<Pixel> pixels;
+  for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t c = 0; c < width; ++c) {
+      const double blue = 20 + 9 * r + 0.3 * c * c;
+      const double green = 128 + 100 * std::sin(c / 5.0 + r / 9.0);
+      const double red = r < 7 ? 30 + 5 * c : 220 - 4.5 * c + r;
+      pixels.push_back({static_cast<uint8_t>(std::min(blue, 255.0)), static_cast<uint8_t>(green),
+                        static_cast<uint8_t>(red)});
+    }
+  }
+  auto target = loadTarget(dir, "target.bmp", height, width, pixels);
+  const uint64_t limit = timeLimitOf(height, width, 1, kRunTimeFactor);
+  for (unsigned count : {1u, 4u, 12u}) {
+    SCOPED_TRACE(count);
+    const std::vector<StarterBox> planes = evopic::planeBoxes(*target, count);
+    ASSERT_EQ(planes.size(), count);
+    expectTiling(*target, planes);
+    for (const StarterBox& box : planes) {
+      const uint64_t cells = (uint64_t{box.bottom} - box.top + 1) * (box.right - box.left + 1);
+      EXPECT_LE(evopic::boxTimeNeed(*target, box), cells * evopic::kPlaneTimeNeedPerCell);
+    }
+    auto planeProgram = readBack(evopic::boxesProgram(*target, planes));
+    auto flatProgram =
+        readBack(evopic::boxesProgram(*target, evopic::partitionBoxes(*target, count)));
+    ASSERT_TRUE(planeProgram && flatProgram);
+    EXPECT_LE(planeProgram->getTimeNeed(UINT_MAX),
+              uint64_t{height} * width * evopic::kPlaneTimeNeedPerCell + count);
+    EXPECT_LT(planeProgram->getTimeNeed(UINT_MAX), limit);
+    EXPECT_LT(target->distanceTo(*draw(*target, *planeProgram)),
+              target->distanceTo(*draw(*target, *flatProgram)));
+  }
+}
+
+// Noise leaves every slope worth little against its cost: small boxes drop
+// slopes until they cost no more than kPlaneTimeNeedPerCell a cell.
+TEST(Starters, PlaneBoxesKeepTheirCostOnNoise) {
+  RunDir dir;
+  std::vector<Pixel> pixels;
+  uint32_t state = 12345;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 24);
+  };
+  for (int i = 0; i < 12 * 12; ++i) pixels.push_back({next(), next(), next()});
+  auto target = loadTarget(dir, "noise.bmp", 12, 12, pixels);
+  const std::vector<StarterBox> planes = evopic::planeBoxes(*target, 40);
+  ASSERT_EQ(planes.size(), 40u);
+  expectTiling(*target, planes);
+  for (const StarterBox& box : planes) {
+    const uint64_t cells = (uint64_t{box.bottom} - box.top + 1) * (box.right - box.left + 1);
+    EXPECT_LE(evopic::boxTimeNeed(*target, box), cells * evopic::kPlaneTimeNeedPerCell);
+  }
+  auto program = readBack(evopic::boxesProgram(*target, planes));
+  ASSERT_TRUE(program);
+  EXPECT_LE(program->getTimeNeed(UINT_MAX), 12u * 12 * evopic::kPlaneTimeNeedPerCell + 40);
 }
 
 }  // namespace

@@ -6,6 +6,14 @@
 //   evopic-quality sheet OUT.png COLUMNS PICTURE...
 //     writes a contact sheet: the pictures in rows of COLUMNS, each scaled up
 //     to about 200 pixels across; a missing picture leaves its place grey
+//   evopic-quality starters TARGET SEEDING_FILE
+//     draws every program of the seeding file as a run scores it before any
+//     breeding and prints the measure line of the closest (lowest RMSE), with
+//     the number of programs drawn and the line of the closest
+//   evopic-quality jpeg TARGET PICTURE
+//     prints the picture's RMSE and the byte size and quality of the smallest
+//     JPEG of the target that comes as close, or "none" when even quality 100
+//     does not
 // Exit status: 0 done, 1 an input could not be read or the output written,
 // 2 usage error.
 
@@ -14,14 +22,19 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
+#include "picture/jpeg_codec.h"
 #include "picture/named_file.h"
 #include "picture/quality.h"
+#include "program/PicturObject.h"
+#include "program/large_stack.h"
+#include "run/scorer.h"
 #include "tools/report/report.h"
 
 namespace {
@@ -32,7 +45,9 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
-    "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n";
+    "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n"
+    "       evopic-quality starters TARGET SEEDING_FILE\n"
+    "       evopic-quality jpeg TARGET PICTURE\n";
 
 constexpr const char* kHelp =
     "Measures how close pictures look to their target, and lays pictures out side by side.\n"
@@ -44,6 +59,17 @@ constexpr const char* kHelp =
     "  sheet OUT.png COLUMNS PICTURE...\n"
     "                      write the pictures in rows of COLUMNS as one PNG; a picture that\n"
     "                      cannot be read leaves its place grey\n"
+    "  starters TARGET SEEDING_FILE\n"
+    "                      draw each program of the seeding file on an empty canvas, as a\n"
+    "                      run scores its starters before any breeding, and print the\n"
+    "                      measure line of the closest (lowest RMSE): rmse, psnr, flat,\n"
+    "                      ratio, then the programs drawn and the line of the closest;\n"
+    "                      a program the run would refuse (too costly to draw) is skipped\n"
+    "  jpeg TARGET PICTURE\n"
+    "                      print the picture's RMSE, then the byte size, quality and RMSE\n"
+    "                      of the smallest JPEG of the target (libjpeg's quality searched\n"
+    "                      from 1 to 100) whose RMSE is at most the picture's; \"jpeg none\"\n"
+    "                      with quality 100's RMSE when no JPEG comes that close\n"
     "Options:\n"
     "  -h, --help          print this help\n"
     "  --version           print the version\n"
@@ -147,12 +173,149 @@ int sheet(int argc, char** argv) {
   return kExitDone;
 }
 
+// The programs of a seeding file, one a line as evopic-seed writes them, each
+// drawn on an empty canvas of the target's shape as the run draws a program
+// it scores; prints the closest.
+int starters(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  PicturMatrix target;
+  if (!loadQuietly(argv[2], &target)) {
+    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
+    return kExitFailed;
+  }
+  std::string content, reason;
+  if (!evopic::readWholeFile(argv[3], &content, &reason)) {
+    std::cerr << "evopic-quality: cannot read the seeding file " << argv[3] << ": " << reason
+              << '\n';
+    return kExitFailed;
+  }
+  const uint32_t limit =
+      timeLimitOf(target.getLength(0), target.getLength(1), target.getLength(2), kRunTimeFactor);
+  std::istringstream lines(content);
+  std::string line;
+  unsigned number = 0, drawn = 0, closest = 0;
+  double closestRmse = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::istringstream in(line);
+    const std::unique_ptr<PicturObject, void (*)(PicturObject*)> program(
+        PicturObject::restoreProgram(in), deleteProgram);
+    if (!program) {
+      std::cerr << "evopic-quality: note: line " << number << " of " << argv[3]
+                << " is not a program; skipped\n";
+      continue;
+    }
+    if (program->getTimeNeed(limit) > limit) {
+      std::cerr << "evopic-quality: note: the program on line " << number << " of " << argv[3]
+                << " costs more to draw than a run allows; skipped\n";
+      continue;
+    }
+    PicturMatrix canvas(target, false);
+    program->makeMatrix(&canvas);
+    const double rmse = rmseOf(target, canvas);
+    ++drawn;
+    if (closest == 0 || rmse < closestRmse) {
+      closest = number;
+      closestRmse = rmse;
+    }
+  }
+  if (drawn == 0) {
+    std::cerr << "evopic-quality: no program of " << argv[3] << " could be drawn\n";
+    return kExitFailed;
+  }
+  const PictureQuality q = qualityOf(closestRmse, flatColourRmse(target));
+  char text[200];
+  std::snprintf(text, sizeof text, "rmse %.2f psnr %.2f flat %.2f ratio %.3f programs %u line %u",
+                q.rmse, q.psnr, q.flatRmse, q.flatRatio, drawn, closest);
+  std::cout << text << '\n';
+  return kExitDone;
+}
+
+// The RMSE of the target's JPEG at quality against the target's levels
+// (rgb); negative when libjpeg failed. *bytes gets the JPEG's size.
+double jpegRmse(const RgbImage& rgb, int quality, size_t* bytes) {
+  std::string encoded;
+  std::vector<uint8_t> decoded;
+  uint32_t width = 0, height = 0;
+  if (!evopic::encodeJpeg(rgb.pixels.data(), rgb.width, rgb.height, quality, &encoded) ||
+      !evopic::decodeJpeg(encoded, &decoded, &width, &height) || width != rgb.width ||
+      height != rgb.height) {
+    return -1;
+  }
+  *bytes = encoded.size();
+  return rmseOfLevels(rgb.pixels.data(), decoded.data(), decoded.size());
+}
+
+// The smallest JPEG of the target that comes as close as the picture: the
+// lowest quality whose RMSE is at most the picture's, found by halving the
+// range 1..100, as the RMSE falls with the quality.
+int jpeg(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  if (!evopic::haveJpeg()) {
+    std::cerr << "evopic-quality: this evopic was built without libjpeg and writes no JPEG\n";
+    return kExitFailed;
+  }
+  PicturMatrix target, picture;
+  if (!loadQuietly(argv[2], &target)) {
+    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
+    return kExitFailed;
+  }
+  if (!loadQuietly(argv[3], &picture)) {
+    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
+    return kExitFailed;
+  }
+  const double rmse = rmseOf(target, picture);
+  const RgbImage rgb = toRgb(target);
+  size_t bytes = 0;
+  const double best = jpegRmse(rgb, 100, &bytes);
+  if (best < 0) {
+    std::cerr << "evopic-quality: libjpeg cannot encode the target " << argv[2] << '\n';
+    return kExitFailed;
+  }
+  char text[200];
+  if (best > rmse) {
+    std::snprintf(text, sizeof text, "rmse %.2f jpeg none quality 100 jpeg-rmse %.2f", rmse, best);
+    std::cout << text << '\n';
+    return kExitDone;
+  }
+  int low = 1, high = 100;  // high reaches the picture's RMSE
+  size_t highBytes = bytes;
+  double highRmse = best;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    size_t middleBytes = 0;
+    const double middleRmse = jpegRmse(rgb, middle, &middleBytes);
+    if (middleRmse >= 0 && middleRmse <= rmse) {
+      high = middle;
+      highBytes = middleBytes;
+      highRmse = middleRmse;
+    } else {
+      low = middle + 1;
+    }
+  }
+  std::snprintf(text, sizeof text, "rmse %.2f jpeg %zu quality %d jpeg-rmse %.2f", rmse, highBytes,
+                high, highRmse);
+  std::cout << text << '\n';
+  return kExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "measure") return measure(argc, argv);
   if (command == "sheet") return sheet(argc, argv);
+  if (command == "starters") {
+    return evopic::runForDeepPrograms([&]() { return starters(argc, argv); });
+  }
+  if (command == "jpeg") return jpeg(argc, argv);
   if (command == "--help" || command == "-h") {
     std::cout << kUsage << '\n' << kHelp;
     return kExitDone;

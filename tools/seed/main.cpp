@@ -1,7 +1,7 @@
 // evopic-seed: writes starter programs for a target picture, one a line, in
 // the text form a run reads from its seeding file.
 //   evopic-seed TARGET [--flat mean,median] [--mosaic K,...] [--partition N,...]
-//               [--layers N,...] [-o FILE]
+//               [--layers N,...] [--plane N,...] [-o FILE]
 //   evopic-seed TARGET --preset FILE.toml [-o FILE]
 // Exit status: 0 done, 1 the target could not be read or the output written,
 // 2 usage error.
@@ -59,7 +59,8 @@ std::vector<std::string> joinedLists(int argc, char** argv) {
   } lists[] = {{"--flat", isFlatList},
                {"--mosaic", isNumberList},
                {"--partition", isNumberList},
-               {"--layers", isNumberList}};
+               {"--layers", isNumberList},
+               {"--plane", isNumberList}};
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -82,14 +83,16 @@ std::vector<std::string> joinedLists(int argc, char** argv) {
 int main(int argc, char** argv) {
   CLI::App app{
       "Writes starter programs for a target picture, one a line, as a seeding file: flat "
-      "pictures, mosaics of boxes in block colours, and partitions of the picture into boxes "
-      "that follow its detail."};
+      "pictures, mosaics of boxes in block colours, partitions of the picture into boxes "
+      "that follow its detail, and partitions into boxes whose colours follow fitted "
+      "planes (gradients)."};
   app.name("evopic-seed");
   std::string targetPath, output;
   std::vector<std::string> flat = {"mean", "median"};
   std::vector<unsigned> mosaic;
   std::vector<unsigned> partition = {6, 16, 40};
   std::vector<unsigned> layers;
+  std::vector<unsigned> plane;
   app.add_option("TARGET", targetPath, "the target picture (bmp, png, jpeg or btx)")->required();
   app.add_option("--flat", flat,
                  "one box over the whole picture in the target's mean and/or median colour; "
@@ -117,16 +120,25 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->allow_extra_args(false)
       ->check(CLI::Range(1u, 1u << 20));
+  app.add_option("--plane", plane,
+                 "N boxes that follow the picture's detail, each coloured by a plane "
+                 "c + a*row + b*column per colour component fitted by least squares (a "
+                 "gradient, drawn through functions of the loop variables); slopes worth "
+                 "less than their drawing cost are left out; one program for each N")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(CLI::Range(1u, 1u << 20));
   std::string preset;
   app.add_option("--preset", preset,
                  "make the starter programs the preset FILE.toml names in its starters table "
                  "instead")
-      ->excludes("--flat", "--mosaic", "--partition", "--layers");
+      ->excludes("--flat", "--mosaic", "--partition", "--layers", "--plane");
   app.add_option("-o,--output", output, "write the programs to this file instead of stdout");
   app.set_version_flag("--version", std::string("evopic-seed ") + EVOPIC_VERSION);
   app.footer(
       "The defaults make 64 boxes in all. Give the programs to a run with seedProgramFile "
-      "and storedProgramSeeds (at least the number of programs written).\n"
+      "and storedProgramSeeds (at least the number of programs written). Plane boxes start "
+      "closer on smooth pictures, but a run draws them more slowly.\n"
       "Example: evopic-seed target.png --partition 6,16,40 -o seeds.txt");
   try {
     // The parser takes the words last first.
@@ -167,6 +179,7 @@ int main(int argc, char** argv) {
       if (count > 0) options.partition.push_back(count);
     }
     options.layers = layers;
+    options.plane = plane;
   }
   size_t boxes = 0;
   const std::vector<std::string> programs = evopic::starterPrograms(target, options, &boxes);
