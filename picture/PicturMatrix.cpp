@@ -384,14 +384,22 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnC
     // Most of other is drawn: every cell against the cell of the same index.
     const uint64_t penalty = fullPenalty();
     uint64_t total = 0;
-    for (uint64_t i = 0; i < cellCount_; ++i) {
-      if (!isFilledAt(i)) {
+    // Both blocks walked cell after cell (isFilledAt and cellAt, without the
+    // index arithmetic).
+    const int32_t* mine = cells_.get();
+    const int32_t* theirs = other.cells_.get();
+    const unsigned myWords = cellWords();
+    const unsigned theirWords = other.cellWords();
+    const uint32_t myStamp = stamp_;
+    const uint32_t theirStamp = other.stamp_;
+    for (uint64_t i = 0; i < cellCount_; ++i, mine += myWords, theirs += theirWords) {
+      if (static_cast<uint32_t>(mine[0]) != myStamp) {
         total += penalty;
         continue;
       }
-      const int32_t* mine = cellAt(i) + kCellHeader;
-      total += other.isFilledAt(i) ? cost(mine, other.cellAt(i) + kCellHeader, other.stride_)
-                                   : cost(mine, background, backgroundSlots);
+      total += static_cast<uint32_t>(theirs[0]) == theirStamp
+                   ? cost(mine + kCellHeader, theirs + kCellHeader, other.stride_)
+                   : cost(mine + kCellHeader, background, backgroundSlots);
     }
     return total;
   }
@@ -451,8 +459,35 @@ void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, i
   uint64_t step = 1;
   for (unsigned k = d + 1; k < 4; ++k) step *= size[k];
   uint64_t index = indexOf(start);
-  for (int64_t i = lo; i <= hi; ++i, index += step) {
-    int32_t* cell = fillCell(index, n);
-    for (unsigned m = 0; m < n; ++m) cell[m] = values[m];
+  const unsigned words = cellWords();
+  int32_t* cell = cellAt(index);
+  const uint64_t jump = step * words;
+  const int32_t stamp = static_cast<int32_t>(stamp_);
+  const int32_t slots = static_cast<int32_t>(n);
+  // fillCell, a cell after the other along the run: the stamp, the slot
+  // count, the values, and 0 in the values past them.
+  // The values held apart from the cells, so that no write to a cell can
+  // change them; three components, the usual picture, without a loop.
+  const unsigned stride = stride_;
+  int32_t held[kHeldValues] = {};
+  const bool short3 = n == 3 && stride == 3;
+  const bool heldAll = n <= kHeldValues;
+  if (heldAll) std::copy(values, values + n, held);
+  for (int64_t i = lo; i <= hi; ++i, index += step, cell += jump) {
+    if (cell[0] != stamp) {
+      cell[0] = stamp;
+      noteDrawn(index);
+    }
+    cell[1] = slots;
+    int32_t* v = cell + kCellHeader;
+    if (short3) {
+      v[0] = held[0];
+      v[1] = held[1];
+      v[2] = held[2];
+      continue;
+    }
+    for (unsigned m = 0; m < n; ++m) v[m] = heldAll ? held[m] : values[m];
+    for (unsigned m = n; m < stride; ++m) v[m] = 0;
   }
+  touch();
 }

@@ -168,6 +168,8 @@ class PicturMatrix {
   // slot count, then stride_ component values. Values past the slot count are
   // kept at 0, so a short colour reads as 0 in its missing components.
   static constexpr unsigned kCellHeader = 2;
+  // fillRun keeps up to this many values of its colour in registers.
+  static constexpr unsigned kHeldValues = 8;
   struct FreeDeleter {
     void operator()(int32_t* block) const;
   };
