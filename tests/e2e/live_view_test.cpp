@@ -90,11 +90,7 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   std::smatch m;
   const std::regex announced("shown live at (http://127\\.0\\.0\\.1:([0-9]+)/)");
   std::string err;
-  for (int wait = 0; wait < 400 && !std::regex_search(err, m, announced); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    err = dir.read(".stderr");
-  }
-  ASSERT_TRUE(std::regex_search(err, m, announced)) << err;
+  ASSERT_TRUE(testsupport::waitForAnnouncement(dir, announced, &err, &m)) << err;
   const std::string url = m[1];
   const int port = std::stoi(m[2]);
 

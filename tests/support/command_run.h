@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -84,6 +87,19 @@ inline int waitFor(pid_t pid) {
   int raw = 0;
   if (waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
   return WEXITSTATUS(raw);
+}
+
+// Reads the standard error a program started with startIn writes in dir
+// until it matches pattern (what a server prints once it listens), for at
+// most `tries` times 50 ms. True with *m set on *text when it matched.
+inline bool waitForAnnouncement(const ScratchDir& dir, const std::regex& pattern,
+                                std::string* text, std::smatch* m, int tries = 400) {
+  for (int wait = 0; wait < tries; ++wait) {
+    *text = dir.read(".stderr");
+    if (std::regex_search(*text, *m, pattern)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 // The rest of the line after the first label in log, or "" when it is absent.

@@ -535,12 +535,8 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   std::smatch m;
   const std::regex announced("shown at http://127\\.0\\.0\\.1:([0-9]+)/");
   std::string err;
-  for (int wait = 0; wait < 200 && !std::regex_search(err, m, announced); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    err = dir_.read(".stderr");
-  }
   std::string state, picture;
-  if (std::regex_search(err, m, announced)) {
+  if (testsupport::waitForAnnouncement(dir_, announced, &err, &m, 200)) {
     httplib::Client client("127.0.0.1", std::stoi(m[1]));
     if (auto res = client.Get("/state")) state = res->body;
     if (auto res = client.Get("/best/0")) picture = res->body;
