@@ -23,6 +23,7 @@
 #endif
 #include "app/progress.h"
 #include "app/run_setup.h"
+#include "config/exit_status.h"
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
 #include "picture/bounded_read.h"
@@ -36,8 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitNormal = 0;
-constexpr int kExitCannotStart = 1;
 constexpr const char* kLogName = "log.txt";
 constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
@@ -714,7 +713,7 @@ bool parseIslandSet(const std::string& bytes, IslandSet* set, std::string* err) 
 int runIslands(IslandRing& ring, const IslandOptions& options) {
   const std::string started = clockText();
   Island island(ring, options);
-  if (!island.start()) return kExitCannotStart;
+  if (!island.start()) return kExitFailed;
   island.breedAndMeet();
   island.finish();
   report(ring, island, started);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "config/exit_status.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/named_file.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
@@ -89,7 +90,7 @@ int measure(int argc, char** argv) {
   std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s",
                 q.rmse, q.psnr, q.flatRmse, q.flatRatio, greatness.c_str());
   std::cout << line << '\n';
-  return kExitDone;
+  return kExitNormal;
 }
 
 int sheet(int argc, char** argv) {
@@ -144,7 +145,7 @@ int sheet(int argc, char** argv) {
     std::cerr << "evopic-quality: cannot write " << out << ": " << std::strerror(errno) << '\n';
     return kExitFailed;
   }
-  return kExitDone;
+  return kExitNormal;
 }
 
 }  // namespace
@@ -155,11 +156,11 @@ int main(int argc, char** argv) {
   if (command == "sheet") return sheet(argc, argv);
   if (command == "--help" || command == "-h") {
     std::cout << kUsage << '\n' << kHelp;
-    return kExitDone;
+    return kExitNormal;
   }
   if (command == "--version") {
     std::cout << "evopic-quality " << EVOPIC_VERSION << '\n';
-    return kExitDone;
+    return kExitNormal;
   }
   std::cerr << kUsage;
   return kExitUsage;
