@@ -26,7 +26,7 @@
 #include "config/exit_status.h"
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 #include "run/Environment.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
@@ -66,14 +66,13 @@ std::string checkBestNames(const Parameter& p, const std::string& folder) {
   return "";
 }
 
-// The whole file, as far as a checkpoint may go; false when it cannot be
-// read (it is missing or a folder) or is larger.
-bool readWhole(const std::string& path, std::string* content) {
-  ReadLimits limits;
-  limits.maxBytes = kMaxCheckpointBytes;
-  limits.maxLine = kMaxCheckpointLine;
+// The islands' own files (the set file, their checkpoints, and the best
+// files copied into island-best/) are read whole as far as a checkpoint may
+// go; false when one cannot be read (it is missing or a folder) or is
+// larger. The callers say what could not be read.
+bool readIslandFile(const std::string& path, std::string* content) {
   std::string why;
-  return readWholeFile(path, limits, content, &why);
+  return readWholeFile(path, checkpointReadLimits(), content, &why);
 }
 
 // The last line of text (without its line end); empty when there is none.
@@ -285,7 +284,7 @@ std::string readSetFile(const IslandOptions& options, std::vector<int64_t>* shar
   const std::string named = std::string("cannot resume from ") + kIslandSetFile + ": ";
   std::string bytes, why;
   IslandSet set;
-  if (!readWhole(kIslandSetFile, &bytes)) {
+  if (!readIslandFile(kIslandSetFile, &bytes)) {
     return std::string("cannot resume: ") + kIslandSetFile +
            " cannot be opened (the islands write it with --checkpoint)";
   }
@@ -332,7 +331,7 @@ const int64_t* markOf(const std::vector<int64_t>& shared, int rank) {
 std::string Island::readCheckpointOfSet(const std::vector<int64_t>& shared, RunState* state) {
   const std::string file = islandCheckpointFile(ring_.rank(), static_cast<unsigned>(shared[1]));
   std::string bytes, err;
-  if (!readWhole(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
+  if (!readIslandFile(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
   if (!parseCheckpoint(bytes, state, &err)) return "cannot resume from " + file + ": it is " + err;
   if (checksumOf(bytes) != checksumText(markOf(shared, ring_.rank())[3])) {
     return "cannot resume from " + file + ": it is not the checkpoint " + kIslandSetFile +
@@ -490,10 +489,11 @@ void copyOverallBest(IslandRing& ring, const Parameter& p, size_t best) {
   if (static_cast<size_t>(ring.rank()) == best) {
     std::string picture, programs;
     const std::string folder = islandFolder(ring.rank());
-    if (*p.bestPictureFile() == '\0' || !readWhole(folder + "/" + p.bestPictureFile(), &picture)) {
+    if (*p.bestPictureFile() == '\0' ||
+        !readIslandFile(folder + "/" + p.bestPictureFile(), &picture)) {
       picture.clear();
     }
-    if (*p.bestProgramFile() != '\0') readWhole(folder + "/" + p.bestProgramFile(), &programs);
+    if (*p.bestProgramFile() != '\0') readIslandFile(folder + "/" + p.bestProgramFile(), &programs);
     files = {picture, lastLine(programs)};
   }
   std::vector<std::vector<std::string>> all = ring.gather(files);

@@ -8,7 +8,7 @@
 
 #include "config/parameter_table.h"
 #include "picture/atomic_file.h"
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 
 namespace evopic {
 namespace {
@@ -370,11 +370,16 @@ bool writeCheckpoint(const std::string& path, const RunState& state, std::string
   return false;
 }
 
-bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
-                    const volatile std::sig_atomic_t* stop) {
+ReadLimits checkpointReadLimits() {
   ReadLimits limits;
   limits.maxBytes = kMaxCheckpointBytes;
   limits.maxLine = kMaxCheckpointLine;
+  return limits;
+}
+
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
+                    const volatile std::sig_atomic_t* stop) {
+  ReadLimits limits = checkpointReadLimits();
   limits.stop = stop;
   // Anything else (a picture, a device that never ends) is refused at its
   // first bytes.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "config/parameter.h"
+#include "picture/named_file.h"
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 
@@ -81,6 +82,8 @@ bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err
 // resumed.
 inline constexpr uint64_t kMaxCheckpointLine = kLongestProgramText;
 inline constexpr uint64_t kMaxCheckpointBytes = uint64_t{16} << 30;
+// Those two as the limits of a whole-file read.
+ReadLimits checkpointReadLimits();
 
 // Writes the checkpoint atomically (the old file stays whole until the new
 // one replaces it); false with *err when it could not be written ("cannot

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/growing_tree.h"
