@@ -7,8 +7,13 @@ SANITIZE_BUILD := build-sanitize
 
 all: build
 
-# deps installs everything (tests, benchmarks, quality); deps-run only what
-# building and running the programs needs.
+# Compiler warnings are errors where CI builds (CI=true, as .ci/run runs),
+# and not by default elsewhere: another compiler may warn where CI's does
+# not. WERROR=ON or WERROR=OFF chooses.
+WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
+
+# deps installs everything (tests, benchmarks, quality, islands); deps-run
+# only what building and running the programs needs.
 deps:
 	@./scripts/install-deps
 
@@ -18,14 +23,27 @@ deps-run:
 $(BUILD)/Makefile: | deps-run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
-build: deps $(BUILD)/Makefile
-	cmake --build $(BUILD) -j $(JOBS)
+# Configures $(BUILD) again, so that packages installed since are found and
+# WERROR holds, then builds everything the packages there allow: the
+# islands, the tests, the benchmarks and the live view only where what they
+# need is found.
+define build-found
+@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DEVOPIC_WERROR=$(WERROR) >/dev/null
+cmake --build $(BUILD) -j $(JOBS)
+endef
 
-test: build
+# Only what the run needs is installed.
+build: deps-run
+	$(build-found)
+
+# Everything the tests need is installed first.
+test: deps
+	$(build-found)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DEVOPIC_SANITIZE=ON -DEVOPIC_BENCH=OFF >/dev/null
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DEVOPIC_SANITIZE=ON -DEVOPIC_BENCH=OFF \
+	  -DEVOPIC_WERROR=$(WERROR) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -51,7 +69,8 @@ KILLS ?= 100
 kill-test: deps-run
 	KILLS=$(KILLS) JOBS=$(JOBS) ./scripts/kill-test $(BUILD)
 
-bench: build
+bench: deps
+	$(build-found)
 	./scripts/run-bench $(BUILD)
 
 # The programs the demo runs, and those the quality measure runs; no tests

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "app/progress.h"
+#include "config/exit_status.h"
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
@@ -477,7 +479,7 @@ void FrontDoor::printWhereEverythingIs(int status) const {
   }
   row("repeat it", cd + repeatCommand());
   row("report", cd + shellWord(report) + " " + kParameterFile);
-  if (status == 128 + 2 || status == 128 + 15) {
+  if (status == exitStatusOfSignal(SIGINT) || status == exitStatusOfSignal(SIGTERM)) {
     row("go on with it",
         cd + shellWord(program_) + " " + kParameterFile + " --resume " + kCheckpoint);
   }

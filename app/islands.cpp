@@ -6,9 +6,6 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,15 +14,18 @@
 #include <sstream>
 
 #include "app/history.h"
+#include "app/island_set.h"
 #include "app/live_view.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
 #endif
 #include "app/progress.h"
 #include "app/run_setup.h"
+#include "config/exit_status.h"
 #include "config/parameter.h"
+#include "config/parameter_table.h"
 #include "picture/atomic_file.h"
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 #include "run/Environment.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitNormal = 0;
-constexpr int kExitCannotStart = 1;
 constexpr const char* kLogName = "log.txt";
 constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
@@ -67,14 +65,13 @@ std::string checkBestNames(const Parameter& p, const std::string& folder) {
   return "";
 }
 
-// The whole file, as far as a checkpoint may go; false when it cannot be
-// read (it is missing or a folder) or is larger.
-bool readWhole(const std::string& path, std::string* content) {
-  ReadLimits limits;
-  limits.maxBytes = kMaxCheckpointBytes;
-  limits.maxLine = kMaxCheckpointLine;
+// The islands' own files (the set file, their checkpoints, and the best
+// files copied into island-best/) are read whole as far as a checkpoint may
+// go; false when one cannot be read (it is missing or a folder) or is
+// larger. The callers say what could not be read.
+bool readIslandFile(const std::string& path, std::string* content) {
   std::string why;
-  return readWholeFile(path, limits, content, &why);
+  return readWholeFile(path, checkpointReadLimits(), content, &why);
 }
 
 // The last line of text (without its line end); empty when there is none.
@@ -90,29 +87,6 @@ std::string clockText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   return localtime_r(&now, &local) ? formatTime(local) : "";
-}
-
-// The checksum a checkpoint's bytes end with (16 hex digits), as text.
-std::string checksumOf(const std::string& bytes) {
-  const std::string line = lastLine(bytes);
-  const std::string key = "checksum ";
-  return line.compare(0, key.size(), key) == 0 ? line.substr(key.size()) : "";
-}
-
-// That text as a number that can travel between the islands, and back.
-bool checksumBits(const std::string& text, int64_t* bits) {
-  if (text.size() != 16 || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
-    return false;
-  }
-  *bits = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 16));
-  return true;
-}
-
-std::string checksumText(int64_t bits) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>(static_cast<uint64_t>(bits)));
-  return text;
 }
 
 // Island 0, once every island has written its part of a checkpoint set
@@ -286,7 +260,7 @@ std::string readSetFile(const IslandOptions& options, std::vector<int64_t>* shar
   const std::string named = std::string("cannot resume from ") + kIslandSetFile + ": ";
   std::string bytes, why;
   IslandSet set;
-  if (!readWhole(kIslandSetFile, &bytes)) {
+  if (!readIslandFile(kIslandSetFile, &bytes)) {
     return std::string("cannot resume: ") + kIslandSetFile +
            " cannot be opened (the islands write it with --checkpoint)";
   }
@@ -308,7 +282,9 @@ std::string readSetFile(const IslandOptions& options, std::vector<int64_t>* shar
     entry[0] = mark.logBytes;
     entry[1] = mark.admitted;
     entry[2] = mark.offered;
-    checksumBits(mark.checksum, &entry[3]);
+    uint64_t checksum = 0;
+    checksumValue(mark.checksum, &checksum);
+    entry[3] = static_cast<int64_t>(checksum);
   }
   return "";
 }
@@ -333,9 +309,9 @@ const int64_t* markOf(const std::vector<int64_t>& shared, int rank) {
 std::string Island::readCheckpointOfSet(const std::vector<int64_t>& shared, RunState* state) {
   const std::string file = islandCheckpointFile(ring_.rank(), static_cast<unsigned>(shared[1]));
   std::string bytes, err;
-  if (!readWhole(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
+  if (!readIslandFile(file, &bytes)) return "cannot resume from " + file + ": it cannot be opened";
   if (!parseCheckpoint(bytes, state, &err)) return "cannot resume from " + file + ": it is " + err;
-  if (checksumOf(bytes) != checksumText(markOf(shared, ring_.rank())[3])) {
+  if (checksumOf(bytes) != checksumDigits(static_cast<uint64_t>(markOf(shared, ring_.rank())[3]))) {
     return "cannot resume from " + file + ": it is not the checkpoint " + kIslandSetFile +
            " names (it was written at another meeting)";
   }
@@ -491,10 +467,11 @@ void copyOverallBest(IslandRing& ring, const Parameter& p, size_t best) {
   if (static_cast<size_t>(ring.rank()) == best) {
     std::string picture, programs;
     const std::string folder = islandFolder(ring.rank());
-    if (*p.bestPictureFile() == '\0' || !readWhole(folder + "/" + p.bestPictureFile(), &picture)) {
+    if (*p.bestPictureFile() == '\0' ||
+        !readIslandFile(folder + "/" + p.bestPictureFile(), &picture)) {
       picture.clear();
     }
-    if (*p.bestProgramFile() != '\0') readWhole(folder + "/" + p.bestProgramFile(), &programs);
+    if (*p.bestProgramFile() != '\0') readIslandFile(folder + "/" + p.bestProgramFile(), &programs);
     files = {picture, lastLine(programs)};
   }
   std::vector<std::vector<std::string>> all = ring.gather(files);
@@ -647,74 +624,10 @@ std::string islandCheckpointFile(int rank, unsigned set) {
   return islandFolder(rank) + "/checkpoint-" + std::to_string(set);
 }
 
-namespace {
-constexpr const char* kSetMagic = "evopic islands checkpoint";
-constexpr const char* kSetVersion = "version 1";
-}  // namespace
-
-std::string formatIslandSet(const IslandSet& set) {
-  std::ostringstream out;
-  out << kSetMagic << '\n' << kSetVersion << '\n';
-  out << "islands " << set.islands.size() << '\n';
-  out << "migrate-every " << set.migrateEvery << '\n';
-  out << "migrants " << set.migrants << '\n';
-  out << "set " << set.set << '\n';
-  for (size_t r = 0; r < set.islands.size(); ++r) {
-    const IslandMark& mark = set.islands[r];
-    out << "island " << r << ' ' << mark.checksum << ' ' << mark.logBytes << ' ' << mark.admitted
-        << ' ' << mark.offered << '\n';
-  }
-  return withChecksum(out.str());
-}
-
-bool parseIslandSet(const std::string& bytes, IslandSet* set, std::string* err) {
-  const size_t last = bytes.size() < 2 ? std::string::npos : bytes.rfind('\n', bytes.size() - 2);
-  if (bytes.compare(0, std::strlen(kSetMagic), kSetMagic) != 0) {
-    *err = std::string("not an islands checkpoint (its first line is not \"") + kSetMagic + "\")";
-    return false;
-  }
-  if (last == std::string::npos || withChecksum(bytes.substr(0, last + 1)) != bytes) {
-    *err = "truncated or corrupted (its checksum does not match its contents)";
-    return false;
-  }
-  std::istringstream in(bytes.substr(0, last + 1));
-  std::string magic, version, word;
-  std::getline(in, magic);
-  std::getline(in, version);
-  if (version != kSetVersion) {
-    *err = "made by another format version (" + version + "; this evopic-islands reads " +
-           kSetVersion + ")";
-    return false;
-  }
-  size_t islands = 0;
-  const bool head = (in >> word) && word == "islands" && (in >> islands) && islands > 0 &&
-                    islands <= (1u << 20) && (in >> word) && word == "migrate-every" &&
-                    (in >> set->migrateEvery) && (in >> word) && word == "migrants" &&
-                    (in >> set->migrants) && (in >> word) && word == "set" && (in >> set->set) &&
-                    set->set <= 1;
-  set->islands.clear();
-  for (size_t r = 0; head && r < islands; ++r) {
-    IslandMark mark;
-    size_t number = 0;
-    int64_t bits = 0;
-    if (!((in >> word) && word == "island" && (in >> number) && number == r &&
-          (in >> mark.checksum) && checksumBits(mark.checksum, &bits) && (in >> mark.logBytes) &&
-          mark.logBytes >= 0 && (in >> mark.admitted >> mark.offered))) {
-      break;
-    }
-    set->islands.push_back(mark);
-  }
-  if (!head || set->islands.size() != islands || (in >> word)) {
-    *err = "damaged (a field cannot be read)";
-    return false;
-  }
-  return true;
-}
-
 int runIslands(IslandRing& ring, const IslandOptions& options) {
   const std::string started = clockText();
   Island island(ring, options);
-  if (!island.start()) return kExitCannotStart;
+  if (!island.start()) return kExitFailed;
   island.breedAndMeet();
   island.finish();
   report(ring, island, started);

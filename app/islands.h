@@ -15,8 +15,8 @@
 // With checkpoints on, the islands write their checkpoints together at a
 // meeting (after the migrants were offered): island r into
 // island-r/checkpoint-0 or -1, the set the last whole one is not in, and
-// then island 0 names the new set in islands.checkpoint, with what each
-// island's checkpoint must hold (its checksum) and its log's length. A
+// then island 0 names the new set in islands.checkpoint (island_set.h), with
+// what each island's checkpoint must hold (its checksum) and its log's length. A
 // break at any moment leaves one whole set named there; --resume takes
 // every island back to it, and the islands then end exactly as they would
 // have ended without the break.
@@ -94,25 +94,6 @@ size_t overallBest(const std::vector<IslandEnd>& ends);
 // Island 0's lines about every island's end and the overall best.
 std::string endLines(const std::vector<IslandEnd>& ends);
 
-// The file that names the islands' last whole checkpoint set, and what it
-// holds: the shape of the islands it was written by, the set (0 or 1), and
-// for each island what its checkpoint and log must be to go on from it.
-constexpr const char* kIslandSetFile = "islands.checkpoint";
-struct IslandMark {
-  std::string checksum;               // the island checkpoint's last line
-  int64_t logBytes = 0;               // the island's log length at the checkpoint
-  int64_t admitted = 0, offered = 0;  // migrants so far
-};
-struct IslandSet {
-  unsigned migrateEvery = 0, migrants = 0;
-  unsigned set = 0;
-  std::vector<IslandMark> islands;  // one per island, in island order
-};
-// The set file's bytes (text, a field a line, and a checksum line).
-std::string formatIslandSet(const IslandSet& set);
-// Reads a set file's bytes; false, with *err naming the damage, when they
-// are not a whole set file of this version.
-bool parseIslandSet(const std::string& bytes, IslandSet* set, std::string* err);
 // Island r's checkpoint file in a set.
 std::string islandCheckpointFile(int rank, unsigned set);
 

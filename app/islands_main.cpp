@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "app/islands.h"
+#include "config/exit_status.h"
 #include "program/large_stack.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 // Texts travel as their lengths, then their bytes one after the other.
 std::vector<uint64_t> lengthsOf(const std::vector<std::string>& texts) {
@@ -179,14 +178,14 @@ int main(int argc, char** argv) {
     std::string message;
     if (!evopic::parseIslandOptions(argc, argv, &options, &message) || !options.help) {
       std::cerr << message;
-      return kExitUsage;
+      return evopic::kExitUsage;
     }
     std::cout << message;
-    return 0;
+    return evopic::kExitNormal;
   }
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-  int status = 0;
+  int status = evopic::kExitNormal;
   {
     MpiRing ring;
     evopic::IslandOptions options;
@@ -201,7 +200,7 @@ int main(int argc, char** argv) {
     const auto first = std::find(failed.begin(), failed.end(), 1);
     if (first != failed.end()) {
       if (first - failed.begin() == ring.rank()) std::cerr << message;
-      status = kExitUsage;
+      status = evopic::kExitUsage;
     } else if (options.help) {
       if (ring.rank() == 0) std::cout << message;
     } else if (provided < MPI_THREAD_SERIALIZED) {

@@ -29,6 +29,7 @@
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
 #endif
+#include "config/exit_status.h"
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
 #include "picture/exif.h"
@@ -42,10 +43,10 @@ namespace {
 
 constexpr const char* kUsage = "usage: evopic PARAMETER_FILE [OPTION...]";
 
-constexpr int kExitNormal = 0;
-constexpr int kExitCannotStart = 1;
-constexpr int kExitNothingSaved = 1;
-constexpr int kExitUsage = 2;
+using evopic::exitStatusOfSignal;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 
 struct Options {
   std::string parameterFile;
@@ -271,10 +272,10 @@ int resumeFrom(const std::string& file, Environment* run) {
   if (*signal != 0) {
     std::cerr << "evopic: interrupted while reading the checkpoint " << file
               << "; nothing was written\n";
-    return 128 + *signal;
+    return exitStatusOfSignal(*signal);
   }
   std::cerr << "evopic: cannot resume from " << file << ": " << err << '\n';
-  return kExitCannotStart;
+  return kExitFailed;
 }
 
 // The end of a run that a signal broke off: its checkpoint, and how to go on;
@@ -284,7 +285,7 @@ int endInterrupted(Environment* run, const Options& options, int signal) {
     std::cerr << "evopic: interrupted while reading the seeding file "
               << run->parameters().seedProgramFile()
               << "; no checkpoint was written (breeding had not begun)\n";
-    return 128 + signal;
+    return exitStatusOfSignal(signal);
   }
   const std::string file = checkpointFileOf(options);
   std::string err;
@@ -294,7 +295,7 @@ int endInterrupted(Environment* run, const Options& options, int signal) {
   } else {
     std::cerr << "; no checkpoint was saved: " << err << '\n';
   }
-  return 128 + signal;
+  return exitStatusOfSignal(signal);
 }
 
 // Holds what is written to standard output from its construction on, so that
@@ -356,7 +357,7 @@ int main(int argc, char** argv) {
   }
   if (frontDoor.opened() && !frontDoor.write(&usageError)) {
     std::cerr << "evopic: " << usageError << '\n';
-    return kExitCannotStart;
+    return kExitFailed;
   }
   // The budget counts from here: reading the target and seeding are part of
   // the time a run takes.
@@ -367,7 +368,7 @@ int main(int argc, char** argv) {
   std::string err;
   if (!evopic::readRunParameters(parameterFile, &parameters, &err)) {
     std::cerr << "evopic: " << err << '\n';
-    return kExitCannotStart;
+    return kExitFailed;
   }
   // What the run writes is checked before it is built: a run that could not
   // save its work does not start.
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
   if (err.empty()) err = evopic::checkBestFiles(parameters);
   if (!err.empty()) {
     std::cerr << "evopic: " << err << '\n';
-    return kExitCannotStart;
+    return kExitFailed;
   }
   if (!warning.empty()) std::cerr << "evopic: " << warning << '\n';
 
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
                     parameters.targetPictureFile(), {"best"}, {parameters.bestPictureFile()},
                     &err)) {
       std::cerr << "evopic: " << err << '\n';
-      return kExitCannotStart;
+      return kExitFailed;
     }
     std::cerr << "evopic: the run is shown live at " << live.url() << std::endl;
   }
@@ -408,7 +409,7 @@ int main(int argc, char** argv) {
       // This refusal keeps its log, start and end lines and all.
       log.release();
       std::cerr << "evopic: " << run.targetError() << '\n';
-      return kExitCannotStart;
+      return kExitFailed;
     }
     const std::string upright =
         evopic::orientationNote(std::string("the target ") + parameters.targetPictureFile(),
@@ -428,7 +429,7 @@ int main(int argc, char** argv) {
                               : history.resumeAfter(run.getCreationCounter(), &why);
       if (!opened) {
         std::cerr << "evopic: " << why << '\n';
-        return kExitCannotStart;
+        return kExitFailed;
       }
     }
     log.release();
@@ -482,7 +483,7 @@ int main(int argc, char** argv) {
     if (run.lostEveryBest()) {
       std::cerr << "evopic: nothing of the run was saved: no best picture or best program file "
                    "could be written (the warnings above say why)\n";
-      return kExitNothingSaved;
+      return kExitFailed;
     }
     return kExitNormal;
   });

@@ -1,14 +1,17 @@
 // The figures the run is held to, each a ratio of two times measured side by
-// side in this one binary (absolute times drift with the machine's load):
+// side in this one binary (absolute times drift with the machine's load), and
+// named for what it compares:
 //
-//   R1  evaluation of a 10-point program on a 1024 x 1024 target / the same on
-//       32 x 32                                                  goal <= 1.5
-//   R2  evaluation of a 100-point program / a bare loop writing 100 colours
-//       into a flat array and summing 100 per-cell differences    goal <= 4
-//   R3  a breeding step of the example run / the fitness evaluations that the
-//       step makes                                                goal <= 2
-//   R4  the straightforward evaluation (fresh dense canvas, walk over every
-//       cell) / the run's evaluation, 10 points on 256 x 256     goal >= 100
+//   large / small target      evaluation of a 10-point program on a 1024 x 1024
+//                             target / the same on 32 x 32            goal <= 1.5
+//   evaluation / bare loop    evaluation of a 100-point program / a bare loop
+//                             writing 100 colours into a flat array and summing
+//                             100 per-cell differences                goal <= 4
+//   step / its evaluations    a breeding step of the example run / the fitness
+//                             evaluations that the step makes         goal <= 2
+//   plain / run's evaluation  the straightforward evaluation (fresh dense canvas,
+//                             walk over every cell) / the run's evaluation, 10
+//                             points on 256 x 256                     goal >= 100
 //
 // and the growth of the large cases as their size doubles: the whole-picture
 // seed (built, scored, admitted), one crossover choice (selectPartObject) on
@@ -59,7 +62,8 @@ Environment& runOnSide(int side) {
   return *entry->run;
 }
 
-// R1: the 10 points lie inside the smallest picture, so both draw alike.
+// Large / small target: the 10 points lie inside the smallest picture, so
+// both draw alike.
 void BM_Eval10(benchmark::State& state) {
   Environment& run = runOnSide(static_cast<int>(state.range(0)));
   std::mt19937 gen(10);
@@ -69,7 +73,7 @@ void BM_Eval10(benchmark::State& state) {
 }
 BENCHMARK(BM_Eval10)->Arg(32)->Arg(1024);
 
-// R2, numerator.
+// Evaluation / bare loop, its numerator.
 void BM_Eval100(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(100);
@@ -79,7 +83,8 @@ void BM_Eval100(benchmark::State& state) {
 }
 BENCHMARK(BM_Eval100);
 
-// R2, denominator: what drawing 100 cells and comparing them costs at least.
+// Evaluation / bare loop, its denominator: what drawing 100 cells and
+// comparing them costs at least.
 void BM_BareLoop100(benchmark::State& state) {
   const int side = 256;
   std::mt19937 gen(100);
@@ -110,7 +115,8 @@ void BM_BareLoop100(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLoop100);
 
-// R4: the run's path against the straightforward one, same program and target.
+// Plain / run's evaluation: the run's path against the straightforward one,
+// same program and target.
 void BM_Eval10On256(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(4);
@@ -129,8 +135,9 @@ void BM_LiteralEval10On256(benchmark::State& state) {
 }
 BENCHMARK(BM_LiteralEval10On256);
 
-// R3: kSteps breeding steps of the seeded example run, after its first
-// population; and, for the same steps, only the evaluations they made.
+// Step / its evaluations: kSteps breeding steps of the seeded example run,
+// after its first population; and, for the same steps, only the evaluations
+// they made.
 constexpr unsigned kSteps = 2000;
 
 void BM_ExampleSteps(benchmark::State& state) {
@@ -247,12 +254,12 @@ void printRatio(const SummaryReporter& r, const char* label, const std::string& 
                 const std::string& b, double scaleA, double scaleB, bool atMost, double goal) {
   const double ta = r.time(a), tb = r.time(b);
   if (ta < 0 || tb < 0) {
-    std::printf("  %-4s (not run)\n", label);
+    std::printf("  %-24s (not run)\n", label);
     return;
   }
   const double x = (ta / scaleA) / (tb / scaleB);
   const bool met = atMost ? x <= goal : x >= goal;
-  std::printf("  %-4s %10.2f   goal %s %-6g %-7s  %s %.0f ns / %s %.0f ns\n", label, x,
+  std::printf("  %-24s %10.2f   goal %s %-6g %-7s  %s %.0f ns / %s %.0f ns\n", label, x,
               atMost ? "<=" : ">=", goal, met ? "met" : "MISSED", a.c_str(), ta / scaleA, b.c_str(),
               tb / scaleB);
 }
@@ -277,11 +284,12 @@ void printCurve(const SummaryReporter& r, const char* label, const std::string& 
 
 void printSummary(const SummaryReporter& r) {
   std::printf("\nSummary (CPU time ratios from this run)\n");
-  printRatio(r, "R1", "BM_Eval10/1024", "BM_Eval10/32", 1, 1, true, 1.5);
-  printRatio(r, "R2", "BM_Eval100", "BM_BareLoop100", 1, 1, true, 4);
-  printRatio(r, "R3", "BM_ExampleSteps/iterations:3", "BM_ExampleStepScores/iterations:3", 1, 1,
-             true, 2);
-  printRatio(r, "R4", "BM_LiteralEval10On256", "BM_Eval10On256", 1, 1, false, 100);
+  printRatio(r, "large / small target", "BM_Eval10/1024", "BM_Eval10/32", 1, 1, true, 1.5);
+  printRatio(r, "evaluation / bare loop", "BM_Eval100", "BM_BareLoop100", 1, 1, true, 4);
+  printRatio(r, "step / its evaluations", "BM_ExampleSteps/iterations:3",
+             "BM_ExampleStepScores/iterations:3", 1, 1, true, 2);
+  printRatio(r, "plain / run's evaluation", "BM_LiteralEval10On256", "BM_Eval10On256", 1, 1, false,
+             100);
   std::printf(
       "\nScale (time per operation; x = growth from the half size: for the seed, twice\n"
       "the side is four times the points)\n");

@@ -10,12 +10,7 @@
 
 namespace {
 
-constexpr unsigned kIntOffset = 0;
-constexpr unsigned kDoubleOffset = kIntOffset + 4 * Parameter::kInts;
-constexpr unsigned kSelectionOffset = kDoubleOffset + 8 * Parameter::kDoubles;
-constexpr unsigned kNameOffset = kSelectionOffset + 8 * Parameter::kSelections;
-constexpr unsigned kBoolOffset = kNameOffset + Parameter::kNameBytes * Parameter::kNames;
-static_assert(kBoolOffset + Parameter::kBools == Parameter::kFileSize, "file layout");
+static_assert(Parameter::kBoolOffset + Parameter::kBools == Parameter::kFileSize, "file layout");
 
 // The file is little-endian whatever the machine, so bytes are assembled by
 // hand rather than copied.

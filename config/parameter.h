@@ -93,6 +93,14 @@ class Parameter {
   static constexpr unsigned kBools = 50;
   static constexpr unsigned kFileSize = 3950;
   static constexpr unsigned kOperations = 19;
+  // Where each array starts in the file (the layout above); entries are 4
+  // bytes in intParameter, 8 in the two double arrays, kNameBytes in
+  // namesParameter and 1 in boolParameter.
+  static constexpr unsigned kIntOffset = 0;
+  static constexpr unsigned kDoubleOffset = kIntOffset + 4 * kInts;
+  static constexpr unsigned kSelectionOffset = kDoubleOffset + 8 * kDoubles;
+  static constexpr unsigned kNameOffset = kSelectionOffset + 8 * kSelections;
+  static constexpr unsigned kBoolOffset = kNameOffset + kNameBytes * kNames;
 
   Parameter();
   Parameter(const Parameter& other);

@@ -15,12 +15,51 @@ const std::vector<ParameterEntry> kEntries = {
 #undef EVOPIC_ONE_ENTRY
 #undef EVOPIC_LIST_ENTRY
 
-// Whether index i of the array of kind lies in some named entry.
-bool named(ParameterKind kind, unsigned i) {
+// The entry that covers index i of the array of kind, or nullptr.
+const ParameterEntry* entryAt(ParameterKind kind, unsigned i) {
   for (const ParameterEntry& e : kEntries) {
-    if (e.kind == kind && i >= e.index && i < e.index + e.length) return true;
+    if (e.kind == kind && i >= e.index && i < e.index + e.length) return &e;
   }
-  return false;
+  return nullptr;
+}
+
+// Whether index i of the array of kind lies in some named entry.
+bool named(ParameterKind kind, unsigned i) { return entryAt(kind, i) != nullptr; }
+
+// The array of each kind, as the record calls it.
+const char* arrayName(ParameterKind kind) {
+  switch (kind) {
+    case K::kCount:
+      return "intParameter";
+    case K::kReal:
+      return "doubleParameter";
+    case K::kWeight:
+      return "selectionParameter";
+    case K::kName:
+      return "namesParameter";
+    case K::kSwitch:
+      break;
+  }
+  return "boolParameter";
+}
+
+std::string unnamedEntry(ParameterKind kind, unsigned i) {
+  return std::string(arrayName(kind)) + "[" + std::to_string(i) + "]";
+}
+
+// The array and index that byte offset of the file form lies in.
+struct Slot {
+  ParameterKind kind;
+  unsigned index;
+};
+
+Slot slotAt(unsigned offset) {
+  using P = Parameter;
+  if (offset < P::kDoubleOffset) return {K::kCount, (offset - P::kIntOffset) / 4};
+  if (offset < P::kSelectionOffset) return {K::kReal, (offset - P::kDoubleOffset) / 8};
+  if (offset < P::kNameOffset) return {K::kWeight, (offset - P::kSelectionOffset) / 8};
+  if (offset < P::kBoolOffset) return {K::kName, (offset - P::kNameOffset) / P::kNameBytes};
+  return {K::kSwitch, offset - P::kBoolOffset};
 }
 
 }  // namespace
@@ -66,11 +105,9 @@ void setEntrySwitch(Parameter& p, const ParameterEntry& e, bool value) {
 
 std::vector<std::string> unnamedEntriesInUse(const Parameter& p) {
   std::vector<std::string> found;
-  auto note = [&found](const char* array, unsigned i) {
-    found.push_back(std::string(array) + "[" + std::to_string(i) + "]");
-  };
+  auto note = [&found](ParameterKind kind, unsigned i) { found.push_back(unnamedEntry(kind, i)); };
   for (unsigned i = 0; i < Parameter::kInts; ++i) {
-    if (!named(K::kCount, i) && p.getInt(i) != 0) note("intParameter", i);
+    if (!named(K::kCount, i) && p.getInt(i) != 0) note(K::kCount, i);
   }
   // Compared by bits so that -0.0 and NaN count as set.
   auto nonZero = [](double v) {
@@ -79,16 +116,31 @@ std::vector<std::string> unnamedEntriesInUse(const Parameter& p) {
     return bits != 0;
   };
   for (unsigned i = 0; i < Parameter::kDoubles; ++i) {
-    if (!named(K::kReal, i) && nonZero(p.getDouble(i))) note("doubleParameter", i);
+    if (!named(K::kReal, i) && nonZero(p.getDouble(i))) note(K::kReal, i);
   }
   for (unsigned i = 0; i < Parameter::kSelections; ++i) {
-    if (!named(K::kWeight, i) && nonZero(p.getSelection(i))) note("selectionParameter", i);
+    if (!named(K::kWeight, i) && nonZero(p.getSelection(i))) note(K::kWeight, i);
   }
   for (unsigned i = 0; i < Parameter::kNames; ++i) {
-    if (!named(K::kName, i) && p.getName(i)[0] != '\0') note("namesParameter", i);
+    if (!named(K::kName, i) && p.getName(i)[0] != '\0') note(K::kName, i);
   }
   for (unsigned i = 0; i < Parameter::kBools; ++i) {
-    if (!named(K::kSwitch, i) && p.getBoolByte(i) != 0) note("boolParameter", i);
+    if (!named(K::kSwitch, i) && p.getBoolByte(i) != 0) note(K::kSwitch, i);
   }
   return found;
+}
+
+std::string parameterDifference(const Parameter& a, const Parameter& b) {
+  uint8_t left[Parameter::kFileSize], right[Parameter::kFileSize];
+  a.toBytes(left);
+  b.toBytes(right);
+  for (unsigned offset = 0; offset < Parameter::kFileSize; ++offset) {
+    if (left[offset] == right[offset]) continue;
+    const Slot slot = slotAt(offset);
+    const ParameterEntry* entry = entryAt(slot.kind, slot.index);
+    if (entry == nullptr) return unnamedEntry(slot.kind, slot.index);
+    if (entry->length == 1) return entry->name;
+    return std::string(entry->name) + "[" + std::to_string(slot.index - entry->index) + "]";
+  }
+  return "";
 }

@@ -49,3 +49,9 @@ void setEntrySwitch(Parameter& p, const ParameterEntry& e, bool value);
 // The entries outside the table that hold something other than 0 (or an empty
 // name), as "intParameter[7]" and so on. The run never reads them.
 std::vector<std::string> unnamedEntriesInUse(const Parameter& p);
+
+// The first parameter in which the records a and b differ in their file
+// form, named as the parameter file's keys name it ("populationSize",
+// "operationWeight[3]") or by array and index where no name covers it
+// ("intParameter[7]"); empty when they are the same.
+std::string parameterDifference(const Parameter& a, const Parameter& b);

@@ -12,7 +12,7 @@
 #include <streambuf>
 #include <string>
 
-#include "app/islands.h"
+#include "app/island_set.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
@@ -294,9 +294,7 @@ bool checkpointBytes(const std::string& bytes) {
 bool withAndWithoutItsChecksum(const uint8_t* data, size_t size,
                                bool (*check)(const std::string& bytes)) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const size_t sum = bytes.rfind("\nchecksum ");
-  const std::string body = sum == std::string::npos ? bytes : bytes.substr(0, sum + 1);
-  return check(bytes) && check(evopic::withChecksum(body));
+  return check(bytes) && check(evopic::withChecksum(evopic::withoutChecksum(bytes)));
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <httplib.h>
 
 #include "live/live_page.h"
+#include "picture/named_file.h"
 
 namespace {
 
@@ -25,16 +24,17 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 // The figures' JSON is made at most this often, however many pages poll.
 constexpr auto kJsonInterval = std::chrono::milliseconds(100);
 
-// Reads a whole regular file of at most kMaxPictureBytes; false otherwise.
+// Reads a whole regular file of at most kMaxPictureBytes; false otherwise
+// (a pipe or a device in the picture's place is not waited on).
 bool readPicture(const std::string& file, std::string* bytes) {
   struct stat st;
   if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureBytes) {
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  evopic::ReadLimits limits;
+  limits.maxBytes = kMaxPictureBytes;
+  std::string why;
+  return evopic::readWholeFile(file, limits, bytes, &why);
 }
 
 // A number for JSON: null for what JSON has no number for.

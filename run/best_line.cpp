@@ -6,7 +6,7 @@
 std::string formatBestLine(const std::string& text, double goodness, const Score& score,
                            unsigned ident) {
   std::ostringstream line;
-  line << text << ";goodness : " << goodness << " distance to original : " << score.distance
+  line << text << kBestLineScoreMark << goodness << " distance to original : " << score.distance
        << " time need : " << score.timeNeed << " greatness : " << score.greatness
        << " idv : " << ident << '\n';
   return line.str();
@@ -15,10 +15,10 @@ std::string formatBestLine(const std::string& text, double goodness, const Score
 bool parseBestLine(const std::string& row, BestProgramLine* line) {
   // Only the scores go through the pattern: a program's text can be hundreds
   // of kilobytes long, too long for a backtracking match.
-  static const std::regex scores(
-      R"(;goodness : (\S+) distance to original : (\d+) time need : (\d+))"
-      R"( greatness : (\d+) idv : (\d+)\s*)");
-  const size_t split = row.rfind(";goodness : ");
+  static const std::regex scores(std::string(kBestLineScoreMark) +
+                                 R"((\S+) distance to original : (\d+) time need : (\d+))"
+                                 R"( greatness : (\d+) idv : (\d+)\s*)");
+  const size_t split = row.rfind(kBestLineScoreMark);
   if (split == 0 || split == std::string::npos) return false;
   const std::string tail = row.substr(split);
   std::smatch m;

@@ -10,6 +10,10 @@
 
 #include "run/scorer.h"
 
+// What starts the scores of a line. A program's text form never holds it, so
+// text holding it has best-program lines in it.
+inline constexpr const char* kBestLineScoreMark = ";goodness : ";
+
 // The fields of a line, each as the text that was written.
 struct BestProgramLine {
   std::string text;

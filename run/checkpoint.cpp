@@ -6,9 +6,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "config/parameter_table.h"
 #include "picture/atomic_file.h"
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 
 namespace evopic {
 namespace {
@@ -263,50 +262,40 @@ bool checkHeader(const std::vector<std::string>& lines, std::string* err) {
 }
 
 // The checksum line is the last; it covers every byte before it.
-bool checkSum(const std::string& bytes, const std::vector<std::string>& lines, std::string* err) {
-  const std::string& last = lines.back();
-  if (last.compare(0, 9, "checksum ") != 0 || bytes.back() != '\n') {
-    *err = "truncated (it does not end with its checksum line)";
-    return false;
+bool checkSum(const std::string& bytes, std::string* err) {
+  switch (checkChecksumLine(bytes)) {
+    case ChecksumLine::kMatches:
+      return true;
+    case ChecksumLine::kMissing:
+      *err = "truncated (it does not end with its checksum line)";
+      return false;
+    case ChecksumLine::kWrong:
+      break;
   }
-  uint64_t stored = 0;
-  const size_t covered = bytes.size() - last.size() - 1;
-  if (!bytesOfHex(last.substr(9), &stored, sizeof stored) ||
-      stored != fnv1a(bytes.data(), covered)) {
-    *err = "corrupted (its checksum does not match its contents)";
-    return false;
-  }
-  return true;
+  *err = "corrupted (its checksum does not match its contents)";
+  return false;
 }
 
-// Where the record's byte at offset lies: an array name and index.
-struct ParameterSlot {
-  ParameterKind kind;
-  const char* array;
-  unsigned index;
-};
+constexpr const char* kChecksumKey = "checksum ";
+constexpr size_t kChecksumKeyBytes = 9;
 
-ParameterSlot slotAt(size_t offset) {
-  if (offset < 200) return {ParameterKind::kCount, "intParameter", unsigned(offset / 4)};
-  if (offset < 600) return {ParameterKind::kReal, "doubleParameter", unsigned((offset - 200) / 8)};
-  if (offset < 1400) {
-    return {ParameterKind::kWeight, "selectionParameter", unsigned((offset - 600) / 8)};
+// Where the last line of bytes (its line end aside) starts when it is a
+// checksum line; npos when it is none.
+size_t checksumLineStart(const std::string& bytes) {
+  size_t end = bytes.size();
+  if (end > 0 && bytes[end - 1] == '\n') --end;
+  if (end == 0) return std::string::npos;
+  const size_t lineEnd = bytes.rfind('\n', end - 1);
+  const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  if (end - start < kChecksumKeyBytes ||
+      bytes.compare(start, kChecksumKeyBytes, kChecksumKey) != 0) {
+    return std::string::npos;
   }
-  if (offset < 3900)
-    return {ParameterKind::kName, "namesParameter", unsigned((offset - 1400) / 50)};
-  return {ParameterKind::kSwitch, "boolParameter", unsigned(offset - 3900)};
+  return start;
 }
 
-std::string nameOfSlot(const ParameterSlot& slot) {
-  for (const ParameterEntry& entry : parameterEntries()) {
-    if (entry.kind != slot.kind || slot.index < entry.index ||
-        slot.index >= entry.index + entry.length) {
-      continue;
-    }
-    if (entry.length == 1) return entry.name;
-    return std::string(entry.name) + "[" + std::to_string(slot.index - entry.index) + "]";
-  }
-  return std::string(slot.array) + "[" + std::to_string(slot.index) + "]";
+std::string checksumLineFor(const char* body, size_t size) {
+  return kChecksumKey + checksumDigits(fnv1a(body, size)) + '\n';
 }
 
 }  // namespace
@@ -336,13 +325,39 @@ std::string formatCheckpoint(const RunState& state) {
 }
 
 std::string withChecksum(const std::string& body) {
-  const uint64_t sum = fnv1a(body.data(), body.size());
-  return body + "checksum " + hexOfBytes(&sum, sizeof sum) + '\n';
+  return body + checksumLineFor(body.data(), body.size());
 }
+
+ChecksumLine checkChecksumLine(const std::string& bytes) {
+  const size_t start = checksumLineStart(bytes);
+  if (start == std::string::npos || bytes.back() != '\n') return ChecksumLine::kMissing;
+  // Compared in place: a checkpoint may be gigabytes long.
+  return bytes.compare(start, std::string::npos, checksumLineFor(bytes.data(), start)) == 0
+             ? ChecksumLine::kMatches
+             : ChecksumLine::kWrong;
+}
+
+std::string withoutChecksum(const std::string& bytes) {
+  const size_t start = checksumLineStart(bytes);
+  return start == std::string::npos ? bytes : bytes.substr(0, start);
+}
+
+std::string checksumOf(const std::string& bytes) {
+  const size_t start = checksumLineStart(bytes);
+  if (start == std::string::npos) return "";
+  const size_t end = bytes.back() == '\n' ? bytes.size() - 1 : bytes.size();
+  return bytes.substr(start + kChecksumKeyBytes, end - start - kChecksumKeyBytes);
+}
+
+bool checksumValue(const std::string& digits, uint64_t* value) {
+  return bytesOfHex(digits, value, sizeof *value);
+}
+
+std::string checksumDigits(uint64_t value) { return hexOfBytes(&value, sizeof value); }
 
 bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err) {
   const std::vector<std::string> lines = linesOf(bytes);
-  if (!checkHeader(lines, err) || !checkSum(bytes, lines, err)) return false;
+  if (!checkHeader(lines, err) || !checkSum(bytes, err)) return false;
   FieldReader in(lines, 2, lines.size() - 1);
   const bool read = readParameters(in, state) && readRandom(in, state) && readSums(in, state) &&
                     readElite(in, state) && readFileState(in, state) && readPopulation(in, state);
@@ -370,11 +385,16 @@ bool writeCheckpoint(const std::string& path, const RunState& state, std::string
   return false;
 }
 
-bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
-                    const volatile std::sig_atomic_t* stop) {
+ReadLimits checkpointReadLimits() {
   ReadLimits limits;
   limits.maxBytes = kMaxCheckpointBytes;
   limits.maxLine = kMaxCheckpointLine;
+  return limits;
+}
+
+bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
+                    const volatile std::sig_atomic_t* stop) {
+  ReadLimits limits = checkpointReadLimits();
   limits.stop = stop;
   // Anything else (a picture, a device that never ends) is refused at its
   // first bytes.
@@ -388,16 +408,6 @@ bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
   if (parseCheckpoint(bytes, state, err)) return true;
   *err = "it is " + *err;
   return false;
-}
-
-std::string parameterDifference(const Parameter& a, const Parameter& b) {
-  std::vector<uint8_t> left(Parameter::kFileSize), right(Parameter::kFileSize);
-  a.toBytes(left.data());
-  b.toBytes(right.data());
-  for (size_t offset = 0; offset < left.size(); ++offset) {
-    if (left[offset] != right[offset]) return nameOfSlot(slotAt(offset));
-  }
-  return "";
 }
 
 }  // namespace evopic

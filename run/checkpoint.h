@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "config/parameter.h"
+#include "picture/named_file.h"
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
 
@@ -66,8 +67,31 @@ struct RunState {
 
 // The file's bytes for state.
 std::string formatCheckpoint(const RunState& state);
+
+// The checksum line ends a checkpoint and the islands' set file: "checksum ",
+// 16 hex digits (the bytes of the 64-bit FNV-1a of every byte before the
+// line) and a line end. It is written and read here alone.
+//
 // body followed by its checksum line.
 std::string withChecksum(const std::string& body);
+// What the last line of bytes says of the bytes before it.
+enum class ChecksumLine {
+  kMatches,  // a checksum line that fits them
+  kMissing,  // no checksum line, or one without its line end: the file is cut short
+  kWrong,    // a checksum line that does not fit them: the file was changed
+};
+ChecksumLine checkChecksumLine(const std::string& bytes);
+// The bytes before the checksum line; all of them when their last line is
+// no checksum line.
+std::string withoutChecksum(const std::string& bytes);
+// The 16 hex digits of the checksum line bytes end with (what a checkpoint
+// is known by); empty when their last line is no checksum line.
+std::string checksumOf(const std::string& bytes);
+// Those digits as a number, to pass them on where only numbers go, and
+// back; false when digits are not 16 lowercase hex digits.
+bool checksumValue(const std::string& digits, uint64_t* value);
+std::string checksumDigits(uint64_t value);
+
 // Reads a checkpoint's bytes; false, with *err naming the damage (truncated,
 // corrupted, another format version, a field that cannot be read), when they
 // do not hold a whole checkpoint of this version.
@@ -81,6 +105,8 @@ bool parseCheckpoint(const std::string& bytes, RunState* state, std::string* err
 // resumed.
 inline constexpr uint64_t kMaxCheckpointLine = kLongestProgramText;
 inline constexpr uint64_t kMaxCheckpointBytes = uint64_t{16} << 30;
+// Those two as the limits of a whole-file read.
+ReadLimits checkpointReadLimits();
 
 // Writes the checkpoint atomically (the old file stays whole until the new
 // one replaces it); false with *err when it could not be written ("cannot
@@ -92,10 +118,5 @@ bool writeCheckpoint(const std::string& path, const RunState& state, std::string
 // it was broken off", once *stop (when not null) is not 0.
 bool readCheckpoint(const std::string& path, RunState* state, std::string* err,
                     const volatile std::sig_atomic_t* stop = nullptr);
-
-// The first parameter in which the records a and b differ, named as the
-// parameter file's keys name it ("populationSize", "operationWeight[3]") or
-// by array and index where no name covers it; empty when they are the same.
-std::string parameterDifference(const Parameter& a, const Parameter& b);
 
 }  // namespace evopic

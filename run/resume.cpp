@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "config/parameter_table.h"
 #include "run/Environment.h"
 
 evopic::RunState Environment::saveState() const {
@@ -66,7 +67,7 @@ void Environment::checkpointIfDue() {
 bool Environment::restoreState(const evopic::RunState& state, std::string* err) {
   Parameter saved;
   saved.fromBytes(state.parameters.data(), static_cast<unsigned>(state.parameters.size()));
-  const std::string difference = evopic::parameterDifference(parameters_, saved);
+  const std::string difference = parameterDifference(parameters_, saved);
   if (!difference.empty()) {
     *err = "it was made with other parameters (" + difference + " differs)";
     return false;

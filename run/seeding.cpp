@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/growing_tree.h"
 #include "run/Environment.h"
+#include "run/best_line.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 #include "vector/numeric.h"
@@ -55,7 +56,7 @@ Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
 }
 
 // Whether the file holds best-program lines, whose score text (";goodness :
-// ... distance ...") the reader takes for further programs. Only the first
+// G distance ...") the reader takes for further programs. Only the first
 // part of a large file is looked at.
 bool looksLikeBestProgramFile(const char* fileName) {
   constexpr size_t kLooked = size_t{1} << 20;
@@ -64,7 +65,7 @@ bool looksLikeBestProgramFile(const char* fileName) {
   std::string text(kLooked, '\0');
   text.resize(std::fread(&text[0], 1, kLooked, file));
   std::fclose(file);
-  return text.find(";goodness :") != std::string::npos;
+  return text.find(kBestLineScoreMark) != std::string::npos;
 }
 
 // Reads one program text, as cut out of the seeding file, into a program;

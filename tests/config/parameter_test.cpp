@@ -395,4 +395,48 @@ TEST(ParameterTable, UnnamedEntriesInUse) {
                                       "namesParameter[4]", "boolParameter[7]"}));
 }
 
+// A resume names the first parameter a checkpoint's record differs in, by
+// its key where one covers it; each array's first and last byte are checked.
+TEST(ParameterTable, DifferenceNamesTheFirstEntryThatDiffers) {
+  Parameter base;
+  base.setPopulationSize(12);
+  base.setMaxIndividuals(5000);
+  base.setDistanceWeight(1);
+  base.setOperationWeight(18, 0.25);
+  base.setTargetPictureFile("target.bmp");
+  struct Case {
+    void (*change)(Parameter&);
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](Parameter&) {}, ""},
+      {[](Parameter& p) { p.setPopulationSize(13); }, "populationSize"},
+      {[](Parameter& p) { p.setInt(49, 1u << 31); }, "intParameter[49]"},
+      {[](Parameter& p) { p.setMaxIndividuals(1); }, "maxIndividuals"},
+      {[](Parameter& p) { p.setDouble(49, -0.0); }, "doubleParameter[49]"},
+      {[](Parameter& p) { p.setEliteCount(3); }, "eliteCount"},
+      {[](Parameter& p) { p.setOperationWeight(3, 0.5); }, "operationWeight[3]"},
+      {[](Parameter& p) { p.setOperationWeight(18, 0.5); }, "operationWeight[18]"},
+      {[](Parameter& p) { p.setSelection(99, 1); }, "selectionParameter[99]"},
+      {[](Parameter& p) { p.setTargetPictureFile("target.bmq"); }, "targetPictureFile"},
+      {[](Parameter& p) { p.setBestPictureFile("other.bmp"); }, "bestPictureFile"},
+      {[](Parameter& p) { p.setNamesParameter(49, "x"); }, "namesParameter[49]"},
+      {[](Parameter& p) { p.setTraceInsert(true); }, "traceInsert"},
+      {[](Parameter& p) { p.setAppendBestProgram(true); }, "appendBestProgram"},
+      {[](Parameter& p) { p.setBool(49, true); }, "boolParameter[49]"},
+      // Both differ; the one earlier in the file is named.
+      {[](Parameter& p) {
+         p.setTraceErase(true);
+         p.setSeed(7);
+       },
+       "seed"},
+  };
+  for (const Case& c : cases) {
+    Parameter other = base;
+    c.change(other);
+    EXPECT_EQ(parameterDifference(base, other), c.name);
+    EXPECT_EQ(parameterDifference(other, base), c.name);
+  }
+}
+
 }  // namespace

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/bounded_read.h"
+#include "picture/named_file.h"
 #include "tests/support/command_run.h"
 
 namespace {

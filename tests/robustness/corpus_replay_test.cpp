@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "tests/support/files.h"
 
 namespace evopic_fuzz {
 
@@ -36,8 +35,7 @@ TEST_P(CorpusReplay, EveryInputIsReadSafely) {
   }
   ASSERT_FALSE(inputs.empty()) << "no seed inputs in " << folder;
   for (const fs::path& input : inputs) {
-    std::ifstream in(input, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testsupport::readFile(input.string());
     EXPECT_TRUE(target.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         << input;
   }

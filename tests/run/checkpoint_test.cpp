@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -171,27 +172,62 @@ TEST(Checkpoint, EveryCutAndEveryFlippedByteIsRefused) {
   }
 }
 
-TEST(Checkpoint, ParameterDifferenceNamesTheEntry) {
-  const Parameter base = testsupport::evolvingRunParameters(12, 5000);
+// The checksum line that ends checkpoints and the islands' set file: what it
+// says of the bytes before it, the bytes before it, and its digits, which
+// travel between the islands as a number.
+TEST(ChecksumLine, JudgesSplitsAndNamesTheLastLine) {
+  const std::string body = "evopic checkpoint\nversion 1\n";
+  const std::string sealed = evopic::withChecksum(body);
+  ASSERT_EQ(sealed.compare(0, body.size(), body), 0);
+  const std::string digits = sealed.substr(body.size() + 9, 16);
+  ASSERT_EQ(sealed.substr(body.size()), "checksum " + digits + "\n");
+  std::string upper = digits;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  using evopic::ChecksumLine;
   struct Case {
-    void (*change)(Parameter&);
-    const char* name;
+    const char* what;
+    std::string bytes;
+    ChecksumLine state;
+    std::string before;  // the bytes before the checksum line
+    std::string digits;  // of the checksum line; empty: none
   };
   const Case cases[] = {
-      {[](Parameter&) {}, ""},
-      {[](Parameter& p) { p.setPopulationSize(13); }, "populationSize"},
-      {[](Parameter& p) { p.setMaxIndividuals(1); }, "maxIndividuals"},
-      {[](Parameter& p) { p.setOperationWeight(3, 0.5); }, "operationWeight[3]"},
-      {[](Parameter& p) { p.setEliteCount(3); }, "eliteCount"},
-      {[](Parameter& p) { p.setBestPictureFile("other.bmp"); }, "bestPictureFile"},
-      {[](Parameter& p) { p.setAppendBestProgram(true); }, "appendBestProgram"},
-      {[](Parameter& p) { p.setInt(7, 1); }, "intParameter[7]"},
-      {[](Parameter& p) { p.setSelection(99, 1); }, "selectionParameter[99]"},
+      {"sealed", sealed, ChecksumLine::kMatches, body, digits},
+      {"an empty body", evopic::withChecksum(""), ChecksumLine::kMatches, "",
+       evopic::checksumOf(evopic::withChecksum(""))},
+      {"no checksum line", body, ChecksumLine::kMissing, body, ""},
+      {"empty", "", ChecksumLine::kMissing, "", ""},
+      {"no line end after it", sealed.substr(0, sealed.size() - 1), ChecksumLine::kMissing, body,
+       digits},
+      {"an empty line after it", sealed + "\n", ChecksumLine::kMissing, sealed + "\n", ""},
+      {"a changed byte before it", "evopic checkpoint\nversion 2\nchecksum " + digits + "\n",
+       ChecksumLine::kWrong, "evopic checkpoint\nversion 2\n", digits},
+      {"upper-case digits", body + "checksum " + upper + "\n",
+       upper == digits ? ChecksumLine::kMatches : ChecksumLine::kWrong, body, upper},
+      {"a digit short", body + "checksum " + digits.substr(1) + "\n", ChecksumLine::kWrong, body,
+       digits.substr(1)},
+      {"a blank too many", body + "checksum  " + digits + "\n", ChecksumLine::kWrong, body,
+       " " + digits},
+      {"the key alone", body + "checksum \n", ChecksumLine::kWrong, body, ""},
+      {"not on a line of its own", "x checksum " + digits + "\n", ChecksumLine::kMissing,
+       "x checksum " + digits + "\n", ""},
   };
   for (const Case& c : cases) {
-    Parameter other = base;
-    c.change(other);
-    EXPECT_EQ(evopic::parameterDifference(base, other), c.name);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(evopic::checkChecksumLine(c.bytes), c.state);
+    EXPECT_EQ(evopic::withoutChecksum(c.bytes), c.before);
+    EXPECT_EQ(evopic::checksumOf(c.bytes), c.digits);
+  }
+
+  uint64_t value = 0;
+  ASSERT_TRUE(evopic::checksumValue(digits, &value));
+  EXPECT_EQ(evopic::checksumDigits(value), digits);
+  for (const std::string& bad : {digits.substr(1), digits + "0", std::string(16, 'g'),
+                                 std::string("0x") + digits.substr(2), std::string()}) {
+    EXPECT_FALSE(evopic::checksumValue(bad, &value)) << bad;
+  }
+  if (upper != digits) {
+    EXPECT_FALSE(evopic::checksumValue(upper, &value));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/exit_status.h"
 #include "config/parameter.h"
 #include "config/parameter_table.h"
 #include "config/parameter_toml.h"
@@ -22,16 +23,16 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 
 // Past this a file is surely no parameter file, and is not read on.
 constexpr size_t kLargestShown = size_t{1} << 20;
 
 int refuse(const std::string& message) {
   std::cerr << "evopic-param: " << message << '\n';
-  return kExitRefused;
+  return kExitFailed;
 }
 
 int build(const std::string& tomlPath, const std::string& outPath) {
@@ -57,7 +58,7 @@ int build(const std::string& tomlPath, const std::string& outPath) {
   for (const std::string& warning : parameterWarnings(p)) {
     std::cerr << "evopic-param: warning: " << tomlPath << ": " << warning << '\n';
   }
-  return kExitDone;
+  return kExitNormal;
 }
 
 int show(const std::string& path) {
@@ -80,7 +81,7 @@ int show(const std::string& path) {
     std::cerr << '\n';
   }
   std::cout << "# " << path << '\n' << parameterToToml(p, false);
-  return kExitDone;
+  return kExitNormal;
 }
 
 }  // namespace
@@ -105,14 +106,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    return app.exit(e) == 0 ? kExitNormal : kExitUsage;
   }
 
   if (*buildCommand) return build(tomlPath, outPath);
   if (*showCommand) return show(showPath);
   if (*templateCommand) {
     std::cout << parameterTemplate();
-    return kExitDone;
+    return kExitNormal;
   }
   return kExitUsage;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "config/exit_status.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/jpeg_codec.h"
@@ -39,9 +40,9 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
@@ -115,7 +116,7 @@ int measure(int argc, char** argv) {
   std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s",
                 q.rmse, q.psnr, q.flatRmse, q.flatRatio, greatness.c_str());
   std::cout << line << '\n';
-  return kExitDone;
+  return kExitNormal;
 }
 
 int sheet(int argc, char** argv) {
@@ -170,7 +171,7 @@ int sheet(int argc, char** argv) {
     std::cerr << "evopic-quality: cannot write " << out << ": " << std::strerror(errno) << '\n';
     return kExitFailed;
   }
-  return kExitDone;
+  return kExitNormal;
 }
 
 // The programs of a seeding file, one a line as evopic-seed writes them, each
@@ -318,11 +319,11 @@ int main(int argc, char** argv) {
   if (command == "jpeg") return jpeg(argc, argv);
   if (command == "--help" || command == "-h") {
     std::cout << kUsage << '\n' << kHelp;
-    return kExitDone;
+    return kExitNormal;
   }
   if (command == "--version") {
     std::cout << "evopic-quality " << EVOPIC_VERSION << '\n';
-    return kExitDone;
+    return kExitNormal;
   }
   std::cerr << kUsage;
   return kExitUsage;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "config/exit_status.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
@@ -53,9 +54,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 // The parameter file a run from a picture (evopic --target) keeps in its folder.
 constexpr const char* kRunParameterFile = "run.par";
 
@@ -218,7 +219,7 @@ int report(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    return app.exit(e) == 0 ? kExitNormal : kExitUsage;
   }
 
   // A run's folder stands for the parameter file in it, as evopic --target
@@ -411,7 +412,7 @@ int report(int argc, char** argv) {
     std::cout << "evopic-report: wrote " << count << " programs to " << seedsPath
               << " (set storedProgramSeeds to at most " << count << ")\n";
   }
-  return kExitDone;
+  return kExitNormal;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "config/exit_status.h"
 #include "live/live_state.h"
 #include "run/history_file.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
@@ -74,12 +75,12 @@ int serveRun(const ServedRun& run, const std::string& host, int port) {
   // The history as it is now is on the page from its first answer on.
   if (!run.history.empty() && !publishHistory(run, &state, &error)) {
     std::cerr << "evopic-report: " << error << '\n';
-    return 1;
+    return evopic::kExitFailed;
   }
   LiveServer server(&state, run.title, run.targetFile, {{"best", run.bestPicture}});
   if (!server.start(host, port, &error)) {
     std::cerr << "evopic-report: " << error << '\n';
-    return 1;
+    return evopic::kExitFailed;
   }
   const bool ipv6 = host.find(':') != std::string::npos;
   std::cerr << "evopic-report: the run is shown at http://" << (ipv6 ? "[" + host + "]" : host)
@@ -103,13 +104,13 @@ int serveRun(const ServedRun& run, const std::string& host, int port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   server.stop();
-  return 0;
+  return evopic::kExitNormal;
 #else
   (void)run;
   (void)host;
   (void)port;
   std::cerr << "evopic-report: --serve is not available: this evopic-report was built without "
                "cpp-httplib (install libcpp-httplib-dev and build again)\n";
-  return 1;
+  return evopic::kExitFailed;
 #endif
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "config/exit_status.h"
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using evopic::kExitFailed;
+using evopic::kExitNormal;
+using evopic::kExitUsage;
 
 // Whether word is a list of whole numbers: 6 or 6,16,40.
 bool isNumberList(const std::string& word) {
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     std::reverse(words.begin(), words.end());
     app.parse(words);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    return app.exit(e) == 0 ? kExitNormal : kExitUsage;
   }
 
   StarterOptions options;
@@ -195,5 +196,5 @@ int main(int argc, char** argv) {
   std::cerr << "evopic-seed: " << written << " program" << (written == 1 ? "" : "s") << ", "
             << boxes << " box" << (boxes == 1 ? "" : "es")
             << " in all; set storedProgramSeeds to " << written << '\n';
-  return kExitDone;
+  return kExitNormal;
 }
