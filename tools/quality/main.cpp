@@ -233,7 +233,7 @@ int starters(int argc, char** argv) {
   std::snprintf(text, sizeof text, "rmse %.2f psnr %.2f flat %.2f ratio %.3f programs %u line %u",
                 q.rmse, q.psnr, q.flatRmse, q.flatRatio, drawn, closest);
   std::cout << text << '\n';
-  return kExitDone;
+  return kExitNormal;
 }
 
 // The RMSE of the target's JPEG at quality against the target's levels
@@ -284,7 +284,7 @@ int jpeg(int argc, char** argv) {
   if (best > rmse) {
     std::snprintf(text, sizeof text, "rmse %.2f jpeg none quality 100 jpeg-rmse %.2f", rmse, best);
     std::cout << text << '\n';
-    return kExitDone;
+    return kExitNormal;
   }
   int low = 1, high = 100;  // high reaches the picture's RMSE
   size_t highBytes = bytes;
@@ -304,7 +304,7 @@ int jpeg(int argc, char** argv) {
   std::snprintf(text, sizeof text, "rmse %.2f jpeg %zu quality %d jpeg-rmse %.2f", rmse, highBytes,
                 high, highRmse);
   std::cout << text << '\n';
-  return kExitDone;
+  return kExitNormal;
 }
 
 }  // namespace
