@@ -14,28 +14,6 @@
 
 namespace {
 
-const char* const kOperators[Parameter::kOperations] = {
-    "insert a random point",
-    "insert a random point, other side",
-    "graft a part of another parent",
-    "graft a part of another parent, other side",
-    "remove an object point",
-    "shift a constant a little",
-    "point a variable slot at another variable",
-    "turn a constant into a variable",
-    "turn a variable into a constant",
-    "wrap in a new function",
-    "wrap in a new area (loop)",
-    "remove move points",
-    "add a list vector to a function",
-    "add a list vector to an area",
-    "remove a list vector",
-    "move a move point",
-    "swap the children of a join",
-    "insert a point coloured from the target",
-    "insert a point coloured from the target, other side",
-};
-
 // The name of the starters table; the parameter table has no entry of it.
 constexpr const char* kStarters = "starters";
 
@@ -348,7 +326,8 @@ std::string startersToToml(const StarterOptions& options) {
   return std::string(kStarters) + " = { " + out.str() + " }";
 }
 
-std::string parameterToToml(const Parameter& p, bool commented) {
+std::string parameterToToml(const Parameter& p, bool commented,
+                            const std::vector<std::string>& operatorNotes) {
   std::ostringstream out;
   for (const ParameterEntry& e : parameterEntries()) {
     if (commented) out << "\n# " << e.meaning << "\n";
@@ -366,8 +345,8 @@ std::string parameterToToml(const Parameter& p, bool commented) {
         out << "[";
         for (unsigned k = 0; k < e.length; ++k) {
           if (commented) {
-            out << "\n  " << doubleText(entryReal(p, e, k)) << ",  # " << k << ": "
-                << kOperators[k];
+            out << "\n  " << doubleText(entryReal(p, e, k)) << ",  # " << k << ":";
+            if (k < operatorNotes.size()) out << ' ' << operatorNotes[k];
           } else {
             out << (k == 0 ? "" : ", ") << doubleText(entryReal(p, e, k));
           }
@@ -389,7 +368,7 @@ std::string parameterToToml(const Parameter& p, bool commented) {
 // The paint preset's starters: a flat picture and 63 boxes.
 const char* const kTemplateStarters = "starters = { flat = [\"mean\"], partition = [63] }";
 
-std::string parameterTemplate() {
+std::string parameterTemplate(const std::vector<std::string>& operatorNotes) {
   std::string examples;
   for (const ParameterEntry& e : parameterEntries()) {
     examples += std::string(e.name) + " = " + e.example + "\n";
@@ -405,12 +384,10 @@ std::string parameterTemplate() {
          "# most 49 bytes and no blank; they are relative to the directory the run\n"
          "# is started in. As a preset (evopic --target PICTURE --preset THIS_FILE.toml)\n"
          "# the file names are chosen for you.\n" +
-         parameterToToml(p, true) +
+         parameterToToml(p, true, operatorNotes) +
          "\n# Starter programs made from the target when a run starts from a picture\n"
          "# (one per entry; flat: \"mean\", \"median\"; mosaic: columns; partition,\n"
          "# layers and plane: boxes). evopic-param build leaves them out of the binary\n"
          "# file.\n" +
          kTemplateStarters + "\n";
 }
-
-const char* operatorDescription(unsigned k) { return kOperators[k]; }

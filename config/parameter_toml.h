@@ -35,12 +35,12 @@ bool applyParameterSetting(const std::string& setting, Parameter& p, StarterOpti
 // options ask for no program.
 std::string startersToToml(const StarterOptions& options);
 
-// Every named entry of p as TOML. commented adds each entry's meaning (and
-// the operator of each weight) for a file meant to be edited.
-std::string parameterToToml(const Parameter& p, bool commented);
+// Every named entry of p as TOML. commented adds each entry's meaning, and
+// to weight k of operationWeight the note operatorNotes[k] (what operator k
+// does; the run's operator table has them), for a file meant to be edited.
+std::string parameterToToml(const Parameter& p, bool commented,
+                            const std::vector<std::string>& operatorNotes = {});
 
-// A commented TOML file with a sensible value for every entry.
-std::string parameterTemplate();
-
-// What operator k (below Parameter::kOperations) does, in a few words.
-const char* operatorDescription(unsigned k);
+// A commented TOML file with a sensible value for every entry, the operator
+// weights noted as in parameterToToml.
+std::string parameterTemplate(const std::vector<std::string>& operatorNotes);

@@ -154,7 +154,7 @@ class Environment {
   // Breeding step (breeding.cpp).
   void makeNewIndividual();
 
-  // Operators (operators_*.cpp).
+  // Operators (operators_*.cpp); run/operators.h names and describes them.
   void Operation0();
   void Operation1();
   void Operation2();
@@ -248,6 +248,11 @@ class Environment {
   // Joins element with a copy of host at a drawn object number, or under a
   // new Conc at the top, and offers the result (operators_insert.cpp).
   void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
+  // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
+  // element first or second in its join (operators_insert.cpp).
+  void insertRandomPoint(bool pointFirst);
+  void graftPart(bool partFirst);
+  void insertTargetPoint(bool pointFirst);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
   // insertIndividual with the score the program was just given (fresh, with

@@ -22,53 +22,39 @@ void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
   insertObject(program);
 }
 
-// Inserts a new random point into a copy of a parent, the point first.
-void Environment::Operation0() {
+// Inserts a new random point into a copy of a parent, the point first or
+// second.
+void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, true);
+  graftIntoCopy(newRandomPoint(), *parent->program, pointFirst);
 }
 
-// Inserts a new random point into a copy of a parent, the point second.
-void Environment::Operation1() {
-  const Individual* parent = selectIndividual();
-  if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, false);
-}
-
-// Grafts a part of the first parent into a copy of the second, the part first.
-void Environment::Operation2() {
+// Grafts a part of the first parent into a copy of the second, the part first
+// or second.
+void Environment::graftPart(bool partFirst) {
   const Individual* donor = selectIndividual();
   const Individual* host = selectIndividual();
   if (!donor || !host) return;
   PicturObject* part = selectPartObject(donor->program);
   if (!part) return;
-  graftIntoCopy(part, *host->program, true);
+  graftIntoCopy(part, *host->program, partFirst);
 }
 
-// Grafts a part of the first parent into a copy of the second, the part second.
-void Environment::Operation3() {
-  const Individual* donor = selectIndividual();
-  const Individual* host = selectIndividual();
-  if (!donor || !host) return;
-  PicturObject* part = selectPartObject(donor->program);
-  if (!part) return;
-  graftIntoCopy(part, *host->program, false);
-}
-
-// Inserts a point coloured like the target at its position, the point first.
-void Environment::Operation17() {
+// Inserts a point coloured like the target at its position, the point first
+// or second.
+void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, true);
+  graftIntoCopy(newTargetColouredPoint(), *parent->program, pointFirst);
 }
 
-// Inserts a point coloured like the target at its position, the point second.
-void Environment::Operation18() {
-  const Individual* parent = selectIndividual();
-  if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, false);
-}
+void Environment::Operation0() { insertRandomPoint(true); }
+void Environment::Operation1() { insertRandomPoint(false); }
+void Environment::Operation2() { graftPart(true); }
+void Environment::Operation3() { graftPart(false); }
+void Environment::Operation17() { insertTargetPoint(true); }
+void Environment::Operation18() { insertTargetPoint(false); }
 
 namespace {
 

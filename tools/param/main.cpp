@@ -19,6 +19,7 @@
 #include "config/parameter_table.h"
 #include "config/parameter_toml.h"
 #include "picture/named_file.h"
+#include "run/operators.h"
 #include "tools/param/param_file.h"
 
 namespace {
@@ -112,7 +113,12 @@ int main(int argc, char** argv) {
   if (*buildCommand) return build(tomlPath, outPath);
   if (*showCommand) return show(showPath);
   if (*templateCommand) {
-    std::cout << parameterTemplate();
+    // Each weight is noted with its operator's plain name and what it does.
+    std::vector<std::string> notes;
+    for (const GeneticOperator& op : kOperatorTable) {
+      notes.push_back(std::string(op.plainName) + ", " + op.description);
+    }
+    std::cout << parameterTemplate(notes);
     return kExitNormal;
   }
   return kExitUsage;

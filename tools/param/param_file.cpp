@@ -6,6 +6,7 @@
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
 #include "picture/named_file.h"
+#include "run/operators.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string numberText(double value) {
 }
 
 std::string operatorText(unsigned k) {
-  return "operator " + std::to_string(k) + " (" + operatorDescription(k) + ")";
+  return "operator " + std::to_string(k) + " (" + kOperatorTable[k].description + ")";
 }
 
 // A breeding step draws x from [0, 1] and runs the operator whose slot of the
