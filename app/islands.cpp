@@ -158,7 +158,7 @@ class Island {
   Parameter parameters_;
   std::unique_ptr<Environment> run_;
   std::unique_ptr<RunProgress> progress_;
-  std::unique_ptr<LiveView> live_;  // island 0's, with --serve
+  std::unique_ptr<LiveView> live_;          // island 0's, with --serve
   std::unique_ptr<HistoryWriter> history_;  // island 0's, when asked for
   // Island 0 starts its history, or goes on with it; why it cannot, or empty.
   std::string openHistory();

@@ -23,9 +23,9 @@
 #include "app/front_door.h"
 #include "app/history.h"
 #include "app/interruption.h"
+#include "app/live_view.h"
 #include "app/progress.h"
 #include "app/run_setup.h"
-#include "app/live_view.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
 #endif
@@ -58,7 +58,7 @@ struct Options {
   std::string resumeFile;        // empty: a new run
   std::string serveHost;         // empty: no live view
   int servePort = 0;
-  std::string historyFile;       // empty: no history
+  std::string historyFile;  // empty: no history
   bool help = false;
   bool version = false;
 };
@@ -124,8 +124,9 @@ bool readValue(const ValueOption& option, const std::string& text, Options* opti
 #ifdef EVOPIC_HAVE_LIVE_SERVER
       LiveServer::parseAddress(text, &options->serveHost, &options->servePort, &why);
 #else
-      why = name + " is not available: this evopic was built without cpp-httplib "
-                   "(install libcpp-httplib-dev, or run scripts/install-deps, and build again)";
+      why = name +
+            " is not available: this evopic was built without cpp-httplib "
+            "(install libcpp-httplib-dev, or run scripts/install-deps, and build again)";
 #endif
       break;
   }

@@ -6,8 +6,6 @@
 #include <fstream>
 
 #include "picture/PicturMatrix.h"
-
-#include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
 
 namespace evopic {

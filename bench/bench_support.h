@@ -244,8 +244,7 @@ class ExampleRun {
 
   std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false) {
     QuietLog quiet;
-    auto run =
-        std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed);
+    auto run = std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed);
     run->init();
     return run;
   }

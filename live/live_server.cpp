@@ -1,5 +1,6 @@
 #include "live/live_server.h"
 
+#include <httplib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -8,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-
-#include <httplib.h>
 
 #include "live/live_page.h"
 #include "picture/named_file.h"
@@ -134,8 +133,8 @@ void LiveServer::refresh() {
     }
     struct stat st;
     if (stat(file.c_str(), &st) != 0) continue;
-    const long long stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 +
-                            st.st_mtim.tv_nsec;
+    const long long stamp =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     // A new version is a new file (the run renames it into place), so its
     // inode tells it apart even when its time and size are the same.
     const long long identity = stamp ^ (static_cast<long long>(st.st_ino) << 20);
@@ -206,8 +205,8 @@ std::string LiveServer::stateJson() {
       << ",\"psnr\":" << (f.rmse < 0 ? "null" : number(20 * std::log10(255 / f.rmse)))
       << ",\"flatRmse\":" << number(f.flatRmse)
       << ",\"ratio\":" << (f.rmse < 0 || f.flatRmse <= 0 ? "null" : number(f.rmse / f.flatRmse))
-      << ",\"greatness\":" << f.greatness << ",\"target\":" << (targetType_.empty() ? "false" : "true")
-      << ",\"samples\":[";
+      << ",\"greatness\":" << f.greatness
+      << ",\"target\":" << (targetType_.empty() ? "false" : "true") << ",\"samples\":[";
   for (size_t k = 0; k < samples.size(); ++k) {
     out << (k ? "," : "") << '[' << number(samples[k].seconds) << ',' << number(samples[k].rmse)
         << ',' << samples[k].individuals << ']';

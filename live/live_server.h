@@ -55,8 +55,7 @@ class LiveServer {
   void stop();
 
   // Reads "[ADDR:]PORT" (ADDR defaults to 127.0.0.1); false with *err set.
-  static bool parseAddress(const std::string& text, std::string* host, int* port,
-                           std::string* err);
+  static bool parseAddress(const std::string& text, std::string* host, int* port, std::string* err);
   // The MIME type a browser shows the picture bytes as; empty for a format
   // it does not show.
   static std::string pictureType(const std::string& bytes);

@@ -21,8 +21,8 @@ struct LiveFigures {
   uint64_t individuals = 0;
   double individualsPerSecond = 0;
   double goodness = 0;
-  double rmse = -1;  // of the best picture against the target; below 0: not measured yet
-  double flatRmse = 0;  // of a flat picture in the target's mean colour
+  double rmse = -1;        // of the best picture against the target; below 0: not measured yet
+  double flatRmse = 0;     // of a flat picture in the target's mean colour
   unsigned greatness = 0;  // the best program's size
 };
 

@@ -332,7 +332,8 @@ uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned
       total += penalty;
       continue;
     }
-    const uint64_t term = cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents);
+    const uint64_t term =
+        cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents);
     if (keepTerms) baseTerms_[i] = static_cast<uint32_t>(term);
     total += term;
   }

@@ -95,8 +95,12 @@ constexpr uint32_t kBiBitfields = 3;
 
 // Why the reader cannot take a picture of this header, or "" when it can.
 std::string unsupportedKind(uint32_t headerSize, unsigned bits, uint32_t compression) {
-  static const char* const kCompressions[] = {"", "RLE8 compression", "RLE4 compression", "",
-                                              "JPEG compression", "PNG compression",
+  static const char* const kCompressions[] = {"",
+                                              "RLE8 compression",
+                                              "RLE4 compression",
+                                              "",
+                                              "JPEG compression",
+                                              "PNG compression",
                                               "alpha bit fields"};
   if (headerSize == 12) return "an OS/2 header of 12 bytes";
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {

@@ -76,7 +76,8 @@ bool PicturMatrix::readBtx(std::istream& in, std::string* err) {
   const int64_t rows = lengths[0];
   const int64_t columns = lengths[1];
   if (rows < 0 || columns < 0) return refuse(malformed);
-  const std::string refusal = checkLengths(static_cast<uint64_t>(columns), static_cast<uint64_t>(rows));
+  const std::string refusal =
+      checkLengths(static_cast<uint64_t>(columns), static_cast<uint64_t>(rows));
   if (!refusal.empty()) return refuse(refusal);
   // Every cell takes at least one byte: refuse a body the file cannot hold
   // before making its raster.

@@ -78,8 +78,9 @@ bool PicturMatrix::savePng(const char* fileName) const {
 
 bool PicturMatrix::loadPng(const char*, std::string* err) {
   if (err != nullptr) {
-    *err = "this evopic was built without libpng and reads no PNG (install libpng-dev and build "
-           "again, or convert the picture to bmp)";
+    *err =
+        "this evopic was built without libpng and reads no PNG (install libpng-dev and build "
+        "again, or convert the picture to bmp)";
   }
   return false;
 }

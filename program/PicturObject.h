@@ -108,8 +108,8 @@ class PicturObject : public GraphicObject {
   // Every count of the element's sub-tree at once: the results of the count
   // operations above (sums wrap alike) and getGreatness.
   struct Counts {
-    unsigned values = 0, variables = 0, listVectors = 0, movePoints = 0, objects = 0,
-             concs = 0, functions = 0, areas = 0, greatness = 0;
+    unsigned values = 0, variables = 0, listVectors = 0, movePoints = 0, objects = 0, concs = 0,
+             functions = 0, areas = 0, greatness = 0;
     // getTimeNeed of a sub-tree without Area elements, which depends on
     // nothing but its shape: the full sum, saturating at the unsigned range
     // as getTimeNeed does. No meaning for a sub-tree with an Area.
@@ -130,9 +130,7 @@ class PicturObject : public GraphicObject {
       return x == 0 ? 1 : x;
     }
 
-    static unsigned saturatedSum(unsigned a, unsigned b) {
-      return a > ~0u - b ? ~0u : a + b;
-    }
+    static unsigned saturatedSum(unsigned a, unsigned b) { return a > ~0u - b ? ~0u : a + b; }
     bool operator==(const Counts& o) const;
     bool operator!=(const Counts& o) const { return !(*this == o); }
   };

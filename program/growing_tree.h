@@ -56,9 +56,9 @@ class GrowingTree {
   // One element of the program, which is also one entry of the in-order
   // sequence (the treap fields).
   struct Node {
-    Point* point;  // null for a Conc
-    uint32_t left = kNone, right = kNone, parent = kNone;  // the program
-    uint32_t spine = kNone;                                // its left spine
+    Point* point;                                             // null for a Conc
+    uint32_t left = kNone, right = kNone, parent = kNone;     // the program
+    uint32_t spine = kNone;                                   // its left spine
     uint32_t tLeft = kNone, tRight = kNone, tParent = kNone;  // the treap
     uint32_t tSize = 1;
     uint64_t priority = 0;

@@ -57,8 +57,7 @@ class CellSums {
         }
         const uint64_t at = (uint64_t{p[0]} + 1) * stride + p[1] + 1;
         for (unsigned k = 0; k < components_; ++k) {
-          sum_[k][at] = cell[k] + sum_[k][at - 1] + sum_[k][at - stride] -
-                        sum_[k][at - stride - 1];
+          sum_[k][at] = cell[k] + sum_[k][at - 1] + sum_[k][at - stride] - sum_[k][at - stride - 1];
           squares_[k][at] = cellSquares[k] + squares_[k][at - 1] + squares_[k][at - stride] -
                             squares_[k][at - stride - 1];
           if (!moments) continue;
@@ -143,7 +142,8 @@ class CellSums {
 std::vector<int> meanColour(const CellSums& sums, const StarterBox& box) {
   std::vector<int> colour(sums.components());
   for (unsigned k = 0; k < sums.components(); ++k) {
-    colour[k] = static_cast<int>(std::lround(sums.sum(k, box) / static_cast<double>(sums.cells(box))));
+    colour[k] =
+        static_cast<int>(std::lround(sums.sum(k, box) / static_cast<double>(sums.cells(box))));
   }
   return colour;
 }
@@ -370,8 +370,7 @@ void writeBox(std::ostream& out, const PicturMatrix& target, const StarterBox& b
 }
 
 void writeJoined(std::ostream& out, const PicturMatrix& target,
-                 const std::vector<StarterBox>& boxes, size_t from, size_t to,
-                 unsigned* counter) {
+                 const std::vector<StarterBox>& boxes, size_t from, size_t to, unsigned* counter) {
   if (to - from == 1) {
     writeBox(out, target, boxes[from], counter);
     return;
@@ -450,7 +449,7 @@ namespace {
 struct CutNode {
   StarterBox box;
   int first = -1, second = -1;
-  unsigned born = 0;         // how many cuts had been made when it was made
+  unsigned born = 0;          // how many cuts had been made when it was made
   unsigned cutAt = UINT_MAX;  // the number of the cut that split it (from 1)
 };
 

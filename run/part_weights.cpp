@@ -354,8 +354,9 @@ bool Environment::weighPartsAtOnce(const PicturObject& program,
     uint64_t distance = base;
     if (e.table != kNone) distance = distance + tables[e.table].with - tables[e.table].without;
     const uint64_t timeNeed = e.aroundTimeNeed + e.timeNeed;
-    goodness[at] = scorer_.goodnessOf(distance, e.counts.greatness + e.aroundGreatness,
-                              timeNeed > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(timeNeed));
+    goodness[at] =
+        scorer_.goodnessOf(distance, e.counts.greatness + e.aroundGreatness,
+                           timeNeed > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(timeNeed));
   }
 
   // Part i for every i: ranges of numbers go down the tree as copy(i) walks.

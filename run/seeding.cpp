@@ -197,7 +197,7 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
   // Why reading stops before count programs, when it does.
   std::string cutShort;
   std::string text;
-  unsigned cut = 0;  // programs cut out of the file
+  unsigned cut = 0;   // programs cut out of the file
   size_t length = 0;  // of the program being cut out, kept or not
   bool tooLong = false;
   // Appends c to the program text; false once reading must stop: a dropped

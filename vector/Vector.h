@@ -57,7 +57,7 @@ class Vector : public GraphicObject {
  public:
   static constexpr unsigned kInlineSlots = 4;
 
-  Vector();                    // no slots
+  Vector();                     // no slots
   explicit Vector(unsigned n);  // n value slots holding 0
   Vector(const Vector& other);
   ~Vector() override;

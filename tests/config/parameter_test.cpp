@@ -120,7 +120,8 @@ TEST(ParameterFile, DirectoriesAndTextAreRefused) {
        at + "run.toml is text" + build + at + "run.toml " + at + "run.par"},
       {writeFile("empty.par", Bytes{}), "",
        at + "empty.par is empty" + build + at + "empty.toml " + at + "empty.par"},
-      {writeFile("bare", Bytes{'x'}), "", at + "bare is text" + build + at + "bare.toml " + at + "bare.par"},
+      {writeFile("bare", Bytes{'x'}), "",
+       at + "bare is text" + build + at + "bare.toml " + at + "bare.par"},
       {writeFile("long.par", Bytes(Parameter::kFileSize - 1, 'x')), "",
        at + "long.par is text" + build + at + "long.toml " + at + "long.par"},
   };

@@ -45,9 +45,11 @@ std::string openPage(const ScratchDir& dir, const std::string& url, const std::s
         "timeout -k 5 60 " + std::string(browser()) +
         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
         " --disable-background-networking --disable-component-update --disable-sync"
-        " --user-data-dir='" + dir.file("browser") + "' --window-size=1100,1000"
-        " --virtual-time-budget=2500 " + what + " '" + url + "' >'" + dir.file("page.html") +
-        "' 2>/dev/null </dev/null";
+        " --user-data-dir='" +
+        dir.file("browser") +
+        "' --window-size=1100,1000"
+        " --virtual-time-budget=2500 " +
+        what + " '" + url + "' >'" + dir.file("page.html") + "' 2>/dev/null </dev/null";
     const bool answered = std::system(command.c_str()) == 0;
     page = answered && shot.empty() ? dir.read("page.html") : "";
     if (answered && !shot.empty()) return "";
@@ -76,8 +78,8 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   testsupport::writeParameterFile(dir, "run.par", p);
 
-  const pid_t run = testsupport::startIn(
-      dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "600"});
+  const pid_t run =
+      testsupport::startIn(dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "600"});
   // Whatever fails below, the run does not outlive the test.
   struct Reaper {
     pid_t pid;

@@ -17,14 +17,26 @@ TEST(ProgressLine, ShowsTheCountersRmseAndTimes) {
     const char* line;
   };
   const Case cases[] = {
-      {"no RMSE measured yet, no budget", 4408, 20000, {1740.4, 3.2, -1, -1, 40},
+      {"no RMSE measured yet, no budget",
+       4408,
+       20000,
+       {1740.4, 3.2, -1, -1, 40},
        "4408/20000 individuals  1740/s  best 0.498748  population 100  0:03"},
-      {"RMSE and its ratio to a flat colour", 4408, 20000, {1740.4, 3.2, -1, 23.456, 46.9},
+      {"RMSE and its ratio to a flat colour",
+       4408,
+       20000,
+       {1740.4, 3.2, -1, 23.456, 46.9},
        "4408/20000 individuals  1740/s  best 0.498748  RMSE 23.46 (0.500 of flat)  population "
        "100  0:03"},
-      {"a flat target has no ratio", 7, 20000, {2, 61, 59.2, 0, 0},
+      {"a flat target has no ratio",
+       7,
+       20000,
+       {2, 61, 59.2, 0, 0},
        "7/20000 individuals  2/s  best 0.498748  RMSE 0.00  population 100  1:01  1:00 left"},
-      {"a stop count the counter never reaches is left out", 12, 1e12, {0, 3725, -1, -1, 0},
+      {"a stop count the counter never reaches is left out",
+       12,
+       1e12,
+       {0, 3725, -1, -1, 0},
        "12 individuals  0/s  best 0.498748  population 100  1:02:05"},
   };
   for (const Case& c : cases) {

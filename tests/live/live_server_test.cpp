@@ -51,11 +51,16 @@ TEST(LiveServer, ReadsAnAddressAsPortOrHostAndPort) {
     int port;
   };
   const Case cases[] = {
-      {"8080", true, "127.0.0.1", 8080},     {"0", true, "127.0.0.1", 0},
-      {"0.0.0.0:80", true, "0.0.0.0", 80},   {"[::1]:9000", true, "::1", 9000},
-      {"localhost:1", true, "localhost", 1}, {"65536", false, "", 0},
-      {"", false, "", 0},                    {":8080", false, "", 0},
-      {"80x", false, "", 0},                 {"-1", false, "", 0},
+      {"8080", true, "127.0.0.1", 8080},
+      {"0", true, "127.0.0.1", 0},
+      {"0.0.0.0:80", true, "0.0.0.0", 80},
+      {"[::1]:9000", true, "::1", 9000},
+      {"localhost:1", true, "localhost", 1},
+      {"65536", false, "", 0},
+      {"", false, "", 0},
+      {":8080", false, "", 0},
+      {"80x", false, "", 0},
+      {"-1", false, "", 0},
       {"host:", false, "", 0},
   };
   for (const Case& c : cases) {

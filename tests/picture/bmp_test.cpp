@@ -184,8 +184,8 @@ std::string paletteRows(unsigned bits) {
     std::string row(4, '\0');  // 3 pixels of at most 8 bits, padded to 4 bytes
     for (uint32_t c = 0; c < 3; ++c) {
       const unsigned bit = c * bits;
-      row[bit / 8] = static_cast<char>(row[bit / 8] | indexAt(1 - fileRow, c, bits)
-                                                          << (8 - bits - bit % 8));
+      row[bit / 8] =
+          static_cast<char>(row[bit / 8] | indexAt(1 - fileRow, c, bits) << (8 - bits - bit % 8));
     }
     rows += row;
   }

@@ -160,11 +160,10 @@ TEST(PictureFile, ExtensionChoosesTheFormat) {
     const char* name;
     Format format;
   } cases[] = {
-      {"a.bmp", kBmp},   {"a.tmp", kBmp},       {"a.btx", kBtx},     {"a.stx", kBtx},
-      {"a.BMP", kBmp},   {"PHOTO.Bmp", kBmp},   {"a.BTX", kBtx},     {"a.png", kPng},
-      {"a.PNG", kPng},   {"a.jpg", kJpeg},      {"a.JPEG", kJpeg},   {"a.jpeg", kJpeg},
-      {"a.TMP", kNone},  {"a.b", kNone},        {"a.", kNone},       {"xm", kBmp},
-      {"st.x.btx", kBtx}, {"btx", kBtx},        {"ab", kNone},       {"x", kNone},
+      {"a.bmp", kBmp},      {"a.tmp", kBmp},    {"a.btx", kBtx},  {"a.stx", kBtx}, {"a.BMP", kBmp},
+      {"PHOTO.Bmp", kBmp},  {"a.BTX", kBtx},    {"a.png", kPng},  {"a.PNG", kPng}, {"a.jpg", kJpeg},
+      {"a.JPEG", kJpeg},    {"a.jpeg", kJpeg},  {"a.TMP", kNone}, {"a.b", kNone},  {"a.", kNone},
+      {"xm", kBmp},         {"st.x.btx", kBtx}, {"btx", kBtx},    {"ab", kNone},   {"x", kNone},
       {"a.bmp.txt", kNone}, {"a.pngx", kNone},  {"a.jpe", kNone},
   };
   const char* starts[] = {"", "BM", "1;1;\n0\n", "\x89PNG", "\xff\xd8\xff"};

@@ -1,5 +1,3 @@
-#include "picture/PicturMatrix.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "picture/PicturMatrix.h"
 #include "tests/support/picture_files.h"
 
 // Reaches what the public interface hides: the clear stamp, and whether a

@@ -296,7 +296,8 @@ TEST(AreaTest, DrawingOnlyTheLastOfRepeatedDrawingsEndsTheSame) {
       const auto last = testsupport::makeCanvas(64, 64);
       program->makeMatrix(all.get());
       program->makeMatrixLast(last.get(), true);
-      ASSERT_EQ(testsupport::drawnCells(*last), testsupport::drawnCells(*all)) << textOf(program.get());
+      ASSERT_EQ(testsupport::drawnCells(*last), testsupport::drawnCells(*all))
+          << textOf(program.get());
     }
   }
 }

@@ -51,7 +51,7 @@ class CheckedCounts {
 
 Point* newPoint(std::mt19937& rng) {
   return testsupport::point(static_cast<int>(rng() % 16), static_cast<int>(rng() % 16),
-                         static_cast<int>(rng() % 256));
+                            static_cast<int>(rng() % 256));
 }
 
 // The sub-object of a temporary wrapper, handed back (as the operators do).
@@ -186,8 +186,8 @@ TEST(KeptCounts, HoldAfterEveryEdit) {
     PicturObject* root = builder.build(1 + rng() % 40);
     for (int step = 0; step < 20; ++step) {
       const auto& edit = kEdits[rng() % std::size(kEdits)];
-      SCOPED_TRACE(testing::Message() << "program " << program << ", step " << step << ", "
-                                      << edit.name);
+      SCOPED_TRACE(testing::Message()
+                   << "program " << program << ", step " << step << ", " << edit.name);
       edit.edit(root, rng);
       expectCountsHold(root);
       ASSERT_EQ(checked.mismatches(), 0u) << "a query read counts that no longer held";
@@ -269,8 +269,8 @@ TEST(KeptCounts, EqualProgramsHaveTheSameDigest) {
       if (!a->equalValue(b.get())) continue;
       ++equal;
       const uint64_t da = a->getCounts().digest, db = b->getCounts().digest;
-      EXPECT_TRUE(da == db || da == 0 || db == 0) << testsupport::textOf(a.get()) << " and "
-                                                  << testsupport::textOf(b.get());
+      EXPECT_TRUE(da == db || da == 0 || db == 0)
+          << testsupport::textOf(a.get()) << " and " << testsupport::textOf(b.get());
     }
   }
   EXPECT_GT(equal, 2 * programs.size());  // more than each with itself and its copy

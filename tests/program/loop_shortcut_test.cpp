@@ -51,7 +51,8 @@ std::string randomPointText(std::mt19937& rng, bool outer) {
   text += "),(";
   for (unsigned k = 0; k < components; ++k) {
     // Colours read the loop's own variable now and then only.
-    text += (k ? "," : "") + (rng() % 4 == 0 ? randomSlot(rng, outer) : std::to_string(rng() % 256));
+    text +=
+        (k ? "," : "") + (rng() % 4 == 0 ? randomSlot(rng, outer) : std::to_string(rng() % 256));
   }
   return text + "))";
 }
@@ -68,14 +69,14 @@ std::string randomLoopText(std::mt19937& rng) {
 TEST(LoopShortcut, ALoopOverAPointDrawsWhatItsPassesDraw) {
   std::mt19937 rng(11);
   std::vector<std::string> texts = {
-      "for(x1,{(0,4)},p((x1,2),(10,20,30)))",        // one row, along the first length
-      "for(x1,{(9,-3)},p((2,x1),(10,20,30)))",       // reversed, cut at both ends
-      "for(x1,{(0,3),(2,5)},p((1,x1),(1,2,3)))",     // two ranges over the same cells
-      "for(x1,{(0,3)},p((x1,x1,1),(5,6,7)))",        // a diagonal
-      "for(x1,{(0,1)},p((1,2,x1),(5,6,7)))",         // along the third length
-      "for(x1,{(0,4)},p((x1,9),(1,2,3)))",           // the other coordinate outside
-      "for(x1,{(0,4)},p((x1,2),(x1,20,30)))",        // the colour follows the loop
-      "for(x1,{(0,4)},p((x1,2),(1,2,3,4,5,6,7,8,9)))",  // a colour of nine slots
+      "for(x1,{(0,4)},p((x1,2),(10,20,30)))",                  // one row, along the first length
+      "for(x1,{(9,-3)},p((2,x1),(10,20,30)))",                 // reversed, cut at both ends
+      "for(x1,{(0,3),(2,5)},p((1,x1),(1,2,3)))",               // two ranges over the same cells
+      "for(x1,{(0,3)},p((x1,x1,1),(5,6,7)))",                  // a diagonal
+      "for(x1,{(0,1)},p((1,2,x1),(5,6,7)))",                   // along the third length
+      "for(x1,{(0,4)},p((x1,9),(1,2,3)))",                     // the other coordinate outside
+      "for(x1,{(0,4)},p((x1,2),(x1,20,30)))",                  // the colour follows the loop
+      "for(x1,{(0,4)},p((x1,2),(1,2,3,4,5,6,7,8,9)))",         // a colour of nine slots
       "for(x1,{(-2147483647,2147483647)},p((x1,1),(1,2,3)))",  // a range too long to walk
       "for(x0,{(0,4)},for(x1,{(1,3)},p((x0,x1),(x0,7,8))))",
   };

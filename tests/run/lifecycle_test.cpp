@@ -312,8 +312,7 @@ TEST(RunLifecycle, RmseStop) {
     run.run().start();
     Outcome outcome{testing::internal::GetCapturedStdout(),
                     testsupport::readFile(run.dir().file("best.txt")),
-                    run.run().getCreationCounter(), run.run().endedByRmse(),
-                    run.run().bestRmse()};
+                    run.run().getCreationCounter(), run.run().endedByRmse(), run.run().bestRmse()};
     if (stop >= 0) {
       testing::internal::CaptureStdout();
       PicturMatrix best(run.dir().file("best.bmp").c_str());

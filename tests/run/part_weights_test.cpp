@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "program/Conc.h"
@@ -121,8 +121,8 @@ TEST(PartWeights, WithLoopsAndFunctionsEqualTheGoodnessOfEveryCopiedPart) {
     for (int i = 0; i < 40; ++i) {
       const unsigned size = 20 + gen() % 280;
       testsupport::Program program(builder.build(size));
-      SCOPED_TRACE(testing::Message() << "one link in " << linkOneIn << ": "
-                                      << testsupport::textOf(program.get()));
+      SCOPED_TRACE(testing::Message()
+                   << "one link in " << linkOneIn << ": " << testsupport::textOf(program.get()));
       const std::vector<double> expected = weightsByCopies(run, program.get());
       std::vector<double> weights(expected.size(), 0.0);
       ++programs;
@@ -154,8 +154,8 @@ TEST(PartWeights, SpecialLoopsEqualTheGoodnessOfEveryCopiedPart) {
   Environment& run = bench.run();
   const std::string p1 = "p((1,2),(10,20,30))", p2 = "p((3,4),(40,50,60))";
   const std::string texts[] = {
-      "for(x1,{(0,2)},conc(conc(p((1,2),(10,20,30)),p((x1,2),(200,0,0))),conc(" + p2 + "," +
-          p1 + ")))",
+      "for(x1,{(0,2)},conc(conc(p((1,2),(10,20,30)),p((x1,2),(200,0,0))),conc(" + p2 + "," + p1 +
+          ")))",
       "for(x1,{(0,1500)},conc(p((x1,3),(1,2,3))," + p1 + "))",
       "conc(for(x1,_,conc(" + p1 + "," + p2 + ")),conc(" + p2 + ",p((5,x0),(9,9,9))))",
       "for(x1,{(1,4)},conc(for(x2,{(0,x1)},conc(p((x2,x1),(1,1,1))," + p1 +

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -92,8 +92,8 @@ inline int waitFor(pid_t pid) {
 // Reads the standard error a program started with startIn writes in dir
 // until it matches pattern (what a server prints once it listens), for at
 // most `tries` times 50 ms. True with *m set on *text when it matched.
-inline bool waitForAnnouncement(const ScratchDir& dir, const std::regex& pattern,
-                                std::string* text, std::smatch* m, int tries = 400) {
+inline bool waitForAnnouncement(const ScratchDir& dir, const std::regex& pattern, std::string* text,
+                                std::smatch* m, int tries = 400) {
   for (int wait = 0; wait < tries; ++wait) {
     *text = dir.read(".stderr");
     if (std::regex_search(*text, *m, pattern)) return true;

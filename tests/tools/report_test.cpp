@@ -530,8 +530,7 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   ASSERT_GE(entries.size(), 2u);
 
   // The folder stands for its parameter file: started elsewhere, as a user would.
-  const pid_t served =
-      testsupport::startIn(dir_, EVOPIC_REPORT_TOOL, {run.path(), "--serve", "0"});
+  const pid_t served = testsupport::startIn(dir_, EVOPIC_REPORT_TOOL, {run.path(), "--serve", "0"});
   std::smatch m;
   const std::regex announced("shown at http://127\\.0\\.0\\.1:([0-9]+)/");
   std::string err;
@@ -548,8 +547,7 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   const evopic::HistoryEntry& last = entries.back();
   EXPECT_NE(state.find("\"individuals\":" + std::to_string(last.ident) + ","), std::string::npos)
       << state;
-  EXPECT_NE(state.find("\"greatness\":" + std::to_string(last.greatness) + ","),
-            std::string::npos)
+  EXPECT_NE(state.find("\"greatness\":" + std::to_string(last.greatness) + ","), std::string::npos)
       << state;
   char rmse[32];
   std::snprintf(rmse, sizeof rmse, "\"rmse\":%.6g,", last.rmse);

@@ -138,7 +138,7 @@ TEST(Starters, BoxColourStatistics) {
   RunDir dir;
   // One row: component 1 runs 0, 10, 20, 100.
   testsupport::writeBmp24(dir.file("target.bmp"), 1, 4,
-                              {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
+                          {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
   PicturMatrix target;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
@@ -155,8 +155,7 @@ TEST(Starters, BoxColourStatistics) {
 // a two-colour btx target gets one-entry colours.
 TEST(Starters, LongSidesAndOtherComponentCounts) {
   RunDir dir;
-  testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500,
-                              std::vector<Pixel>(2500, {9, 8, 7}));
+  testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500, std::vector<Pixel>(2500, {9, 8, 7}));
   PicturMatrix wide;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(wide.load(dir.file("wide.bmp").c_str()));

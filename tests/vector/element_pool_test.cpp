@@ -1,6 +1,8 @@
 // The element pool: blocks of every size an element or vector may have,
 // handed out distinct and whole, taken back, and handed out again, also
 // when they were released on another thread than the one that took them.
+#include "vector/element_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <set>
 #include <thread>
 #include <vector>
-
-#include "vector/element_pool.h"
 
 namespace {
 

@@ -113,8 +113,8 @@ int measure(int argc, char** argv) {
   if (!lines.empty()) greatness = lines.back().greatness;
   PictureQuality q = measureQuality(target, picture);
   char line[160];
-  std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s",
-                q.rmse, q.psnr, q.flatRmse, q.flatRatio, greatness.c_str());
+  std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f greatness %s", q.rmse,
+                q.psnr, q.flatRmse, q.flatRatio, greatness.c_str());
   std::cout << line << '\n';
   return kExitNormal;
 }

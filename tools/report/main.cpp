@@ -237,8 +237,9 @@ int report(int argc, char** argv) {
 #ifdef EVOPIC_HAVE_LIVE_SERVER
     LiveServer::parseAddress(serve, &serveHost, &servePort, &why);
 #else
-    why = "--serve is not available: this evopic-report was built without cpp-httplib "
-          "(install libcpp-httplib-dev and build again)";
+    why =
+        "--serve is not available: this evopic-report was built without cpp-httplib "
+        "(install libcpp-httplib-dev and build again)";
 #endif
     if (!why.empty()) {
       std::cerr << "evopic-report: " << why << '\n';

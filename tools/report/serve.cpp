@@ -26,9 +26,7 @@ constexpr double kQuietSeconds = 30;
 
 struct FileStamp {
   long long time = -1, size = -1;  // modification time in nanoseconds, size
-  bool operator==(const FileStamp& other) const {
-    return time == other.time && size == other.size;
-  }
+  bool operator==(const FileStamp& other) const { return time == other.time && size == other.size; }
 };
 
 FileStamp stampOf(const std::string& file) {

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   std::cerr << "evopic-seed: " << written << " program" << (written == 1 ? "" : "s") << ", "
-            << boxes << " box" << (boxes == 1 ? "" : "es")
-            << " in all; set storedProgramSeeds to " << written << '\n';
+            << boxes << " box" << (boxes == 1 ? "" : "es") << " in all; set storedProgramSeeds to "
+            << written << '\n';
   return kExitNormal;
 }
