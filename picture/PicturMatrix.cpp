@@ -465,10 +465,10 @@ void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, i
   const uint64_t jump = step * words;
   const int32_t stamp = static_cast<int32_t>(stamp_);
   const int32_t slots = static_cast<int32_t>(n);
-  // fillCell, a cell after the other along the run: the stamp, the slot
-  // count, the values, and 0 in the values past them.
-  // The values held apart from the cells, so that no write to a cell can
-  // change them; three components, the usual picture, without a loop.
+  // What fillCell does, a cell after the other along the run: the stamp, the
+  // slot count, the values, and 0 in the values past them. The values are
+  // held apart from the cells, so that no write to a cell can change them;
+  // three components, the usual picture, are written without a loop.
   const unsigned stride = stride_;
   int32_t held[kHeldValues] = {};
   const bool short3 = n == 3 && stride == 3;

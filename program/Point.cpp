@@ -42,39 +42,39 @@ double* Point::getVariable(unsigned n) const {
 unsigned Point::getGreatness() const { return position.getGreatness() + color.getGreatness() + 1; }
 
 bool Point::setValueToValue(unsigned n, int value) {
-  countsFresh_ = false;
+  changed();
   const unsigned p = position.getNumberOfValue();
   return n <= p ? position.setValueToValue(n, value) : color.setValueToValue(n - p, value);
 }
 
 bool Point::setValueToVariable(unsigned n, double* variable) {
-  countsFresh_ = false;
+  changed();
   const unsigned p = position.getNumberOfValue();
   return n <= p ? position.setValueToVariable(n, variable)
                 : color.setValueToVariable(n - p, variable);
 }
 
 bool Point::setVariableToVariable(unsigned n, double* variable) {
-  countsFresh_ = false;
+  changed();
   const unsigned p = position.getNumberOfVariable();
   return n <= p ? position.setVariableToVariable(n, variable)
                 : color.setVariableToVariable(n - p, variable);
 }
 
 unsigned Point::setVariableToVariable(double* oldVariable, double* newVariable) {
-  countsFresh_ = false;
+  changed();
   return position.setVariableToVariable(oldVariable, newVariable) +
          color.setVariableToVariable(oldVariable, newVariable);
 }
 
 bool Point::setVariableToValue(unsigned n, int value) {
-  countsFresh_ = false;
+  changed();
   const unsigned p = position.getNumberOfVariable();
   return n <= p ? position.setVariableToValue(n, value) : color.setVariableToValue(n - p, value);
 }
 
 bool Point::changeValueAbout(unsigned n, int difference) {
-  countsFresh_ = false;
+  changed();
   const unsigned p = position.getNumberOfValue();
   return n <= p ? position.changeValueAbout(n, difference)
                 : color.changeValueAbout(n - p, difference);
@@ -87,7 +87,7 @@ bool Point::isUsedVariable(const double* variable) const {
 Point* Point::copy() const { return new Point(*this); }
 
 void Point::operator=(const GraphicObject* other) {
-  countsFresh_ = false;
+  changed();
   if (other->kind() != Kind::kPoint) return;
   const Point* source = static_cast<const Point*>(other);
   position.Vector::operator=(&source->position);
@@ -114,7 +114,7 @@ bool Point::store(unsigned& counter, std::ostream& out) const {
 }
 
 bool Point::restore(std::istream& in, VariableList& variables) {
-  countsFresh_ = false;
+  changed();
   // Both vectors are read even when the first one fails.
   char c;
   bool ok = position.restore(in, variables);

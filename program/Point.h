@@ -25,11 +25,11 @@ class Point : public PicturObject {
   // Whoever takes a vector to change it changes the point: its kept counts
   // are counted again at the next query.
   Position& getPosition() {
-    countsFresh_ = false;
+    changed();
     return position;
   }
   Color& getColor() {
-    countsFresh_ = false;
+    changed();
     return color;
   }
 
@@ -115,6 +115,8 @@ class Point : public PicturObject {
   void draw(PicturMatrix* picture) const;
 
   Counts countSlots() const;
+  // A slot changed (or may change): the kept counts are taken again.
+  void changed() { countsFresh_ = false; }
 
   Position position;
   Color color;

@@ -97,8 +97,16 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   const int port = std::stoi(m[2]);
 
   const std::string first = openPage(dir, url);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::string second = openPage(dir, url);
+  // A new best comes when the run finds one: the page is opened again until
+  // it shows a newer picture, for up to 20 seconds.
+  const std::string v1 = attribute(first, "best-0", "version");
+  std::string second;
+  for (int tries = 0; tries < 20; ++tries) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    second = openPage(dir, url);
+    const std::string v = attribute(second, "best-0", "version");
+    if (!v1.empty() && !v.empty() && std::stoi(v) > std::stoi(v1)) break;
+  }
   std::string state;
   if (auto res = httplib::Client("127.0.0.1", port).Get("/state")) state = res->body;
   openPage(dir, url, (std::filesystem::current_path() / "live-view.png").string());
@@ -106,7 +114,6 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   reaper.pid = 0;
   EXPECT_EQ(testsupport::waitFor(run), 130) << dir.read(".stderr");
 
-  const std::string v1 = attribute(first, "best-0", "version");
   const std::string v2 = attribute(second, "best-0", "version");
   ASSERT_FALSE(v1.empty()) << "the best picture is not on the page:\n" << first;
   ASSERT_FALSE(v2.empty()) << second;
