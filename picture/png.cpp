@@ -58,19 +58,29 @@ bool PicturMatrix::savePng(const char* fileName) const {
   const uint32_t height = size[0], width = size[1];
   if (height == 0 || width == 0) return false;
   const std::vector<uint8_t> rgb = rgbPixels();
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = width;
-  png.height = height;
-  png.format = PNG_FORMAT_RGB;
-  png_alloc_size_t bytes = 0;
-  // The first call measures, the second writes.
-  if (!png_image_write_to_memory(&png, nullptr, &bytes, 0, rgb.data(), 0, nullptr)) return false;
-  std::string content(bytes, '\0');
-  if (!png_image_write_to_memory(&png, content.data(), &bytes, 0, rgb.data(), 0, nullptr)) {
-    return false;
-  }
-  content.resize(bytes);
+  const auto encode = [&](std::string& content) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGB;
+    if (content.empty()) content.assign(PNG_IMAGE_PNG_SIZE_MAX(png), '\0');
+    png_alloc_size_t bytes = content.size();
+    const bool done =
+        png_image_write_to_memory(&png, content.data(), &bytes, 0, rgb.data(), 0, nullptr);
+    if (done) {
+      content.resize(bytes);
+    } else {
+      content.assign(bytes > content.size() ? bytes : 0, '\0');
+    }
+    return done;
+  };
+  // Encoding is the dear part of a new best, so the picture is encoded once,
+  // into room for the largest stream libpng can make of it. Where that bound
+  // falls short (it may wrap for huge pictures), the write fails naming the
+  // size it needs, and a second try has it.
+  std::string content;
+  if (!encode(content) && (content.empty() || !encode(content))) return false;
   return evopic::replaceFile(fileName, content);
 }
 

@@ -1,7 +1,9 @@
 #include "vector/Vector.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <ostream>
 
 #include "vector/numeric.h"
 
@@ -173,18 +175,32 @@ bool Vector::equalValue(const GraphicObject* other) const {
 }
 
 bool Vector::store(unsigned& /*counter*/, std::ostream& out) const {
-  out << '(';
+  // A program's text is mostly these numbers, and it is written at every new
+  // best: the slots are spelled into a buffer with std::to_chars, which writes
+  // the same plain decimal digits as the stream, and the buffer goes out in
+  // few writes.
+  char buffer[256];
+  char* end = buffer;
+  *end++ = '(';
   for (unsigned i = 0; i < numberOfSlots_; ++i) {
-    if (i > 0) out << ',';
+    // Room for a comma, an x and the longest number.
+    if (end > buffer + sizeof buffer - 24) {
+      out.write(buffer, end - buffer);
+      end = buffer;
+    }
+    if (i > 0) *end++ = ',';
     const VectorSlot& s = slots_[i];
     if (s.isValue) {
-      out << evopic::truncToInt64(s.constant);
+      end = std::to_chars(end, buffer + sizeof buffer, evopic::truncToInt64(s.constant)).ptr;
     } else {
-      out << 'x';
-      if (s.variable) out << evopic::truncToUint32(*s.variable);
+      *end++ = 'x';
+      if (s.variable) {
+        end = std::to_chars(end, buffer + sizeof buffer, evopic::truncToUint32(*s.variable)).ptr;
+      }
     }
   }
-  out << ')';
+  *end++ = ')';
+  out.write(buffer, end - buffer);
   return true;
 }
 

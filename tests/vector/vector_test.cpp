@@ -228,6 +228,32 @@ TEST(Vector, StoreWritesWholeNumbersAndVariableValues) {
   EXPECT_EQ(textOf(p), "(-7,x,x0,0)");
 }
 
+// A vector longer than the writer's buffer, with the widest numbers a slot
+// holds and variables among them, reads as the plain spelling.
+TEST(Vector, StoreWritesLongVectorsWhole) {
+  double big = 4294967296.0 * 3, small = -1.0;
+  const auto valueAt = [](unsigned i) {
+    return i % 3 ? INT_MIN + static_cast<int>(i) : INT_MAX - static_cast<int>(i);
+  };
+  Position v(300);
+  for (unsigned i = 1; i <= 300; ++i) v.setValueToValue(i, valueAt(i));
+  // Slots are numbered among the slots of their kind: turned from the back,
+  // the slots before i are all still values.
+  for (unsigned i = 294; i >= 7; i -= 7) v.setValueToVariable(i, i % 2 ? &big : &small);
+  std::ostringstream expected;
+  expected << '(';
+  for (unsigned i = 1; i <= 300; ++i) {
+    if (i > 1) expected << ',';
+    if (i % 7 == 0) {
+      expected << 'x' << (i % 2 ? 4294967295u : 0u);
+    } else {
+      expected << valueAt(i);
+    }
+  }
+  expected << ')';
+  EXPECT_EQ(textOf(v), expected.str());
+}
+
 TEST(Vector, RestoreReadsEntries) {
   double one = 1.0, two = 2.9;
   struct Case {
