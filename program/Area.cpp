@@ -17,11 +17,6 @@ void Area::operator=(const GraphicObject* other) { assignListVectors(other); }
 
 bool Area::equalValue(const GraphicObject* other) const { return equalsListObject(other); }
 
-bool Area::store(unsigned& counter, std::ostream& out) const {
-  out << "for(";
-  return ListObject::store(counter, out);
-}
-
 unsigned Area::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Area::getNumberOfArea() const { return kept().areas; }

@@ -457,35 +457,3 @@ void Conc::makeMatrixLast(PicturMatrix* picture, bool last) const {
   left->makeMatrixLast(picture, last);
   right->makeMatrixLast(picture, last);
 }
-
-// Text form ---------------------------------------------------------------
-
-bool Conc::store(unsigned& counter, std::ostream& out) const {
-  out << "conc(";
-  left->store(counter, out);
-  out << ',';
-  right->store(counter, out);
-  out << ')';
-  return true;
-}
-
-bool Conc::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
-  // Each child's text is followed by one character, "," after the left and
-  // ")" after the right, which is consumed without looking at it.
-  TextDepthGuard depth;
-  if (!depth.ok()) return false;
-  bool ok = true;
-  for (PicturObject** place : {&left, &right}) {
-    PicturObject* child = PicturObject::restoreElementTyp(in);
-    *place = child;
-    if (!child) {
-      ok = false;
-    } else if (ok) {
-      ok = child->restore(in, variables);
-    }
-    char c;
-    if (!(in >> c)) ok = false;
-  }
-  return ok;
-}

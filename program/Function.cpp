@@ -9,11 +9,6 @@ void Function::operator=(const GraphicObject* other) { assignListVectors(other);
 
 bool Function::equalValue(const GraphicObject* other) const { return equalsListObject(other); }
 
-bool Function::store(unsigned& counter, std::ostream& out) const {
-  out << "fun(";
-  return ListObject::store(counter, out);
-}
-
 unsigned Function::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Function::getNumberOfArea() const { return kept().areas; }

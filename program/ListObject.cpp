@@ -7,11 +7,6 @@
 
 namespace {
 
-// Numbers after "x" in a body beyond this make the text malformed; it is the
-// same bound the vectors apply to their entries, so every number an element
-// can be given can also be found by a variable entry.
-constexpr int64_t kLargestElementNumber = 4294967295LL;
-
 // The own list vector that holds the slot with number n counted over the list
 // (value slots or variable slots, by count), and the slot's number inside it.
 // Null when the list holds fewer slots.
@@ -153,69 +148,6 @@ bool ListObject::changeValueAbout(unsigned n, int difference) {
 
 bool ListObject::isUsedVariable(const double* variable) const {
   return (object && object->isUsedVariable(variable)) || isUsedVariableInElement(variable);
-}
-
-// ---------------------------------------------------------------------------
-// Text form: "x" number "," list element ")"; the prefix is the kind's.
-
-bool ListObject::store(unsigned& counter, std::ostream& out) const {
-  // The element's number is also its variable's value while the text is
-  // written, so that variable entries inside it write this number.
-  ++counter;
-  definedVariable = counter;
-  out << 'x' << counter << ',';
-  if (vectorList.empty()) {
-    out << "_,";
-  } else {
-    out << '{';
-    for (size_t i = 0; i < vectorList.size(); ++i) {
-      if (i > 0) out << ',';
-      vectorList[i]->store(counter, out);
-    }
-    out << "},";
-  }
-  if (object) object->store(counter, out);
-  out << ')';
-  return true;
-}
-
-bool ListObject::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
-  TextDepthGuard depth;
-  if (!depth.ok()) return false;
-  char c;
-  // The "x" is consumed unseen; the number runs up to the next ",".
-  if (!(in >> c) || !(in >> c)) return false;
-  int64_t number = 0;
-  while (c != ',') {
-    number = number * 10 + charToInt(c);
-    if (number > kLargestElementNumber || number < -kLargestElementNumber) return false;
-    if (!(in >> c)) return false;
-  }
-  definedVariable = static_cast<double>(number);
-
-  // Entries find only variables in scope: those of the enclosing elements.
-  // The element's own variable is offered to its sub-object alone, and is
-  // withdrawn once the sub-object is read, so neither the own list vectors
-  // nor elements read later can refer to it. A slot referring to a variable
-  // outside its scope would be left dangling by copies and edits.
-  if (!(in >> c)) return false;
-  if (c != '_' && c != '}') {
-    do {
-      Vector* v = newListVector();
-      insertVector(v);
-      if (!v->restore(in, variables)) return false;
-      if (!(in >> c)) return false;
-    } while (c != '}');
-  }
-  if (!(in >> c)) return false;  // ","
-  PicturObject* sub = restoreElementTyp(in);
-  if (!sub) return false;
-  object = sub;
-  variables.push_back(&definedVariable);
-  const bool subRead = sub->restore(in, variables);
-  variables.pop_back();
-  return subRead && static_cast<bool>(in >> c);  // ")"
 }
 
 // ---------------------------------------------------------------------------

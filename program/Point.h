@@ -51,6 +51,7 @@ class Point : public PicturObject {
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Point"; }
   Kind kind() const override { return Kind::kPoint; }
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 
