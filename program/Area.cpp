@@ -70,12 +70,12 @@ unsigned Area::passTimeNeed(uint64_t pass, unsigned limit) const {
 }
 
 bool Area::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Area::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (areaNumber == object->getNumberOfArea() + 1) return insertVector(vector);
   return object->insertAreaVector(areaNumber, vector);
 }

@@ -108,5 +108,5 @@ class Conc : public PicturObject {
 
   PicturObject* left;
   PicturObject* right;
-  KeptCounts kept_;
+  KeptCounts keptCounts;
 };

@@ -55,13 +55,13 @@ unsigned Function::getTimeNeed(unsigned limit) const {
 }
 
 bool Function::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (functionNumber == object->getNumberOfFunctions() + 1) return insertVector(vector);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->insertAreaVector(areaNumber, vector);
 }
 

@@ -31,7 +31,7 @@ ListObject::ListObject(PicturObject* subObject, const VectorList& vectors)
     : object(subObject), vectorList(vectors) {}
 
 ListObject::ListObject(const ListObject& other)
-    : PicturObject(other), object(copySubObject(other)), kept_(other.kept_) {
+    : PicturObject(other), object(copySubObject(other)), keptCounts(other.keptCounts) {
   // The own list vectors never refer to the own variable; they are copied
   // outside its remapping (an enclosing element's still applies).
   vectorList.reserve(other.vectorList.size());
@@ -64,7 +64,7 @@ PicturObject* ListObject::copyElement(unsigned objectNumber) const {
 }
 
 bool ListObject::insertVector(Vector* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   vectorList.push_back(vector);
   return true;
 }
@@ -95,7 +95,7 @@ double* ListObject::getVariable(unsigned n) const {
 unsigned ListObject::getGreatness() const { return kept().greatness; }
 
 bool ListObject::setValueToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToValue(n, value);
   unsigned local;
@@ -104,7 +104,7 @@ bool ListObject::setValueToValue(unsigned n, int value) {
 }
 
 bool ListObject::setValueToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToVariable(n, variable);
   unsigned local;
@@ -113,7 +113,7 @@ bool ListObject::setValueToVariable(unsigned n, double* variable) {
 }
 
 bool ListObject::setVariableToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToVariable(n, variable);
   unsigned local;
@@ -122,14 +122,14 @@ bool ListObject::setVariableToVariable(unsigned n, double* variable) {
 }
 
 unsigned ListObject::setVariableToVariable(double* oldVariable, double* newVariable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   unsigned changed = object ? object->setVariableToVariable(oldVariable, newVariable) : 0;
   for (Vector* v : vectorList) changed += v->setVariableToVariable(oldVariable, newVariable);
   return changed;
 }
 
 bool ListObject::setVariableToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToValue(n, value);
   unsigned local;
@@ -138,7 +138,7 @@ bool ListObject::setVariableToValue(unsigned n, int value) {
 }
 
 bool ListObject::changeValueAbout(unsigned n, int difference) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->changeValueAbout(n, difference);
   unsigned local;
@@ -171,8 +171,8 @@ PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() 
 }
 
 const PicturObject::Counts& ListObject::kept() const {
-  return kept_.get([this] { return countFromParts(&PicturObject::getCounts); },
-                   [this] { return countAfresh(); });
+  return keptCounts.get([this] { return countFromParts(&PicturObject::getCounts); },
+                        [this] { return countAfresh(); });
 }
 
 PicturObject::Counts ListObject::getCounts() const { return kept(); }
@@ -267,7 +267,7 @@ VariableList ListObject::getAllDefinedVariableOverVariable(unsigned variableNumb
 
 bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* element,
                                       bool elementFirst) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->insertObjectInObject(objectNumber, element, elementFirst);
   }
@@ -276,7 +276,7 @@ bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* eleme
 }
 
 bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->overwriteObjectWithObject(objectNumber, element);
   }
@@ -285,7 +285,7 @@ bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* 
 }
 
 bool ListObject::removeObject(unsigned objectPoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!object->removeObject(objectPoint)) return false;
   if (object->hasUnderAllObjects()) return true;
   // The sub-object is a Conc that has just lost a child; its remaining child
@@ -297,7 +297,7 @@ bool ListObject::removeObject(unsigned objectPoint) {
 }
 
 bool ListObject::removeElement(unsigned movePoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* cut = cutElement(movePoint, false);
   if (!cut) return false;
   delete cut;  // the node alone: its former sub-object already took its place
@@ -305,7 +305,7 @@ bool ListObject::removeElement(unsigned movePoint) {
 }
 
 bool ListObject::removeListVector(unsigned listVectorNumber) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfListVectors();
   if (listVectorNumber <= inner) return object->removeListVector(listVectorNumber);
   const unsigned index = listVectorNumber - inner - 1;
@@ -316,7 +316,7 @@ bool ListObject::removeListVector(unsigned listVectorNumber) {
 }
 
 PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   // 0 names nothing; without this test a sub-object with no move points would
   // be taken for the element to cut.
   if (movePoint == 0) return nullptr;
@@ -334,7 +334,7 @@ PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
 }
 
 void ListObject::deleteObject() {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!object) return;
   object->deleteObject();
   delete object;
@@ -342,12 +342,12 @@ void ListObject::deleteObject() {
 }
 
 bool ListObject::flipObjects(unsigned concNumber) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->flipObjects(concNumber);
 }
 
 bool ListObject::insertObject(PicturObject* element) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   object = element;
   return true;
 }
@@ -391,7 +391,7 @@ bool ListObject::equalsListObject(const GraphicObject* other) const {
 }
 
 void ListObject::assignListVectors(const GraphicObject* other) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (other == this || other->kind() != kind()) return;
   for (Vector* v : vectorList) delete v;
   vectorList.clear();

@@ -145,7 +145,7 @@ class ListObject : public PicturObject {
   PicturObject* object;
   VectorList vectorList;
   mutable double definedVariable = 0.0;
-  KeptCounts kept_;
+  KeptCounts keptCounts;
 
  private:
   // A copy of other's sub-object (null when it has none) whose slots refer to

@@ -49,6 +49,7 @@ class PicturObject : public GraphicObject {
   using GraphicObject::operator=;
 
   PicturObject* copy() const override = 0;
+  bool isConc() const { return kind() == Kind::kConc; }
   // An Area or a Function: an element with a list of vectors and a variable.
   bool isListObject() const { return kind() == Kind::kArea || kind() == Kind::kFunction; }
 

@@ -14,8 +14,8 @@ Point::Point(const Point& other)
     : PicturObject(other),
       position(other.position),
       color(other.color),
-      counts_(other.counts_),
-      countsFresh_(other.countsFresh_) {}
+      keptCounts(other.keptCounts),
+      keptCountsFresh(other.keptCountsFresh) {}
 
 Point::~Point() = default;
 
@@ -130,11 +130,11 @@ uint64_t firstSlotDigest(const Vector& v) {
 }  // namespace
 
 PicturObject::Counts Point::getCounts() const {
-  if (!countsFresh_) {
-    counts_ = countSlots();
-    countsFresh_ = true;
+  if (!keptCountsFresh) {
+    keptCounts = countSlots();
+    keptCountsFresh = true;
   }
-  return counts_;
+  return keptCounts;
 }
 
 PicturObject::Counts Point::countSlots() const {

@@ -117,10 +117,10 @@ class Point : public PicturObject {
 
   Counts countSlots() const;
   // A slot changed (or may change): the kept counts are taken again.
-  void changed() { countsFresh_ = false; }
+  void changed() { keptCountsFresh = false; }
 
   Position position;
   Color color;
-  mutable Counts counts_;
-  mutable bool countsFresh_ = false;
+  mutable Counts keptCounts;
+  mutable bool keptCountsFresh = false;
 };

@@ -108,7 +108,7 @@ bool Conc::store(unsigned& counter, std::ostream& out) const {
 }
 
 bool Conc::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   // Each child's text is followed by one character, "," after the left and
   // ")" after the right, which is consumed without looking at it.
   TextDepthGuard depth;
@@ -163,7 +163,7 @@ bool ListObject::store(unsigned& counter, std::ostream& out) const {
 }
 
 bool ListObject::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   TextDepthGuard depth;
   if (!depth.ok()) return false;
   char c;
