@@ -16,6 +16,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/checkpoint.h"
 
@@ -119,13 +120,6 @@ bool survivesRoundTrip(const PicturMatrix& picture, const char* extension) {
   return sameShape(picture, again) && picture.distanceTo(again) == 0;
 }
 
-std::string textOf(const PicturObject& program) {
-  unsigned counter = 0;
-  std::ostringstream out;
-  program.store(counter, out);
-  return out.str();
-}
-
 using ProgramPtr = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
 ProgramPtr owned(PicturObject* program) { return ProgramPtr(program, deleteProgram); }
 
@@ -224,12 +218,12 @@ bool programText(const uint8_t* data, size_t size) {
 
   // Writing, reading the text back and writing again gives the same text;
   // so does writing a copy.
-  const std::string text = textOf(*program);
+  const std::string text = evopic::textOf(*program);
   std::istringstream again(text);
   const ProgramPtr reread = owned(PicturObject::restoreProgram(again));
-  if (!reread || textOf(*reread) != text) return false;
+  if (!reread || evopic::textOf(*reread) != text) return false;
   const ProgramPtr copy = owned(program->copy());
-  return copy && textOf(*copy) == text && program->equalValue(program.get());
+  return copy && evopic::textOf(*copy) == text && program->equalValue(program.get());
 }
 
 namespace {
@@ -326,7 +320,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   if (run.getPopulation().size() > kSeedingCount) return false;
   for (const Individual* individual : run.getPopulation()) {
     if (!(individual->goodness > 0)) return false;
-    std::istringstream in(textOf(*individual->program));
+    std::istringstream in(evopic::textOf(*individual->program));
     if (!owned(PicturObject::restoreProgram(in))) return false;
   }
   return true;

@@ -17,11 +17,6 @@ void Area::operator=(const GraphicObject* other) { assignListVectors(other); }
 
 bool Area::equalValue(const GraphicObject* other) const { return equalsListObject(other); }
 
-bool Area::store(unsigned& counter, std::ostream& out) const {
-  out << "for(";
-  return ListObject::store(counter, out);
-}
-
 unsigned Area::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Area::getNumberOfArea() const { return kept().areas; }
@@ -75,12 +70,12 @@ unsigned Area::passTimeNeed(uint64_t pass, unsigned limit) const {
 }
 
 bool Area::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Area::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (areaNumber == object->getNumberOfArea() + 1) return insertVector(vector);
   return object->insertAreaVector(areaNumber, vector);
 }

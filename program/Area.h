@@ -20,6 +20,7 @@ class Area : public ListObject {
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Area"; }
   Kind kind() const override { return Kind::kArea; }
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   unsigned getNumberOfFunctions() const override;
   unsigned getNumberOfArea() const override;

@@ -28,7 +28,7 @@ Conc::Conc(const Conc& other)
     : PicturObject(other),
       left(other.left ? other.left->copy() : nullptr),
       right(other.right ? other.right->copy() : nullptr),
-      kept_(other.kept_) {}
+      keptCounts(other.keptCounts) {}
 
 Conc::~Conc() = default;
 
@@ -62,8 +62,8 @@ PicturObject::Counts Conc::countFromChildren(Counts (PicturObject::*count)() con
 }
 
 const PicturObject::Counts& Conc::kept() const {
-  return kept_.get([this] { return countFromChildren(&PicturObject::getCounts); },
-                   [this] { return countAfresh(); });
+  return keptCounts.get([this] { return countFromChildren(&PicturObject::getCounts); },
+                        [this] { return countAfresh(); });
 }
 
 PicturObject::Counts Conc::getCounts() const { return kept(); }
@@ -113,39 +113,39 @@ double* Conc::getVariable(unsigned n) const {
 }
 
 bool Conc::setValueToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->setValueToValue(n, value) : right->setValueToValue(n - l, value);
 }
 
 bool Conc::setValueToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->setValueToVariable(n, variable)
                 : right->setValueToVariable(n - l, variable);
 }
 
 bool Conc::setVariableToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfVariable();
   return n <= l ? left->setVariableToVariable(n, variable)
                 : right->setVariableToVariable(n - l, variable);
 }
 
 unsigned Conc::setVariableToVariable(double* oldVariable, double* newVariable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return left->setVariableToVariable(oldVariable, newVariable) +
          right->setVariableToVariable(oldVariable, newVariable);
 }
 
 bool Conc::setVariableToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfVariable();
   return n <= l ? left->setVariableToValue(n, value) : right->setVariableToValue(n - l, value);
 }
 
 bool Conc::changeValueAbout(unsigned n, int difference) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfValue();
   return n <= l ? left->changeValueAbout(n, difference)
                 : right->changeValueAbout(n - l, difference);
@@ -175,7 +175,7 @@ Vector* Conc::getListVectorFrom(unsigned n) const {
 }
 
 bool Conc::removeListVector(unsigned n) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfListVectors();
   return n <= l ? left->removeListVector(n) : right->removeListVector(n - l);
 }
@@ -193,14 +193,14 @@ VariableList Conc::getAllDefinedVariableOver(unsigned movePoint) const {
 }
 
 bool Conc::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfFunctions();
   return functionNumber <= l ? left->insertFunctionVector(functionNumber, vector)
                              : right->insertFunctionVector(functionNumber - l, vector);
 }
 
 bool Conc::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned l = left->getNumberOfArea();
   return areaNumber <= l ? left->insertAreaVector(areaNumber, vector)
                          : right->insertAreaVector(areaNumber - l, vector);
@@ -226,7 +226,7 @@ PicturObject* Conc::getObjectFrom(unsigned k) const {
 }
 
 bool Conc::insertObjectInObject(unsigned k, PicturObject* element, bool elementFirst) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned nL = left->getNumberOfObjects();
   if (k == nL) {
     left = elementFirst ? new Conc(element, left) : new Conc(left, element);
@@ -242,7 +242,7 @@ bool Conc::insertObjectInObject(unsigned k, PicturObject* element, bool elementF
 }
 
 bool Conc::overwriteObjectWithObject(unsigned k, PicturObject* element) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned nL = left->getNumberOfObjects();
   if (k == nL) {
     left = element;
@@ -269,7 +269,7 @@ PicturObject* Conc::copyElement(unsigned k) const {
 // Conc numbers (in-order) ---------------------------------------------------
 
 bool Conc::flipObjects(unsigned c) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned cL = left->getNumberOfConc();
   if (c <= cL) return left->flipObjects(c);
   if (c == cL + 1) {
@@ -292,7 +292,7 @@ PicturObject* Conc::copy(unsigned n) const {
 }
 
 bool Conc::removeObject(unsigned n) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned p = left->getNumberOfObjectPoints();
   if (n == p + 1) {
     left->deleteObject();
@@ -373,7 +373,7 @@ bool Conc::insertObject(PicturObject*) { return false; }
 // Area/Function elements below --------------------------------------------
 
 PicturObject* Conc::cutElement(unsigned movePoint, bool force) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (movePoint == 0) return nullptr;
   const unsigned mL = left->getNumberOfMovePoints();
   const unsigned mR = right->getNumberOfMovePoints();
@@ -401,7 +401,7 @@ PicturObject* Conc::cutElement(unsigned movePoint, bool force) {
 }
 
 bool Conc::removeElement(unsigned movePoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* cut = cutElement(movePoint, false);
   if (!cut) return false;
   // Its former sub-object already took its place in the tree.
@@ -412,7 +412,7 @@ bool Conc::removeElement(unsigned movePoint) {
 // Ownership -----------------------------------------------------------------
 
 void Conc::deleteObject() {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (left) {
     left->deleteObject();
     delete left;
@@ -428,8 +428,8 @@ void Conc::deleteObject() {
 Conc* Conc::copy() const { return new Conc(*this); }
 
 void Conc::operator=(const GraphicObject* other) {
-  const KeptCounts::Edit edit(kept_);
-  if (!other->isConc()) return;
+  const KeptCounts::Edit edit(keptCounts);
+  if (other->kind() != Kind::kConc) return;
   // Copy before releasing: other may be this Conc or lie below it.
   const PicturObject* source = static_cast<const PicturObject*>(other);
   PicturObject* first = source->getNext(true) ? source->getNext(true)->copy() : nullptr;
@@ -440,7 +440,7 @@ void Conc::operator=(const GraphicObject* other) {
 }
 
 bool Conc::equalValue(const GraphicObject* other) const {
-  if (!other->isConc()) return false;
+  if (other->kind() != Kind::kConc) return false;
   const PicturObject* o = static_cast<const PicturObject*>(other);
   return sameChild(left, o->getNext(true)) && sameChild(right, o->getNext(false));
 }
@@ -456,36 +456,4 @@ void Conc::makeMatrixLast(PicturMatrix* picture, bool last) const {
   if (!last && kept().variables == 0) return;
   left->makeMatrixLast(picture, last);
   right->makeMatrixLast(picture, last);
-}
-
-// Text form ---------------------------------------------------------------
-
-bool Conc::store(unsigned& counter, std::ostream& out) const {
-  out << "conc(";
-  left->store(counter, out);
-  out << ',';
-  right->store(counter, out);
-  out << ')';
-  return true;
-}
-
-bool Conc::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
-  // Each child's text is followed by one character, "," after the left and
-  // ")" after the right, which is consumed without looking at it.
-  TextDepthGuard depth;
-  if (!depth.ok()) return false;
-  bool ok = true;
-  for (PicturObject** place : {&left, &right}) {
-    PicturObject* child = PicturObject::restoreElementTyp(in);
-    *place = child;
-    if (!child) {
-      ok = false;
-    } else if (ok) {
-      ok = child->restore(in, variables);
-    }
-    char c;
-    if (!(in >> c)) ok = false;
-  }
-  return ok;
 }

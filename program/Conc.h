@@ -34,6 +34,7 @@ class Conc : public PicturObject {
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Conc"; }
   Kind kind() const override { return Kind::kConc; }
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 
@@ -107,5 +108,5 @@ class Conc : public PicturObject {
 
   PicturObject* left;
   PicturObject* right;
-  KeptCounts kept_;
+  KeptCounts keptCounts;
 };

@@ -9,11 +9,6 @@ void Function::operator=(const GraphicObject* other) { assignListVectors(other);
 
 bool Function::equalValue(const GraphicObject* other) const { return equalsListObject(other); }
 
-bool Function::store(unsigned& counter, std::ostream& out) const {
-  out << "fun(";
-  return ListObject::store(counter, out);
-}
-
 unsigned Function::getNumberOfFunctions() const { return kept().functions; }
 
 unsigned Function::getNumberOfArea() const { return kept().areas; }
@@ -60,13 +55,13 @@ unsigned Function::getTimeNeed(unsigned limit) const {
 }
 
 bool Function::insertFunctionVector(unsigned functionNumber, UnderFunction* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (functionNumber == object->getNumberOfFunctions() + 1) return insertVector(vector);
   return object->insertFunctionVector(functionNumber, vector);
 }
 
 bool Function::insertAreaVector(unsigned areaNumber, UnderArea* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->insertAreaVector(areaNumber, vector);
 }
 

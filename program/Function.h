@@ -18,6 +18,7 @@ class Function : public ListObject {
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Function"; }
   Kind kind() const override { return Kind::kFunction; }
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   unsigned getNumberOfFunctions() const override;
   unsigned getNumberOfArea() const override;

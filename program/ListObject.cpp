@@ -7,11 +7,6 @@
 
 namespace {
 
-// Numbers after "x" in a body beyond this make the text malformed; it is the
-// same bound the vectors apply to their entries, so every number an element
-// can be given can also be found by a variable entry.
-constexpr int64_t kLargestElementNumber = 4294967295LL;
-
 // The own list vector that holds the slot with number n counted over the list
 // (value slots or variable slots, by count), and the slot's number inside it.
 // Null when the list holds fewer slots.
@@ -36,7 +31,7 @@ ListObject::ListObject(PicturObject* subObject, const VectorList& vectors)
     : object(subObject), vectorList(vectors) {}
 
 ListObject::ListObject(const ListObject& other)
-    : PicturObject(other), object(copySubObject(other)), kept_(other.kept_) {
+    : PicturObject(other), object(copySubObject(other)), keptCounts(other.keptCounts) {
   // The own list vectors never refer to the own variable; they are copied
   // outside its remapping (an enclosing element's still applies).
   vectorList.reserve(other.vectorList.size());
@@ -69,7 +64,7 @@ PicturObject* ListObject::copyElement(unsigned objectNumber) const {
 }
 
 bool ListObject::insertVector(Vector* vector) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   vectorList.push_back(vector);
   return true;
 }
@@ -100,7 +95,7 @@ double* ListObject::getVariable(unsigned n) const {
 unsigned ListObject::getGreatness() const { return kept().greatness; }
 
 bool ListObject::setValueToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToValue(n, value);
   unsigned local;
@@ -109,7 +104,7 @@ bool ListObject::setValueToValue(unsigned n, int value) {
 }
 
 bool ListObject::setValueToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->setValueToVariable(n, variable);
   unsigned local;
@@ -118,7 +113,7 @@ bool ListObject::setValueToVariable(unsigned n, double* variable) {
 }
 
 bool ListObject::setVariableToVariable(unsigned n, double* variable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToVariable(n, variable);
   unsigned local;
@@ -127,14 +122,14 @@ bool ListObject::setVariableToVariable(unsigned n, double* variable) {
 }
 
 unsigned ListObject::setVariableToVariable(double* oldVariable, double* newVariable) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   unsigned changed = object ? object->setVariableToVariable(oldVariable, newVariable) : 0;
   for (Vector* v : vectorList) changed += v->setVariableToVariable(oldVariable, newVariable);
   return changed;
 }
 
 bool ListObject::setVariableToValue(unsigned n, int value) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfVariable();
   if (n <= inner) return object->setVariableToValue(n, value);
   unsigned local;
@@ -143,7 +138,7 @@ bool ListObject::setVariableToValue(unsigned n, int value) {
 }
 
 bool ListObject::changeValueAbout(unsigned n, int difference) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfValue();
   if (n <= inner) return object->changeValueAbout(n, difference);
   unsigned local;
@@ -153,69 +148,6 @@ bool ListObject::changeValueAbout(unsigned n, int difference) {
 
 bool ListObject::isUsedVariable(const double* variable) const {
   return (object && object->isUsedVariable(variable)) || isUsedVariableInElement(variable);
-}
-
-// ---------------------------------------------------------------------------
-// Text form: "x" number "," list element ")"; the prefix is the kind's.
-
-bool ListObject::store(unsigned& counter, std::ostream& out) const {
-  // The element's number is also its variable's value while the text is
-  // written, so that variable entries inside it write this number.
-  ++counter;
-  definedVariable = counter;
-  out << 'x' << counter << ',';
-  if (vectorList.empty()) {
-    out << "_,";
-  } else {
-    out << '{';
-    for (size_t i = 0; i < vectorList.size(); ++i) {
-      if (i > 0) out << ',';
-      vectorList[i]->store(counter, out);
-    }
-    out << "},";
-  }
-  if (object) object->store(counter, out);
-  out << ')';
-  return true;
-}
-
-bool ListObject::restore(std::istream& in, VariableList& variables) {
-  const KeptCounts::Edit edit(kept_);
-  TextDepthGuard depth;
-  if (!depth.ok()) return false;
-  char c;
-  // The "x" is consumed unseen; the number runs up to the next ",".
-  if (!(in >> c) || !(in >> c)) return false;
-  int64_t number = 0;
-  while (c != ',') {
-    number = number * 10 + charToInt(c);
-    if (number > kLargestElementNumber || number < -kLargestElementNumber) return false;
-    if (!(in >> c)) return false;
-  }
-  definedVariable = static_cast<double>(number);
-
-  // Entries find only variables in scope: those of the enclosing elements.
-  // The element's own variable is offered to its sub-object alone, and is
-  // withdrawn once the sub-object is read, so neither the own list vectors
-  // nor elements read later can refer to it. A slot referring to a variable
-  // outside its scope would be left dangling by copies and edits.
-  if (!(in >> c)) return false;
-  if (c != '_' && c != '}') {
-    do {
-      Vector* v = newListVector();
-      insertVector(v);
-      if (!v->restore(in, variables)) return false;
-      if (!(in >> c)) return false;
-    } while (c != '}');
-  }
-  if (!(in >> c)) return false;  // ","
-  PicturObject* sub = restoreElementTyp(in);
-  if (!sub) return false;
-  object = sub;
-  variables.push_back(&definedVariable);
-  const bool subRead = sub->restore(in, variables);
-  variables.pop_back();
-  return subRead && static_cast<bool>(in >> c);  // ")"
 }
 
 // ---------------------------------------------------------------------------
@@ -239,8 +171,8 @@ PicturObject::Counts ListObject::countFromParts(Counts (PicturObject::*count)() 
 }
 
 const PicturObject::Counts& ListObject::kept() const {
-  return kept_.get([this] { return countFromParts(&PicturObject::getCounts); },
-                   [this] { return countAfresh(); });
+  return keptCounts.get([this] { return countFromParts(&PicturObject::getCounts); },
+                        [this] { return countAfresh(); });
 }
 
 PicturObject::Counts ListObject::getCounts() const { return kept(); }
@@ -335,7 +267,7 @@ VariableList ListObject::getAllDefinedVariableOverVariable(unsigned variableNumb
 
 bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* element,
                                       bool elementFirst) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->insertObjectInObject(objectNumber, element, elementFirst);
   }
@@ -344,7 +276,7 @@ bool ListObject::insertObjectInObject(unsigned objectNumber, PicturObject* eleme
 }
 
 bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* element) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (objectNumber != object->getNumberOfObjects()) {
     return object->overwriteObjectWithObject(objectNumber, element);
   }
@@ -353,7 +285,7 @@ bool ListObject::overwriteObjectWithObject(unsigned objectNumber, PicturObject* 
 }
 
 bool ListObject::removeObject(unsigned objectPoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!object->removeObject(objectPoint)) return false;
   if (object->hasUnderAllObjects()) return true;
   // The sub-object is a Conc that has just lost a child; its remaining child
@@ -365,7 +297,7 @@ bool ListObject::removeObject(unsigned objectPoint) {
 }
 
 bool ListObject::removeElement(unsigned movePoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* cut = cutElement(movePoint, false);
   if (!cut) return false;
   delete cut;  // the node alone: its former sub-object already took its place
@@ -373,7 +305,7 @@ bool ListObject::removeElement(unsigned movePoint) {
 }
 
 bool ListObject::removeListVector(unsigned listVectorNumber) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned inner = object->getNumberOfListVectors();
   if (listVectorNumber <= inner) return object->removeListVector(listVectorNumber);
   const unsigned index = listVectorNumber - inner - 1;
@@ -384,7 +316,7 @@ bool ListObject::removeListVector(unsigned listVectorNumber) {
 }
 
 PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   // 0 names nothing; without this test a sub-object with no move points would
   // be taken for the element to cut.
   if (movePoint == 0) return nullptr;
@@ -402,7 +334,7 @@ PicturObject* ListObject::cutElement(unsigned movePoint, bool force) {
 }
 
 void ListObject::deleteObject() {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!object) return;
   object->deleteObject();
   delete object;
@@ -410,12 +342,12 @@ void ListObject::deleteObject() {
 }
 
 bool ListObject::flipObjects(unsigned concNumber) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return object->flipObjects(concNumber);
 }
 
 bool ListObject::insertObject(PicturObject* element) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   object = element;
   return true;
 }
@@ -459,7 +391,7 @@ bool ListObject::equalsListObject(const GraphicObject* other) const {
 }
 
 void ListObject::assignListVectors(const GraphicObject* other) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (other == this || other->kind() != kind()) return;
   for (Vector* v : vectorList) delete v;
   vectorList.clear();

@@ -79,6 +79,7 @@ class ListObject : public PicturObject {
   bool setVariableToValue(unsigned n, int value) override;
   bool changeValueAbout(unsigned n, int difference) override;
   bool isUsedVariable(const double* variable) const override;
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 
@@ -144,7 +145,7 @@ class ListObject : public PicturObject {
   PicturObject* object;
   VectorList vectorList;
   mutable double definedVariable = 0.0;
-  KeptCounts kept_;
+  KeptCounts keptCounts;
 
  private:
   // A copy of other's sub-object (null when it has none) whose slots refer to

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <istream>
 
+#include "program/text_form.h"
 #include "vector/GraphicObject.h"
 
 class Vector;
@@ -48,6 +49,7 @@ class PicturObject : public GraphicObject {
   using GraphicObject::operator=;
 
   PicturObject* copy() const override = 0;
+  bool isConc() const { return kind() == Kind::kConc; }
   // An Area or a Function: an element with a list of vectors and a variable.
   bool isListObject() const { return kind() == Kind::kArea || kind() == Kind::kFunction; }
 
@@ -147,6 +149,7 @@ class PicturObject : public GraphicObject {
   // The picture ends the same as with makeMatrix; the defined variables too.
   virtual void makeMatrixLast(PicturMatrix* picture, bool /*last*/) const { makeMatrix(picture); }
 
+  // The text form (program/text_form.h, where both are defined).
   // Reads an element's prefix and returns a new empty element of that kind
   // (owned by the caller), or null when the prefix names no kind.
   static PicturObject* restoreElementTyp(std::istream& in);
@@ -210,57 +213,6 @@ class KeptCounts {
   mutable bool fresh_ = false;
   static inline bool checking_ = false;
   static inline unsigned long mismatches_ = 0;
-};
-
-// Nesting bound for reading texts. Reading is recursive, so a text in which
-// more than kMaxTextDepth elements with children (conc, for, fun) enclose one
-// another is refused like a malformed text instead of exhausting the stack.
-// The same bound keeps the recursive walks over a program read from a text
-// (store, copy, equalValue, time need, deleteObject) inside the stack: at the
-// limit they need under 2 MB of an 8 MB stack, and under 5 MB in the
-// AddressSanitizer build.
-inline constexpr unsigned kMaxTextDepth = 10000;
-
-// The longest program text evopic reads back (from a checkpoint; a seeding
-// file's texts are bounded lower). A program that redraws a whole target
-// point by point takes about 31 bytes a pixel, so this holds that of a
-// target of some 34 million pixels; a run that holds such a program needs
-// several GB. A longer text is refused rather than read for as long as the
-// file goes on.
-inline constexpr size_t kLongestProgramText = size_t{1} << 30;
-
-// Held by every restore that reads children, for as long as it reads them.
-// ok() is false once the element being read lies deeper than the thread's
-// limit: kMaxTextDepth, or what a TextDepthLimit sets.
-class TextDepthGuard {
- public:
-  TextDepthGuard() { ++depth_; }
-  ~TextDepthGuard() { --depth_; }
-  TextDepthGuard(const TextDepthGuard&) = delete;
-  TextDepthGuard& operator=(const TextDepthGuard&) = delete;
-
-  bool ok() const { return depth_ <= limit_; }
-
- private:
-  friend class TextDepthLimit;
-  static inline thread_local unsigned depth_ = 0;
-  static inline thread_local unsigned limit_ = kMaxTextDepth;
-};
-
-// Sets the nesting bound of the texts read on this thread for as long as it
-// lives. A thread whose stack holds walks far deeper than the usual 8 MB
-// (the run's) reads back every program it can write.
-class TextDepthLimit {
- public:
-  explicit TextDepthLimit(unsigned limit) : saved_(TextDepthGuard::limit_) {
-    TextDepthGuard::limit_ = limit;
-  }
-  ~TextDepthLimit() { TextDepthGuard::limit_ = saved_; }
-  TextDepthLimit(const TextDepthLimit&) = delete;
-  TextDepthLimit& operator=(const TextDepthLimit&) = delete;
-
- private:
-  unsigned saved_;
 };
 
 // Releases a whole program: everything below root, then root itself.

@@ -14,8 +14,8 @@ Point::Point(const Point& other)
     : PicturObject(other),
       position(other.position),
       color(other.color),
-      counts_(other.counts_),
-      countsFresh_(other.countsFresh_) {}
+      keptCounts(other.keptCounts),
+      keptCountsFresh(other.keptCountsFresh) {}
 
 Point::~Point() = default;
 
@@ -102,28 +102,6 @@ bool Point::equalValue(const GraphicObject* other) const {
   return o->position.equalValue(&position) && o->color.equalValue(&color);
 }
 
-// Text form ---------------------------------------------------------------
-
-bool Point::store(unsigned& counter, std::ostream& out) const {
-  out << "p(";
-  position.store(counter, out);
-  out << ',';
-  color.store(counter, out);
-  out << ')';
-  return true;
-}
-
-bool Point::restore(std::istream& in, VariableList& variables) {
-  changed();
-  // Both vectors are read even when the first one fails.
-  char c;
-  bool ok = position.restore(in, variables);
-  ok = static_cast<bool>(in >> c) && ok;
-  ok = color.restore(in, variables) && ok;
-  ok = static_cast<bool>(in >> c) && ok;
-  return ok;
-}
-
 // Structure: a point is a leaf --------------------------------------------
 
 unsigned Point::getNumberOfListVectors() const { return 0; }
@@ -152,11 +130,11 @@ uint64_t firstSlotDigest(const Vector& v) {
 }  // namespace
 
 PicturObject::Counts Point::getCounts() const {
-  if (!countsFresh_) {
-    counts_ = countSlots();
-    countsFresh_ = true;
+  if (!keptCountsFresh) {
+    keptCounts = countSlots();
+    keptCountsFresh = true;
   }
-  return counts_;
+  return keptCounts;
 }
 
 PicturObject::Counts Point::countSlots() const {

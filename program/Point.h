@@ -51,6 +51,7 @@ class Point : public PicturObject {
   bool equalValue(const GraphicObject* other) const override;
   std::string_view classnameOf() const override { return "Point"; }
   Kind kind() const override { return Kind::kPoint; }
+  // Text form, defined in program/text_form.cpp.
   bool store(unsigned& counter, std::ostream& out) const override;
   bool restore(std::istream& in, VariableList& variables) override;
 
@@ -116,10 +117,10 @@ class Point : public PicturObject {
 
   Counts countSlots() const;
   // A slot changed (or may change): the kept counts are taken again.
-  void changed() { countsFresh_ = false; }
+  void changed() { keptCountsFresh = false; }
 
   Position position;
   Color color;
-  mutable Counts counts_;
-  mutable bool countsFresh_ = false;
+  mutable Counts keptCounts;
+  mutable bool keptCountsFresh = false;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "program/PicturObject.h"
+#include "program/text_form.h"
 
 namespace evopic {
 namespace {

@@ -42,12 +42,12 @@ bool needsEnclosingVariable(const PicturObject* enclosing, unsigned objectNumber
 // Conc
 
 bool Conc::moveElement(unsigned movePoint, int steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return moveElementTo(movePoint, nullptr, steps);
 }
 
 bool Conc::moveElementTo(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (movePoint == 0) return false;
   if (steps == 0) return placeCarried(movePoint, carried);
   if (steps > 0) return moveDeeper(movePoint, carried, steps);
@@ -57,7 +57,7 @@ bool Conc::moveElementTo(unsigned& movePoint, PicturObject* carried, int& steps)
 // Puts the carried element around the child that uses its variable (the left
 // one when neither does); when both do, a copy of it goes around the right one.
 bool Conc::placeCarried(unsigned movePoint, PicturObject* carried) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!carried) return true;
   double* variable = carried->getDefinedVariableFrom(movePoint);
   const bool usedLeft = left->isUsedVariable(variable);
@@ -75,7 +75,7 @@ bool Conc::placeCarried(unsigned movePoint, PicturObject* carried) {
 }
 
 bool Conc::moveDeeper(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned leftMoves = left->getNumberOfMovePoints();
   const unsigned rightMoves = right->getNumberOfMovePoints();
   // X is the left child, or the last move point of a left Conc.
@@ -105,7 +105,7 @@ bool Conc::moveDeeper(unsigned& movePoint, PicturObject* carried, int& steps) {
 // S, unless S's own vectors need X's variable.
 bool Conc::lowerChildElement(PicturObject*& child, unsigned& movePoint, unsigned offset,
                              int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* element = child;
   const unsigned own = movePoint - offset;
   PicturObject* subObject = element->getObjectFrom(element->movePointToObjectPoint(own) - 1);
@@ -123,7 +123,7 @@ bool Conc::lowerChildElement(PicturObject*& child, unsigned& movePoint, unsigned
 // The carried element goes down the side that uses its variable (the left
 // when neither does), or is split in two when both sides use it.
 bool Conc::carryDownThrough(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!carried) return true;
   double* variable = carried->getDefinedVariableFrom(movePoint);
   const bool usedLeft = left->isUsedVariable(variable);
@@ -144,7 +144,7 @@ bool Conc::carryDownThrough(unsigned& movePoint, PicturObject* carried, int& ste
 // the child does not take the carried element, it is placed here.
 bool Conc::carryIntoChild(PicturObject*& child, unsigned& movePoint, PicturObject* carried,
                           const double* variable, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!child->isUsedVariableInElement(variable)) {
     --steps;
     if (child->moveElementTo(movePoint, carried, steps)) return true;
@@ -157,7 +157,7 @@ bool Conc::carryIntoChild(PicturObject*& child, unsigned& movePoint, PicturObjec
 // not take goes directly around that child.
 void Conc::carryHalfInto(PicturObject*& child, unsigned& movePoint, PicturObject* element,
                          const double* variable, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!child->isUsedVariableInElement(variable)) {
     --steps;
     if (child->moveElementTo(movePoint, element, steps)) return;
@@ -175,7 +175,7 @@ PicturObject* Conc::makeTwinForRight(PicturObject* carried, double* variable) {
 }
 
 bool Conc::moveOutward(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned leftMoves = left->getNumberOfMovePoints();
   const unsigned rightMoves = right->getNumberOfMovePoints();
   if (movePoint < leftMoves) return moveOutOfLeft(movePoint, carried, steps);
@@ -191,7 +191,7 @@ bool Conc::moveOutward(unsigned& movePoint, PicturObject* carried, int& steps) {
 // places with it, or going around the right child) or goes around the right
 // child; it stays where its own vectors need the left child's variable.
 bool Conc::moveOutOfLeft(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!left->moveElementTo(movePoint, carried, steps)) return false;
   if (steps > 0) return true;
   const unsigned objectNumber = left->movePointToObjectPoint(movePoint);
@@ -219,7 +219,7 @@ bool Conc::moveOutOfLeft(unsigned& movePoint, PicturObject* carried, int& steps)
 // whose sub-object is X, they change places unless X's own vectors need its
 // variable.
 bool Conc::moveOutOfRight(unsigned& movePoint, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   unsigned inRight = movePoint - left->getNumberOfMovePoints();
   if (!right->moveElementTo(inRight, carried, steps)) return false;
   if (steps > 0) return true;
@@ -240,7 +240,7 @@ bool Conc::moveOutOfRight(unsigned& movePoint, PicturObject* carried, int& steps
 // X is cut out of the left side and goes around the right child, which makes
 // it the last move point here; no step is used up.
 bool Conc::moveCutElementAroundRight(unsigned& movePoint) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* element = cutElement(movePoint, true);
   if (!element) return false;
   wrapInto(right, element);
@@ -252,12 +252,12 @@ bool Conc::moveCutElementAroundRight(unsigned& movePoint) {
 // ListObject
 
 bool ListObject::moveElement(unsigned movePoint, int steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   return moveElementTo(movePoint, nullptr, steps);
 }
 
 bool ListObject::moveElementTo(unsigned& n, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (n == 0) return false;
   if (steps == 0) {
     // The carried element settles directly below this element.
@@ -269,7 +269,7 @@ bool ListObject::moveElementTo(unsigned& n, PicturObject* carried, int& steps) {
 }
 
 bool ListObject::moveDeeper(unsigned& n, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned subMoves = object->getNumberOfMovePoints();
   if (subMoves == n) {
     if (object->isConc()) return object->moveElementTo(n, carried, steps);
@@ -283,7 +283,7 @@ bool ListObject::moveDeeper(unsigned& n, PicturObject* carried, int& steps) {
 // element's sub-object, and travels down into S, unless S's own vectors need
 // X's variable.
 bool ListObject::lowerSubObject(unsigned& n, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* element = object;
   PicturObject* subObject = element->getObjectFrom(element->movePointToObjectPoint(n) - 1);
   const double* variable = element->getDefinedVariableFrom(n);
@@ -299,7 +299,7 @@ bool ListObject::lowerSubObject(unsigned& n, int& steps) {
 // X is carried past this element: one step is used up unless the sub-object's
 // own vectors need X's variable; where it stops, X settles directly below.
 bool ListObject::carryDownThrough(unsigned& n, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (!carried) return true;
   const double* variable = carried->getDefinedVariableFrom(n);
   if (!object->isUsedVariableInElement(variable)) {
@@ -311,7 +311,7 @@ bool ListObject::carryDownThrough(unsigned& n, PicturObject* carried, int& steps
 }
 
 bool ListObject::moveOutward(unsigned& n, PicturObject* carried, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   const unsigned subMoves = object->getNumberOfMovePoints();
   if (subMoves < n) return false;
   if (subMoves == n) {
@@ -329,7 +329,7 @@ bool ListObject::moveOutward(unsigned& n, PicturObject* carried, int& steps) {
 // The sub-object O is an Area/Function whose sub-object is X: X and O change
 // places, one step used up, unless X's own vectors need O's variable.
 bool ListObject::exchangeWithSubObject(unsigned& n, unsigned objectNumber, int& steps) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   if (needsEnclosingVariable(object, objectNumber)) {
     steps = 1;
     return true;
@@ -350,7 +350,7 @@ bool ListObject::exchangeWithSubObject(unsigned& n, unsigned objectNumber, int& 
 // X, somewhere inside the sub-object, is lifted to enclose the whole
 // sub-object; no step is used up.
 bool ListObject::hoistAboveSubObject(unsigned& n) {
-  const KeptCounts::Edit edit(kept_);
+  const KeptCounts::Edit edit(keptCounts);
   PicturObject* element = cutElement(n, true);
   if (!element) return false;
   wrapInto(object, element);

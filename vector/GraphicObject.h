@@ -49,7 +49,10 @@ class GraphicObject {
   virtual bool equalValue(const GraphicObject* other) const = 0;
   virtual std::string_view classnameOf() const = 0;
   // What the object is, for the algorithms that treat the kinds apart; the
-  // text form and the traces keep the names of classnameOf().
+  // text form and the traces keep the names of classnameOf(). The element
+  // kinds are listed here, with the vector kinds, because the comparisons
+  // and assignments take any GraphicObject (a vector's equalValue is false
+  // for an element), so this floor must tell every kind from every other.
   enum class Kind {
     kPoint,
     kConc,
@@ -61,7 +64,6 @@ class GraphicObject {
     kUnderFunction
   };
   virtual Kind kind() const = 0;
-  bool isConc() const { return kind() == Kind::kConc; }
   // Text form: store appends the text (the counter numbers Area/Function
   // elements in pre-order); restore reads it back after the element's prefix.
   virtual bool store(unsigned& counter, std::ostream& out) const = 0;

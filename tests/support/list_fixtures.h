@@ -14,6 +14,7 @@
 #include "program/Conc.h"
 #include "program/Function.h"
 #include "program/Point.h"
+#include "program/text_form.h"
 
 namespace testsupport {
 
@@ -58,13 +59,8 @@ inline double* variableOf(const PicturObject* listObject) {
   return static_cast<const ListObject*>(listObject)->definedVariablePointer();
 }
 
-// The text of a whole program.
-inline std::string textOf(const PicturObject* root) {
-  std::ostringstream out;
-  unsigned counter = 0;
-  root->store(counter, out);
-  return out.str();
-}
+// The text of a whole program held by pointer (evopic::textOf).
+inline std::string textOf(const PicturObject* root) { return evopic::textOf(*root); }
 
 // Reads a whole program; null when the text is refused (the partly read
 // element is released).

@@ -23,6 +23,7 @@
 #include "config/parameter.h"
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/observer.h"
 #include "tests/support/files.h"
@@ -150,12 +151,7 @@ inline Point* point(std::initializer_list<int> position, std::initializer_list<i
   return new Point(where, what);
 }
 
-inline std::string textOf(const PicturObject& program) {
-  std::ostringstream out;
-  unsigned counter = 0;
-  program.store(counter, out);
-  return out.str();
-}
+using evopic::textOf;
 
 // A new individual that the test hands to insertIndividual.
 inline Individual* individual(PicturObject* program, double goodness, unsigned ident) {
