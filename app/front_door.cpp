@@ -371,12 +371,9 @@ bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
   if (workingSize_ == 0 || std::max(fullHeight_, fullWidth_) <= workingSize_) return true;
   const PictureLengths lengths = fitWithin(fullHeight_, fullWidth_, workingSize_);
   working_ = resampled(*target, lengths.height, lengths.width);
-  if (!working_) {
-    // A picture of more than two dimensions (a btx can have four) is run as
-    // it is.
-    working_.reset();
-    return true;
-  }
+  // A picture of more than two dimensions (a btx can have four) is run as it
+  // is.
+  if (!working_) return true;
   workingHeight_ = lengths.height;
   workingWidth_ = lengths.width;
   // The copy is written without loss: a JPEG's as PNG, others in their own
