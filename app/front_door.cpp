@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
 #include "picture/named_file.h"
+#include "picture/quality.h"
+#include "picture/resample.h"
 #include "program/starters.h"
 
 namespace fs = std::filesystem;
@@ -31,9 +34,15 @@ constexpr const char* kDefaultPreset = "paint";
 constexpr const char* kBestProgram = "best.txt";
 #ifdef EVOPIC_HAVE_PNG
 constexpr const char* kBestPicture = "best.png";
+constexpr const char* kBestFullPicture = "best-full.png";
+constexpr const char* kLosslessExtension = ".png";
 #else
 constexpr const char* kBestPicture = "best.bmp";
+constexpr const char* kBestFullPicture = "best-full.bmp";
+constexpr const char* kLosslessExtension = ".bmp";
 #endif
+// The picture itself, beside the smaller copy a run works on: target-full.EXT.
+constexpr const char* kOriginalStem = "target-full";
 // Where a run started on run.par writes its checkpoint unless told otherwise.
 constexpr const char* kCheckpoint = "run.par.checkpoint";
 
@@ -47,6 +56,7 @@ constexpr const char* kPresetOption = "--preset";
 constexpr const char* kOutOption = "--out";
 constexpr const char* kSeedOption = "--seed";
 constexpr const char* kSetOption = "--set";
+constexpr const char* kWorkingSizeOption = "--working-size";
 
 // The folder this program's file lies in, from the kernel's link; empty when
 // it cannot be read.
@@ -109,6 +119,28 @@ bool parseSeed(const std::string& text, uint32_t* seed) {
   return true;
 }
 
+// "full" or 0 (the picture's own size: 0), or a whole number of pixels from
+// the smallest working size on.
+bool parseWorkingSize(const std::string& text, uint32_t smallest, uint32_t* size) {
+  if (text == "full") {
+    *size = 0;
+    return true;
+  }
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const uint32_t value = static_cast<uint32_t>(std::stoul(text));
+  if (value != 0 && value < smallest) return false;
+  *size = value;
+  return true;
+}
+
+// "1500 x 1000"
+std::string lengthsText(uint32_t width, uint32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
 // The extension of a picture's name in lower case, with its dot.
 std::string lowerExtension(const std::string& path) {
   std::string extension = fs::path(path).extension().string();
@@ -150,6 +182,9 @@ std::string absoluteName(const std::string& name) {
 
 }  // namespace
 
+FrontDoor::FrontDoor() = default;
+FrontDoor::~FrontDoor() = default;
+
 bool FrontDoor::wanted(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -163,8 +198,8 @@ bool FrontDoor::wanted(int argc, char** argv) {
 // The command line split into the front door's options and the run's own.
 struct FrontDoor::CommandLine {
   std::string preset = kDefaultPreset;
-  std::string seedText, resumeFile, helpFlag;
-  bool presetGiven = false, seedGiven = false;
+  std::string seedText, resumeFile, helpFlag, workingSizeText;
+  bool presetGiven = false, seedGiven = false, workingSizeGiven = false;
   std::vector<std::string> settings;
 };
 
@@ -178,7 +213,7 @@ bool FrontDoor::readCommandLine(int argc, char** argv, CommandLine* line, std::s
       word.resize(equals);
     }
     const bool own = word == kTargetOption || word == kPresetOption || word == kOutOption ||
-                     word == kSeedOption || word == kSetOption;
+                     word == kSeedOption || word == kSetOption || word == kWorkingSizeOption;
     if (own) {
       if (!inlineValue && i + 1 >= argc) {
         *error = word + " needs a value";
@@ -195,6 +230,10 @@ bool FrontDoor::readCommandLine(int argc, char** argv, CommandLine* line, std::s
       if (word == kSeedOption) {
         line->seedText = value;
         line->seedGiven = true;
+      }
+      if (word == kWorkingSizeOption) {
+        line->workingSizeText = value;
+        line->workingSizeGiven = true;
       }
       continue;
     }
@@ -241,12 +280,15 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
                                 : folder_ + " holds no " + kParameterFile);
       return false;
     }
-    if (line.presetGiven || line.seedGiven || !line.settings.empty()) {
+    if (line.presetGiven || line.seedGiven || line.workingSizeGiven || !line.settings.empty()) {
       *error =
-          "--resume goes on with the run as it was made; --preset, --seed and --set "
-          "cannot change it";
+          "--resume goes on with the run as it was made; --preset, --seed, --set and "
+          "--working-size cannot change it";
       return false;
     }
+    // A run on a smaller copy keeps the picture itself beside it.
+    const std::string original = kOriginalStem + lowerExtension(target_);
+    if (fs::exists(fs::path(folder_) / original, ec)) originalName_ = original;
     opened_ = true;
     return true;
   }
@@ -258,10 +300,18 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
     *error = "--seed needs a whole number from 1 to 4294967295, not \"" + line.seedText + "\"";
     return false;
   }
+  if (line.workingSizeGiven &&
+      !parseWorkingSize(line.workingSizeText, kSmallestWorkingSize, &workingSize_)) {
+    *error = "--working-size needs the longer side to run at in pixels (a whole number from " +
+             std::to_string(kSmallestWorkingSize) +
+             "), or full (or 0) to run at the picture's own size; not \"" + line.workingSizeText +
+             "\"";
+    return false;
+  }
   startTime_ = std::time(nullptr);
   PicturMatrix target;
   if (!readPreset(line.preset, error) || !readTarget(&target, error) ||
-      !decideParameters(line.settings, target, error)) {
+      !decideParameters(line.settings, working_ ? *working_ : target, error)) {
     return false;
   }
   if (folder_.empty()) {
@@ -316,6 +366,22 @@ bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
     return false;
   }
   targetName_ = "target" + lowerExtension(target_);
+  fullHeight_ = target->getLength(0);
+  fullWidth_ = target->getLength(1);
+  if (workingSize_ == 0 || std::max(fullHeight_, fullWidth_) <= workingSize_) return true;
+  const PictureLengths lengths = fitWithin(fullHeight_, fullWidth_, workingSize_);
+  working_ = resampled(*target, lengths.height, lengths.width);
+  // A picture of more than two dimensions (a btx can have four) is run as it
+  // is.
+  if (!working_) return true;
+  workingHeight_ = lengths.height;
+  workingWidth_ = lengths.width;
+  // The copy is written without loss: a JPEG's as PNG, others in their own
+  // format.
+  const std::string extension = lowerExtension(target_);
+  const bool lossy = PicturMatrix::formatOf(target_.c_str()) == PicturMatrix::FileFormat::kJpeg;
+  targetName_ = "target" + (lossy ? std::string(kLosslessExtension) : extension);
+  originalName_ = kOriginalStem + extension;
   return true;
 }
 
@@ -360,9 +426,9 @@ bool FrontDoor::checkFolder(std::string* error) const {
     *error = "--out " + folder_ + " is not a folder";
     return false;
   }
-  for (const char* name :
-       {kParameterFile, kParameterText, kSeedFile, kCheckpoint, "history",
-        parameters_.bestPictureFile(), parameters_.bestProgramFile(), targetName_.c_str()}) {
+  for (const char* name : {kParameterFile, kParameterText, kSeedFile, kCheckpoint, "history",
+                           parameters_.bestPictureFile(), parameters_.bestProgramFile(),
+                           targetName_.c_str(), originalName_.c_str(), kBestFullPicture}) {
     if (name[0] != '\0' && fs::exists(folder / name, ec)) {
       *error = folder_ + " holds another run (" + std::string(name) +
                "); give a new or empty folder with --out";
@@ -428,11 +494,20 @@ bool FrontDoor::write(std::string* error) {
       *error = "cannot make the folder " + folder_ + ": " + ec.message();
       return false;
     }
-    fs::copy_file(target_, folder / targetName_, fs::copy_options::overwrite_existing, ec);
+    // The picture itself, under the target's name or beside the smaller
+    // copy the run works on.
+    const std::string copy = originalName_.empty() ? targetName_ : originalName_;
+    fs::copy_file(target_, folder / copy, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      *error =
-          "cannot copy " + target_ + " to " + (folder / targetName_).string() + ": " + ec.message();
+      *error = "cannot copy " + target_ + " to " + (folder / copy).string() + ": " + ec.message();
       return false;
+    }
+    if (working_) {
+      if (!working_->store((folder / targetName_).string().c_str())) {
+        *error = "cannot write " + (folder / targetName_).string() + ": " + std::strerror(errno);
+        return false;
+      }
+      working_.reset();
     }
     std::string seeds;
     for (const std::string& program : starterTexts_) seeds += program + "\n";
@@ -451,6 +526,56 @@ bool FrontDoor::write(std::string* error) {
   return true;
 }
 
+std::string FrontDoor::workingSizeNote() const {
+  if (originalName_.empty() || resuming_) return "";
+  return target_ + " is " + lengthsText(fullWidth_, fullHeight_) + " pixels; the run works on " +
+         targetName_ + ", a copy at " + lengthsText(workingWidth_, workingHeight_) +
+         ", and draws its best back at " + lengthsText(fullWidth_, fullHeight_) +
+         " when it ends (--working-size " + std::to_string(workingSize_) + "; " +
+         kWorkingSizeOption + " full runs at the picture's own size, more slowly)";
+}
+
+void FrontDoor::drawBestAtFullSize() {
+  if (originalName_.empty()) return;
+  // Inside the run's folder. A resumed run's front door has read no
+  // parameters: the folder's own say where the best picture is.
+  std::string bestName = parameters_.bestPictureFile();
+  if (resuming_) {
+    std::string bytes, why;
+    Parameter p;
+    if (readWholeFile(kParameterFile, &bytes, &why, 2 * Parameter::kFileSize) &&
+        bytes.size() == Parameter::kFileSize) {
+      p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), Parameter::kFileSize);
+      bestName = p.bestPictureFile();
+    }
+  }
+  PicturMatrix best, original;
+  std::string why;
+  if (bestName.empty() || !best.loadQuietly(bestName.c_str(), &why) ||
+      best.getNumberOfCells() == 0) {
+    bestFullNote_ = "none: the run wrote no best picture";
+    return;
+  }
+  if (!original.loadQuietly(originalName_.c_str(), &why) || original.getNumberOfCells() == 0) {
+    bestFullNote_ = "none: cannot read " + originalName_ + (why.empty() ? "" : ": " + why);
+    return;
+  }
+  const std::unique_ptr<PicturMatrix> full =
+      resampled(best, original.getLength(0), original.getLength(1));
+  if (!full || !full->store(kBestFullPicture)) {
+    bestFullNote_ = std::string("none: cannot write ") + kBestFullPicture + ": " +
+                    (full ? std::strerror(errno) : "the picture cannot be enlarged");
+    return;
+  }
+  const PictureQuality q = measureQuality(original, *full);
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "RMSE %.2f against the original, %.3f of a flat colour's",
+                q.rmse, q.flatRatio);
+  bestFullNote_ = (fs::path(folder_) / kBestFullPicture).string() + " (" + bestName +
+                  " enlarged to " + lengthsText(original.getLength(1), original.getLength(0)) +
+                  "): " + figures;
+}
+
 void FrontDoor::printWhereEverythingIs(int status) const {
   const fs::path folder = folder_;
   const auto in = [&folder](const std::string& name) { return (folder / name).string(); };
@@ -463,9 +588,15 @@ void FrontDoor::printWhereEverythingIs(int status) const {
   const auto row = [](const char* what, const std::string& where) {
     std::cerr << "  " << what << std::string(15 - std::strlen(what), ' ') << where << '\n';
   };
+  if (!resuming_ && !originalName_.empty()) {
+    row("target", in(targetName_) + " (" + lengthsText(workingWidth_, workingHeight_) +
+                      ", the working size the run breeds at)");
+    row("original", in(originalName_) + " (" + lengthsText(fullWidth_, fullHeight_) + ")");
+  }
   if (!resuming_ && parameters_.bestPictureFile()[0] != '\0') {
     row("best picture", in(parameters_.bestPictureFile()));
   }
+  if (!bestFullNote_.empty()) row("at full size", bestFullNote_);
   if (!resuming_ && parameters_.bestProgramFile()[0] != '\0') {
     row("best program", in(parameters_.bestProgramFile()));
   }

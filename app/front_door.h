@@ -1,12 +1,22 @@
 // The front door: a run from a picture in one command,
 //   evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR]
-//          [--seed N] [--set NAME=VALUE ...] [the run's own options]
+//          [--seed N] [--set NAME=VALUE ...] [--working-size N|full]
+//          [the run's own options]
 // It reads the preset, makes the starter programs the preset names from the
 // target, and puts everything the run reads and writes into one folder under
 // short names (target.EXT, seeds.txt, run.toml, run.par, best.png,
 // best.txt), so that names of any length or with blanks never meet the
 // parameter file's 50-byte fields. The run then runs in that folder on
 // run.par like any other, and `cd DIR && evopic run.par` repeats it.
+//
+// A picture whose longer side is above the working size (200 pixels unless
+// --working-size says otherwise) is run on a copy brought down to it by
+// area averaging: target.png (target.bmp or target.btx for those), with the
+// picture itself kept beside it as target-full.EXT. The starters are made
+// from the copy, and the run is the same as on any target of that size.
+// Once the run ends, its best picture is brought up to the picture's own
+// size (linear interpolation: a program draws whole cells of the working
+// size) as best-full.png, and measured against the picture itself.
 //
 // Everything is checked before anything is written: open() reads and checks
 // the whole command line, write() makes the folder and moves into it. The
@@ -16,6 +26,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +39,8 @@ namespace evopic {
 
 class FrontDoor {
  public:
+  FrontDoor();
+  ~FrontDoor();  // where PicturMatrix is whole
   // Whether the command line names --target.
   static bool wanted(int argc, char** argv);
 
@@ -45,6 +58,13 @@ class FrontDoor {
   // Where everything is, and the commands that repeat the run and make its
   // report, on standard error; for a run a signal broke off, how to go on.
   void printWhereEverythingIs(int status) const;
+  // For a run on a smaller copy of the picture: what the user is told before
+  // the run starts (the sizes, the files); empty for a run at full size.
+  std::string workingSizeNote() const;
+  // For a run on a smaller copy: writes its best picture at the picture's
+  // own size, and measures it against the picture, for
+  // printWhereEverythingIs. Nothing when the run wrote no best picture.
+  void drawBestAtFullSize();
 
   bool opened() const { return opened_; }
 
@@ -53,6 +73,10 @@ class FrontDoor {
   static constexpr const char* kParameterText = "run.toml";
   static constexpr const char* kSeedFile = "seeds.txt";
   static constexpr const char* kHistoryFile = "history";
+  // The longer side a run works at unless --working-size says otherwise.
+  static constexpr uint32_t kDefaultWorkingSize = 200;
+  // The smallest working size --working-size takes.
+  static constexpr uint32_t kSmallestWorkingSize = 8;
 
  private:
   struct CommandLine;
@@ -60,6 +84,8 @@ class FrontDoor {
   // and the run's own, kept in runOptions_; false on a usage error.
   bool readCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
   bool readPreset(const std::string& preset, std::string* error);
+  // Reads the target; for one above the working size, makes the smaller
+  // copy in working_, and *target stays the picture itself.
   bool readTarget(PicturMatrix* target, std::string* error);
   bool checkFolder(std::string* error) const;
   // The one place that decides the run's own options: those given, in
@@ -86,6 +112,16 @@ class FrontDoor {
   std::vector<std::string> starterTexts_;
   std::vector<std::string> runOptions_;  // handed on to the run
   std::vector<std::string> argumentTexts_;
+
+  // A run on a smaller copy of the picture. originalName_ is empty for a run
+  // at full size.
+  uint32_t workingSize_ = kDefaultWorkingSize;  // 0: always at full size
+  std::unique_ptr<PicturMatrix> working_;       // the copy, until written
+  std::string originalName_;                    // the picture itself in the folder
+  uint32_t fullHeight_ = 0, fullWidth_ = 0;     // its lengths
+  uint32_t workingHeight_ = 0, workingWidth_ = 0;
+  // What drawBestAtFullSize found: the file, or why there is none.
+  std::string bestFullNote_;
 };
 
 }  // namespace evopic

@@ -187,6 +187,9 @@ void printHelp() {
   row("--out DIR", "the run's folder (default: PICTURE's name and the start time)");
   row("--seed N", "seed the run with N (1 to 4294967295) instead of the clock");
   row("--set NAME=VALUE", "change one parameter of the preset, as in its TOML");
+  row("--working-size N",
+      "run a picture whose longer side is above N pixels (default 200) on a copy brought down "
+      "to N, and draw the best back at full size at the end; full (or 0): run at full size");
   std::cout << "\nExample: evopic --target photo.jpg --max-seconds 600\n"
             << "Example: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
@@ -360,6 +363,9 @@ int main(int argc, char** argv) {
     std::cerr << "evopic: " << usageError << '\n';
     return kExitFailed;
   }
+  if (frontDoor.opened() && !frontDoor.workingSizeNote().empty()) {
+    std::cerr << "evopic: " << frontDoor.workingSizeNote() << std::endl;
+  }
   // The budget counts from here: reading the target and seeding are part of
   // the time a run takes.
   RunBudget budget(options.maxSeconds, options.maxCpuSeconds);
@@ -488,6 +494,9 @@ int main(int argc, char** argv) {
     }
     return kExitNormal;
   });
-  if (frontDoor.opened()) frontDoor.printWhereEverythingIs(status);
+  if (frontDoor.opened()) {
+    frontDoor.drawBestAtFullSize();
+    frontDoor.printWhereEverythingIs(status);
+  }
   return status;
 }

@@ -46,12 +46,15 @@ PicturMatrix::PicturMatrix()
   initCells(one);
 }
 
-PicturMatrix::PicturMatrix(const uint32_t* lengths, unsigned components, const unsigned* limits)
+PicturMatrix::PicturMatrix(const uint32_t* lengths, unsigned components, const unsigned* limits,
+                           unsigned dimensions)
     : size{0, 0, 0, 0},
       colorLimits(limits, limits + components),
       numberOfComponents(components),
-      numberOfDimensions(0) {
-  for (int k = 0; k < 4; ++k) numberOfDimensions += lengths[k] != 0;
+      numberOfDimensions(dimensions) {
+  if (dimensions == 0) {
+    for (int k = 0; k < 4; ++k) numberOfDimensions += lengths[k] != 0;
+  }
   stride_ = std::max(1u, components);
   setBackground(newBlack());
   initCells(lengths);

@@ -34,7 +34,11 @@ class PicturMatrix {
   static constexpr uint64_t kMaxCells = uint64_t{1} << 26;
 
   PicturMatrix();
-  PicturMatrix(const uint32_t* size, unsigned numberOfComponents, const unsigned* colorLimits);
+  // dimensions: how many of the lengths its pictures use, as a picture file's
+  // use 2 (rows and columns, the others of length 1); 0 counts the lengths
+  // that are not 0.
+  PicturMatrix(const uint32_t* size, unsigned numberOfComponents, const unsigned* colorLimits,
+               unsigned dimensions = 0);
   // withColors true: a full copy, every empty cell of other filled with a copy
   // of other's background. False: an empty canvas of the same shape with a
   // black three-slot background.

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "config/parameter.h"
+#include "picture/PicturMatrix.h"
+#include "picture/quality.h"
 #include "tests/support/command_run.h"
 #include "tests/support/files.h"
 #include "tests/support/run_fixtures.h"
@@ -122,6 +124,14 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
       {"--out file.txt", "evopic: --out file.txt is not a folder"},
       {"run.par", "\"run.par\" cannot be a parameter file too"},
       {"--frobnicate", "evopic: unknown option --frobnicate"},
+      {"--working-size 7", "evopic: --working-size needs the longer side to run at in pixels"},
+      {"--working-size -3", "--working-size needs the longer side"},
+      {"--working-size 12.5", "--working-size needs the longer side"},
+      {"--working-size half", "or full (or 0) to run at the picture's own size; not \"half\""},
+      {"--working-size 9999999", "--working-size needs the longer side"},
+      {"--out new --working-size", "evopic: --working-size needs a value"},
+      {"--out resumable --resume resumable/run.par.checkpoint --working-size 40",
+       "--preset, --seed, --set and --working-size cannot change it"},
   };
   ScratchDir dir("front_door_refusals");
   testsupport::writeGradedTarget(dir.file("photo.bmp"));
@@ -129,6 +139,8 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
   dir.write("file.txt", "not a folder\n");
   fs::create_directory(dir.file("taken"));
   dir.write("taken/run.toml", "");
+  fs::create_directory(dir.file("resumable"));
+  dir.write("resumable/run.par", "");
   const std::set<std::string> before = listing(dir);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -187,6 +199,94 @@ TEST(FrontDoor, TakesNamesOfAnyLengthWithBlanks) {
   r = evopic(dir, "--target '" + folder + "/" + stem + ".BMP' --out '" + out + "'" + kTiny);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists(out + "/best.txt"));
+}
+
+// The lengths of a picture file, width first; 0 x 0 when it cannot be read.
+std::pair<uint32_t, uint32_t> widthAndHeight(const std::string& path) {
+  PicturMatrix picture;
+  if (!picture.loadQuietly(path.c_str())) return {0, 0};
+  return {picture.getLength(1), picture.getLength(0)};
+}
+
+// A graded height x width target with a bright band, so that a shrunk copy
+// differs from a cut one.
+void writeTarget(const std::string& path, uint32_t height, uint32_t width) {
+  std::vector<testsupport::Pixel> pixels;
+  for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t c = 0; c < width; ++c) {
+      const bool band = c % 5 == 2;
+      pixels.push_back({static_cast<uint8_t>(band ? 250 : 4 * c), static_cast<uint8_t>(6 * r),
+                        static_cast<uint8_t>(90 + (band ? 100 : 0))});
+    }
+  }
+  testsupport::writeBmp24(path, height, width, pixels);
+}
+
+// A picture whose longer side is above the working size runs on a copy at
+// that size and gets its best drawn back at full size; one at or under it
+// runs exactly as before, with the same files and the same lines.
+TEST(FrontDoor, RunsALargePictureAtTheWorkingSize) {
+  const struct {
+    const char* name;
+    uint32_t height, width;
+    std::string option;
+    uint32_t workWidth, workHeight;  // 0: the picture runs at its own size
+  } cases[] = {
+      {"under", 9, 12, " --working-size 16", 0, 0},
+      {"at", 10, 16, " --working-size 16", 0, 0},
+      {"above, wide", 24, 40, " --working-size 16", 16, 10},
+      {"above, tall", 40, 25, " --working-size=16", 10, 16},
+      {"above, full size asked for", 24, 40, " --working-size full", 0, 0},
+      {"above, 0 for full size", 24, 40, " --working-size 0", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("front_door_working_size");
+    writeTarget(dir.file("photo.bmp"), c.height, c.width);
+    CommandResult r = evopic(dir, "--target photo.bmp --out run --seed 5" + c.option + kTiny);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readPar(dir.file("run/run.par")).storedProgramSeeds(), 2u);
+    if (c.workWidth == 0) {
+      EXPECT_TRUE(dir.read("run/target.bmp") == dir.read("photo.bmp"));
+      for (const char* name : {"run/target-full.bmp", "run/best-full.png", "run/best-full.bmp"}) {
+        EXPECT_FALSE(dir.exists(name)) << name;
+      }
+      for (const char* line : {"working size", "original", "at full size", "target  "}) {
+        EXPECT_EQ(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+      }
+      continue;
+    }
+    // The copy the run works on, the picture itself beside it, and the run's
+    // best at the picture's size.
+    const std::pair<uint32_t, uint32_t> working{c.workWidth, c.workHeight}, full{c.width, c.height};
+    EXPECT_EQ(widthAndHeight(dir.file("run/target.bmp")), working);
+    EXPECT_TRUE(dir.read("run/target-full.bmp") == dir.read("photo.bmp"));
+    EXPECT_STREQ(readPar(dir.file("run/run.par")).targetPictureFile(), "target.bmp");
+    const std::string bestFull =
+        dir.exists("run/best-full.png") ? "run/best-full.png" : "run/best-full.bmp";
+    EXPECT_EQ(widthAndHeight(dir.file(bestFull)), full);
+    // The starters are those of the copy itself.
+    ASSERT_EQ(evopic(dir, "--target run/target.bmp --out copy --working-size full" + kTiny).status,
+              0);
+    EXPECT_EQ(dir.read("run/seeds.txt"), dir.read("copy/seeds.txt"));
+    const std::string size = std::to_string(c.workWidth) + " x " + std::to_string(c.workHeight);
+    EXPECT_NE(r.err.find("the run works on target.bmp, a copy at " + size), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("  target         run/target.bmp (" + size), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  original       run/target-full.bmp (" + std::to_string(c.width) +
+                         " x " + std::to_string(c.height) + ")"),
+              std::string::npos)
+        << r.err;
+    // The figure printed is the enlarged best's against the picture itself.
+    PicturMatrix original, enlarged;
+    ASSERT_TRUE(original.loadQuietly(dir.file("photo.bmp").c_str()));
+    ASSERT_TRUE(enlarged.loadQuietly(dir.file(bestFull).c_str()));
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "RMSE %.2f against the original",
+                  measureQuality(original, enlarged).rmse);
+    EXPECT_NE(r.err.find("  at full size   " + bestFull), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(figure), std::string::npos) << figure << "\n" << r.err;
+  }
 }
 
 }  // namespace

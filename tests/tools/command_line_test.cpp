@@ -1,8 +1,9 @@
 // The programs' command lines as people type them: every program answers
 // --version and --help, evopic-seed takes its target before or after its
 // lists, and evopic-quality measures a picture whose best-program file it
-// cannot read, the closest starter of a seeding file, and the JPEG that
-// comes as close as a picture.
+// cannot read, the closest starter of a seeding file (and writes its
+// picture), the JPEG that comes as close as a picture, and a smaller best
+// enlarged to its original.
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,53 @@ TEST(CommandLine, QualityFindsTheJpegThatComesAsClose) {
   CommandResult missing = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp none.bmp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "evopic-quality: cannot read the picture none.bmp\n");
+}
+
+// A best of a run on a smaller copy, at the original's size: a flat picture
+// enlarges to the same flat picture (an exact copy of a flat original), and
+// the figure printed is that of the picture written. The closest starter's
+// picture is written where asked, and measures as the line said.
+TEST(CommandLine, QualityEnlargesToTheOriginalAndWritesTheClosestStarter) {
+  ScratchDir dir("quality_enlarge");
+  const testsupport::Pixel colour{30, 120, 200};
+  testsupport::writeBmp24(dir.file("original.bmp"), 12, 18,
+                          std::vector<testsupport::Pixel>(12 * 18, colour));
+  testsupport::writeBmp24(dir.file("small.bmp"), 4, 6,
+                          std::vector<testsupport::Pixel>(4 * 6, colour));
+  testsupport::writeBmp24(dir.file("black.bmp"), 4, 6,
+                          std::vector<testsupport::Pixel>(4 * 6, {0, 0, 0}));
+  const struct {
+    const char* picture;
+    const char* rmse;
+  } cases[] = {{"small.bmp", "rmse 0.00 "}, {"black.bmp", "rmse 135.77 "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    CommandResult r = testsupport::runIn(
+        dir, EVOPIC_QUALITY_TOOL, std::string("enlarge original.bmp ") + c.picture + " big.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.rmse, 0), 0u) << r.out;
+    // The file written is at the original's size and measures the same.
+    CommandResult again =
+        testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp big.bmp");
+    EXPECT_EQ(again.out.rfind(c.rmse, 0), 0u) << again.out;
+    EXPECT_EQ(dir.read("big.bmp").size(), 54u + 12 * (18 * 3 + 2));
+  }
+  CommandResult missing =
+      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp none.bmp big.bmp");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "evopic-quality: cannot read the picture none.bmp\n");
+  EXPECT_EQ(testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp").status, 2);
+
+  dir.write("seeds.txt",
+            "for(x1,{(0,11)},for(x2,{(0,17)},p((x1,x2),(30,120,200))))\n"
+            "for(x1,{(0,11)},for(x2,{(0,17)},p((x1,x2),(0,0,0))))\n");
+  CommandResult starters =
+      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "starters original.bmp seeds.txt closest.bmp");
+  ASSERT_EQ(starters.status, 0) << starters.err;
+  EXPECT_EQ(starters.out.rfind("rmse 0.00 ", 0), 0u) << starters.out;
+  CommandResult closest =
+      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp closest.bmp");
+  EXPECT_EQ(closest.out.rfind("rmse 0.00 ", 0), 0u) << closest.out;
 }
 
 }  // namespace

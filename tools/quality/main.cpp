@@ -6,10 +6,15 @@
 //   evopic-quality sheet OUT.png COLUMNS PICTURE...
 //     writes a contact sheet: the pictures in rows of COLUMNS, each scaled up
 //     to about 200 pixels across; a missing picture leaves its place grey
-//   evopic-quality starters TARGET SEEDING_FILE
+//   evopic-quality starters TARGET SEEDING_FILE [OUT]
 //     draws every program of the seeding file as a run scores it before any
 //     breeding and prints the measure line of the closest (lowest RMSE), with
-//     the number of programs drawn and the line of the closest
+//     the number of programs drawn and the line of the closest; writes the
+//     closest's picture to OUT when given
+//   evopic-quality enlarge ORIGINAL PICTURE OUT
+//     writes PICTURE (a run's best on a smaller copy of ORIGINAL) brought to
+//     ORIGINAL's size as evopic --target does, and prints its measure line
+//     against ORIGINAL
 //   evopic-quality jpeg TARGET PICTURE
 //     prints the picture's RMSE and the byte size and quality of the smallest
 //     JPEG of the target that comes as close, or "none" when even quality 100
@@ -33,6 +38,7 @@
 #include "picture/jpeg_codec.h"
 #include "picture/named_file.h"
 #include "picture/quality.h"
+#include "picture/resample.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
@@ -47,7 +53,8 @@ using evopic::kExitUsage;
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
     "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n"
-    "       evopic-quality starters TARGET SEEDING_FILE\n"
+    "       evopic-quality starters TARGET SEEDING_FILE [OUT]\n"
+    "       evopic-quality enlarge ORIGINAL PICTURE OUT\n"
     "       evopic-quality jpeg TARGET PICTURE\n";
 
 constexpr const char* kHelp =
@@ -60,12 +67,17 @@ constexpr const char* kHelp =
     "  sheet OUT.png COLUMNS PICTURE...\n"
     "                      write the pictures in rows of COLUMNS as one PNG; a picture that\n"
     "                      cannot be read leaves its place grey\n"
-    "  starters TARGET SEEDING_FILE\n"
+    "  starters TARGET SEEDING_FILE [OUT]\n"
     "                      draw each program of the seeding file on an empty canvas, as a\n"
     "                      run scores its starters before any breeding, and print the\n"
     "                      measure line of the closest (lowest RMSE): rmse, psnr, flat,\n"
     "                      ratio, then the programs drawn and the line of the closest;\n"
-    "                      a program the run would refuse (too costly to draw) is skipped\n"
+    "                      a program the run would refuse (too costly to draw) is skipped;\n"
+    "                      OUT gets the closest one's picture\n"
+    "  enlarge ORIGINAL PICTURE OUT\n"
+    "                      write PICTURE (a best of a run on a smaller copy of ORIGINAL)\n"
+    "                      at ORIGINAL's size, smoothly enlarged as evopic --target draws\n"
+    "                      best-full.png, and print its measure line against ORIGINAL\n"
     "  jpeg TARGET PICTURE\n"
     "                      print the picture's RMSE, then the byte size, quality and RMSE\n"
     "                      of the smallest JPEG of the target (libjpeg's quality searched\n"
@@ -178,7 +190,7 @@ int sheet(int argc, char** argv) {
 // drawn on an empty canvas of the target's shape as the run draws a program
 // it scores; prints the closest.
 int starters(int argc, char** argv) {
-  if (argc != 4) {
+  if (argc != 4 && argc != 5) {
     std::cerr << kUsage;
     return kExitUsage;
   }
@@ -199,6 +211,8 @@ int starters(int argc, char** argv) {
   std::string line;
   unsigned number = 0, drawn = 0, closest = 0;
   double closestRmse = 0;
+  // The closest's drawing, kept for OUT.
+  std::unique_ptr<PicturMatrix> closestCanvas;
   while (std::getline(lines, line)) {
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -215,17 +229,22 @@ int starters(int argc, char** argv) {
                 << " costs more to draw than a run allows; skipped\n";
       continue;
     }
-    PicturMatrix canvas(target, false);
-    program->makeMatrix(&canvas);
-    const double rmse = rmseOf(target, canvas);
+    auto canvas = std::make_unique<PicturMatrix>(target, false);
+    program->makeMatrix(canvas.get());
+    const double rmse = rmseOf(target, *canvas);
     ++drawn;
     if (closest == 0 || rmse < closestRmse) {
       closest = number;
       closestRmse = rmse;
+      if (argc == 5) closestCanvas = std::move(canvas);
     }
   }
   if (drawn == 0) {
     std::cerr << "evopic-quality: no program of " << argv[3] << " could be drawn\n";
+    return kExitFailed;
+  }
+  if (argc == 5 && !closestCanvas->store(argv[4])) {
+    std::cerr << "evopic-quality: cannot write " << argv[4] << ": " << std::strerror(errno) << '\n';
     return kExitFailed;
   }
   const PictureQuality q = qualityOf(closestRmse, flatColourRmse(target));
@@ -233,6 +252,40 @@ int starters(int argc, char** argv) {
   std::snprintf(text, sizeof text, "rmse %.2f psnr %.2f flat %.2f ratio %.3f programs %u line %u",
                 q.rmse, q.psnr, q.flatRmse, q.flatRatio, drawn, closest);
   std::cout << text << '\n';
+  return kExitNormal;
+}
+
+// A run's best on a smaller copy of the original, at the original's size.
+int enlarge(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  PicturMatrix original, picture;
+  if (!loadQuietly(argv[2], &original)) {
+    std::cerr << "evopic-quality: cannot read the original picture " << argv[2] << '\n';
+    return kExitFailed;
+  }
+  if (!loadQuietly(argv[3], &picture)) {
+    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
+    return kExitFailed;
+  }
+  const std::unique_ptr<PicturMatrix> full =
+      evopic::resampled(picture, original.getLength(0), original.getLength(1));
+  if (!full) {
+    std::cerr << "evopic-quality: cannot enlarge " << argv[3] << " (a picture of rows and "
+              << "columns only)\n";
+    return kExitFailed;
+  }
+  if (!full->store(argv[4])) {
+    std::cerr << "evopic-quality: cannot write " << argv[4] << ": " << std::strerror(errno) << '\n';
+    return kExitFailed;
+  }
+  const PictureQuality q = measureQuality(original, *full);
+  char line[160];
+  std::snprintf(line, sizeof line, "rmse %.2f psnr %.2f flat %.2f ratio %.3f", q.rmse, q.psnr,
+                q.flatRmse, q.flatRatio);
+  std::cout << line << '\n';
   return kExitNormal;
 }
 
@@ -317,6 +370,7 @@ int main(int argc, char** argv) {
     return evopic::runForDeepPrograms([&]() { return starters(argc, argv); });
   }
   if (command == "jpeg") return jpeg(argc, argv);
+  if (command == "enlarge") return enlarge(argc, argv);
   if (command == "--help" || command == "-h") {
     std::cout << kUsage << '\n' << kHelp;
     return kExitNormal;
