@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "picture/quality.h"
 #include "vector/numeric.h"
 
 namespace {
@@ -60,9 +61,8 @@ Environment::~Environment() {
   std::cout << "end time :";
   printTime();
   std::cout << std::endl;
-  std::cout << "Best Individual : " << bestGoodness << std::endl;
-  for (Individual* individual : population) destroyIndividual(individual);
-  population.clear();
+  std::cout << "Best Individual : " << population_.bestGoodness() << std::endl;
+  // The population frees its individuals, oldest first, as it is destroyed.
 }
 
 void Environment::start() {
@@ -90,7 +90,8 @@ void Environment::breedUntil(unsigned created) {
     if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();
-    if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
+    if (observer_ != nullptr)
+      observer_->step(creationCounter, population_.bestGoodness(), population_.size());
   }
 }
 
@@ -98,7 +99,7 @@ void Environment::breedUntil(unsigned created) {
 // parent), and one whose operator weights leave no operator to draw never
 // makes a program: either would loop forever unless its end held at once.
 bool Environment::canBreed() const {
-  return parameters_.canChooseOperator() && !population.empty() && !reachTerminalCondition();
+  return parameters_.canChooseOperator() && !population_.empty() && !reachTerminalCondition();
 }
 
 bool Environment::breaksOffHere() {
@@ -124,7 +125,7 @@ void Environment::warn(const std::string& text) const {
 
 bool Environment::reachTerminalCondition() const {
   return static_cast<double>(creationCounter) >= parameters_.maxIndividuals() ||
-         bestGoodness >= parameters_.targetGoodness();
+         population_.bestGoodness() >= parameters_.targetGoodness();
 }
 
 long double scaleRandomBits(long double x, uint32_t bits) {
@@ -158,6 +159,42 @@ void Environment::useFitnessWeights() {
   scorer_.setWeights(
       {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
 }
+
+bool Environment::insertIndividual(Individual* individual) {
+  return insertMeasured(individual, nullptr);
+}
+
+bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
+  population_.traceOffer(*individual, creationCounter);
+  if (population_.isDuplicate(*individual->program)) return false;
+  admit(individual, fresh);
+  return true;
+}
+
+void Environment::admit(Individual* individual, const Score* fresh) {
+  if (population_.admit(individual)) newBest(*individual, fresh);
+}
+
+void Environment::newBest(const Individual& individual, const Score* fresh) {
+  const Score score = fresh ? *fresh : scorer_.score(*individual.program);
+  bestFiles_.write(individual, score, scorer_.canvas());
+  bestGreatness_ = score.greatness;
+  measureBestRmse(score);
+  if (observer_ != nullptr) {
+    const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
+    observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
+                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr});
+  }
+}
+
+void Environment::measureBestRmse(const Score& score) {
+  // A program over the time limit has no picture; the canvas holds the drawing
+  // of one that was drawn.
+  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
+  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
+}
+
+double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
 
 Color* Environment::targetColorAt(const uint32_t* position) const {
   return getTarget().getColorOrBackground(position);
