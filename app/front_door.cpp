@@ -311,7 +311,7 @@ bool FrontDoor::readPreset(const std::string& preset, std::string* error) {
 
 bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
   std::string why;
-  if (!target->loadQuietly(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
+  if (!target->load(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
     *error = "cannot read the target picture " + target_ + (why.empty() ? "" : ": " + why);
     return false;
   }

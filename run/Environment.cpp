@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
 #include "picture/quality.h"
@@ -18,9 +18,12 @@ int32_t clockSeed() { return static_cast<int32_t>(static_cast<uint32_t>(std::tim
 
 }  // namespace
 
-Environment::Environment() { construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false); }
+Environment::Environment(Log& log) : log_(log) {
+  construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false);
+}
 
-Environment::Environment(const Parameter& parameters) : parameters_(parameters) {
+Environment::Environment(const Parameter& parameters, Log& log)
+    : log_(log), parameters_(parameters) {
   // Every file made before the seed had an entry holds 0 there: such runs
   // keep taking the clock.
   const int32_t seed =
@@ -28,7 +31,8 @@ Environment::Environment(const Parameter& parameters) : parameters_(parameters) 
   construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
-Environment::Environment(const Parameter& parameters, int32_t seed) : parameters_(parameters) {
+Environment::Environment(const Parameter& parameters, int32_t seed, Log& log)
+    : log_(log), parameters_(parameters) {
   construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
@@ -36,12 +40,12 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
                             bool raisePopulation) {
   seed_ = static_cast<uint32_t>(seed);
   random.RandomInit(seed);
-  std::cout << "start time : ";
-  printTime();
-  std::cout << std::endl;
+  log_ << "start time : ";
+  printTime(log_);
+  log_ << std::endl;
 
   std::string why;
-  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor, &why);
+  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor, &why, &log_);
   if (!targetLoaded_) {
     targetError_ =
         std::string("the target picture \"") + targetFile + "\" could not be read (" + why + ")";
@@ -58,10 +62,10 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
 }
 
 Environment::~Environment() {
-  std::cout << "end time :";
-  printTime();
-  std::cout << std::endl;
-  std::cout << "Best Individual : " << population_.bestGoodness() << std::endl;
+  log_ << "end time :";
+  printTime(log_);
+  log_ << std::endl;
+  log_ << "Best Individual : " << population_.bestGoodness() << std::endl;
   // The population frees its individuals, oldest first, as it is destroyed.
 }
 
@@ -207,9 +211,9 @@ std::string formatTime(const std::tm& t) {
   return out.str();
 }
 
-void printTime() {
+void printTime(Log& log) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return;
-  std::cout << formatTime(local);
+  log << formatTime(local);
 }

@@ -12,8 +12,8 @@
 // breedUntil() in stretches instead of start(). A run broken off at a step
 // boundary (budget, stop flag) can be saved (saveState) and taken over by a
 // new run (restoreState, then resume() in place of start()), which then goes
-// on exactly as the first would have. Single-threaded. Standard output
-// carries the run's log.
+// on exactly as the first would have. Single-threaded. The run's log goes to
+// the Log it is built with (config/log.h), nowhere else.
 //
 // Every random decision goes through getRandom(), in the order the operators
 // and the population rules fix, so a run is determined by its seed.
@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
@@ -45,14 +46,17 @@ class Point;
 
 class Environment {
  public:
+  // Every constructor writes the run's log to log from its first line on;
+  // log must outlive the run (the destructor writes the end lines).
+  //
   // Seeds from the clock (seconds), loads "standart.bmp", time factor 10.
-  Environment();
+  explicit Environment(Log& log);
   // Seeds from the parameters' seed, or from the clock (seconds) when that
   // is 0, and loads the parameters' target.
-  explicit Environment(const Parameter& parameters);
+  Environment(const Parameter& parameters, Log& log);
   // The same as above with a given seed (tests, and the islands, each of
   // which is seeded from the start second plus its number).
-  Environment(const Parameter& parameters, int32_t seed);
+  Environment(const Parameter& parameters, int32_t seed, Log& log);
   ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -276,13 +280,14 @@ class Environment {
   void checkpointIfDue();
 
   // The run's state that its future depends on.
+  Log& log_;
   Parameter parameters_;
   unsigned creationCounter = 0;
   mutable TRandomMersenne random;
   uint32_t seed_ = 0;
   mutable std::deque<long double> scripted_;
   // The individuals, the sums, the best goodness and the elite list.
-  Population population_{parameters_, [this](long double x) { return getRandom(x); }};
+  Population population_{parameters_, log_, [this](long double x) { return getRandom(x); }};
   // The target, the canvas every evaluation draws on, the time limit and
   // the fitness weights.
   Scorer scorer_;
@@ -310,8 +315,9 @@ class Environment {
   bool warnedCheckpoint_ = false;
 };
 
-// Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).
-void printTime();
+// Writes the local date and time to log as D.M.YYYY   h:m:s (no padding, no
+// line end).
+void printTime(Log& log);
 // The text printTime writes for the broken-down time t.
 std::string formatTime(const std::tm& t);
 // x * bits / (2^32 - 1) in extended precision, rounded to double: the draw of

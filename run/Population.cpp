@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <sstream>
 #include <utility>
 
@@ -27,8 +26,8 @@ size_t walkTo(const std::vector<Individual*>& population, long double r, Weight 
 
 }  // namespace
 
-Population::Population(const Parameter& parameters, Draw draw)
-    : parameters_(parameters), draw_(std::move(draw)) {}
+Population::Population(const Parameter& parameters, Log& log, Draw draw)
+    : parameters_(parameters), log_(log), draw_(std::move(draw)) {}
 
 Population::~Population() {
   for (Individual* individual : individuals_) destroyIndividual(individual);
@@ -36,10 +35,10 @@ Population::~Population() {
 
 void Population::traceOffer(const Individual& individual, unsigned creationCounter) const {
   if (parameters_.traceInsert()) {
-    std::cout << "insertIndividual  " << individual.ident << " good: " << individual.goodness
-              << " idv : " << Environment::textOf(*individual.program) << '\n';
+    log_ << "insertIndividual  " << individual.ident << " good: " << individual.goodness
+         << " idv : " << Environment::textOf(*individual.program) << '\n';
   }
-  if (parameters_.traceCounter()) std::cout << creationCounter << '\n';
+  if (parameters_.traceCounter()) log_ << creationCounter << '\n';
 }
 
 bool Population::isDuplicate(const PicturObject& program) const {
@@ -85,8 +84,8 @@ bool Population::isErasable(double goodness) const {
 void Population::erase() {
   const unsigned populationSize = parameters_.populationSize();
   if (parameters_.traceErase()) {
-    std::cout << "erase individual  best good : " << bestGoodness_ << " noi: " << size() << " >? "
-              << populationSize << '\n';
+    log_ << "erase individual  best good : " << bestGoodness_ << " noi: " << size() << " >? "
+         << populationSize << '\n';
   }
   while (individuals_.size() > populationSize) {
     // When the elite protects everyone, drawing again could never end.
@@ -102,8 +101,8 @@ void Population::erase() {
     goodnessSum_ -= candidate->goodness;
     inverseGoodnessSum_ -= 1 / candidate->goodness;
     if (parameters_.traceErase()) {
-      std::cout << " idv : " << Environment::textOf(*candidate->program) << '\n'
-                << " idv ident : " << candidate->ident << '\n';
+      log_ << " idv : " << Environment::textOf(*candidate->program) << '\n'
+           << " idv ident : " << candidate->ident << '\n';
     }
     individuals_.erase(individuals_.begin() + static_cast<std::ptrdiff_t>(k));
     destroyIndividual(candidate);

@@ -13,8 +13,8 @@
 // through it every program; it frees them, oldest first, when destroyed. An
 // individual it refuses stays its caller's. It reads the run's parameters
 // (populationSize, eliteCount, the insert, counter and erase traces) through
-// a reference, and draws through the run's draw function, in the order the
-// rules fix; both must outlive it.
+// a reference, writes its traces to the run's log, and draws through the
+// run's draw function, in the order the rules fix; all three must outlive it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "config/parameter.h"
 #include "run/Individual.h"
 #include "run/checkpoint.h"
@@ -32,7 +33,7 @@ class Population {
   // A uniform draw on [0, x], both ends reachable (Environment::getRandom).
   using Draw = std::function<long double(long double)>;
 
-  Population(const Parameter& parameters, Draw draw);
+  Population(const Parameter& parameters, Log& log, Draw draw);
   ~Population();
   Population(const Population&) = delete;
   Population& operator=(const Population&) = delete;
@@ -81,6 +82,7 @@ class Population {
   void updateEliteList(double goodness);
 
   const Parameter& parameters_;
+  Log& log_;
   Draw draw_;
   std::vector<Individual*> individuals_;  // oldest first
   long double goodnessSum_ = 0;

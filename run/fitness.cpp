@@ -1,8 +1,8 @@
 // Goodness of a picture program: 1000000 / (distanceWeight * distance +
 // greatnessWeight * greatness + timeNeedWeight * timeNeed). Bigger is better.
 #include <cstdint>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <sstream>
 
 #include "run/Environment.h"
@@ -39,8 +39,8 @@ uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor)
 
 Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
-bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err) {
-  const bool loaded = target_.load(file, err);
+bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
+  const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
   timeLimit_ =
       timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
@@ -87,11 +87,11 @@ double Environment::getGoodness(PicturObject* program) { return measure(*program
 
 Score Environment::measure(const PicturObject& program) {
   if (parameters_.traceGoodness()) {
-    std::cout << "goodness of : " << textOf(program) << std::endl;
+    log_ << "goodness of : " << textOf(program) << std::endl;
   }
   const Score score = scorer_.score(program);
   if (score.drawn && parameters_.traceDistance()) {
-    std::cout << '\n' << "Distance : " << score.distance << std::endl;
+    log_ << '\n' << "Distance : " << score.distance << std::endl;
   }
   return score;
 }
