@@ -5,9 +5,9 @@
 // (run/BestFiles.h). It keeps the loop and its stop conditions, and passes
 // the population's operations on to its Population.
 //
-// Lifecycle: constructed (start line printed, target loaded, counters zero) ->
+// Lifecycle: constructed (start line logged, target loaded, counters zero) ->
 // start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
-// until reachTerminalCondition() -> destroyed (end lines printed, population
+// until reachTerminalCondition() -> destroyed (end lines logged, population
 // freed). A caller that meets other runs between steps calls init() and then
 // breedUntil() in stretches instead of start(). A run broken off at a step
 // boundary (budget, stop flag) can be saved (saveState) and taken over by a
