@@ -219,6 +219,33 @@ TEST(RunLifecycle, StartAndEndLines) {
                      "\nBest Individual : 0\n");
 }
 
+// The whole log, every trace and the target's name included, goes to the
+// run's Log and nothing to standard output: a caller that binds the log
+// elsewhere (a test, an island's file) gets all of it.
+TEST(RunLifecycle, LogGoesOnlyToItsSink) {
+  RunDir dir;
+  writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
+  Parameter p = testsupport::runParameters(dir);
+  testsupport::setEveryTrace(p);
+  p.setRandomPointSeeds(3);
+  p.setMaxIndividuals(20);
+  p.setTargetGoodness(1e30);
+  p.setPopulationSize(2);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  testsupport::StringLog out;
+  testing::internal::CaptureStdout();
+  {
+    Environment run(p, 3, out.log);
+    run.start();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string log = out.take();
+  for (const char* line : {"start time : ", "target.bmp", "insertIndividual  ", "goodness of : ",
+                           "erase individual  ", "Operation", "end time :", "Best Individual : "}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
 // A run without individuals cannot breed; start returns instead of looping.
 TEST(RunLifecycle, StartReturnsWhenThePopulationIsEmpty) {
   SeededRun run([](Parameter& p) {
