@@ -361,7 +361,7 @@ bool FrontDoor::readPreset(const std::string& preset, std::string* error) {
 
 bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
   std::string why;
-  if (!target->loadQuietly(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
+  if (!target->load(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
     *error = "cannot read the target picture " + target_ + (why.empty() ? "" : ": " + why);
     return false;
   }
@@ -551,12 +551,11 @@ void FrontDoor::drawBestAtFullSize() {
   }
   PicturMatrix best, original;
   std::string why;
-  if (bestName.empty() || !best.loadQuietly(bestName.c_str(), &why) ||
-      best.getNumberOfCells() == 0) {
+  if (bestName.empty() || !best.load(bestName.c_str(), &why) || best.getNumberOfCells() == 0) {
     bestFullNote_ = "none: the run wrote no best picture";
     return;
   }
-  if (!original.loadQuietly(originalName_.c_str(), &why) || original.getNumberOfCells() == 0) {
+  if (!original.load(originalName_.c_str(), &why) || original.getNumberOfCells() == 0) {
     bestFullNote_ = "none: cannot read " + originalName_ + (why.empty() ? "" : ": " + why);
     return;
   }

@@ -155,6 +155,9 @@ class Island {
   std::ofstream log_;
   std::ostringstream pending_;  // a resumed island's output until it goes on
   std::streambuf* standardOutput_ = nullptr;
+  // The run's log: standard output, which the island points at its log file
+  // (or at pending_ while a resumed island has not gone on yet).
+  Log runLog_{std::cout};
   Parameter parameters_;
   std::unique_ptr<Environment> run_;
   std::unique_ptr<RunProgress> progress_;
@@ -188,7 +191,9 @@ std::string Island::prepare(uint32_t* seed) {
                                            : static_cast<std::streambuf*>(log_.rdbuf());
   standardOutput_ = std::cout.rdbuf(output);
   std::string error;
-  if (!readRunParameters(options_.parameterFile.c_str(), &parameters_, &error)) return error;
+  if (!readRunParameters(options_.parameterFile.c_str(), &parameters_, runLog_, &error)) {
+    return error;
+  }
   // A seed the parameter file sets takes the start second's place.
   if (parameters_.seed() != 0) *seed = parameters_.seed() + static_cast<uint32_t>(ring_.rank());
   return checkBestNames(parameters_, folder_);
@@ -216,7 +221,7 @@ bool Island::start() {
   uint32_t seed = 0;
   std::string error = prepare(&seed);
   if (error.empty()) {
-    run_ = std::make_unique<Environment>(parameters_, static_cast<int32_t>(seed));
+    run_ = std::make_unique<Environment>(parameters_, static_cast<int32_t>(seed), runLog_);
     run_->setOutputFolder(folder_);
     if (!run_->targetLoaded()) error = run_->targetError();
   }

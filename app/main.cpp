@@ -373,7 +373,10 @@ int main(int argc, char** argv) {
 
   Parameter parameters;
   std::string err;
-  if (!evopic::readRunParameters(parameterFile, &parameters, &err)) {
+  // The run's log is standard output (held back by HeldLog until the run
+  // is known to start).
+  Log runLog(std::cout);
+  if (!evopic::readRunParameters(parameterFile, &parameters, runLog, &err)) {
     std::cerr << "evopic: " << err << '\n';
     return kExitFailed;
   }
@@ -411,7 +414,7 @@ int main(int argc, char** argv) {
     // Built before the run, so that it outlives it: a refused run's end lines
     // are held and dropped with the rest.
     HeldLog log;
-    Environment run(parameters);
+    Environment run(parameters, runLog);
     if (!run.targetLoaded()) {
       // This refusal keeps its log, start and end lines and all.
       log.release();

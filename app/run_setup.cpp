@@ -52,7 +52,7 @@ std::string pictureKindOf(const char* path) {
 
 }  // namespace
 
-bool readRunParameters(const char* path, Parameter* parameters, std::string* error) {
+bool readRunParameters(const char* path, Parameter* parameters, Log& log, std::string* error) {
   // A picture given in place of the parameter file is refused before the
   // log begins: no run is read from it.
   const std::string picture = pictureKindOf(path);
@@ -65,7 +65,7 @@ bool readRunParameters(const char* path, Parameter* parameters, std::string* err
              "\" in run.toml, then evopic-param build run.toml run.par and start evopic run.par";
     return false;
   }
-  if (!parameters->load(path, error)) return false;
+  if (!parameters->load(path, log, error)) return false;
   // A zero or negative weighted sum would give programs an infinite, negative
   // or undefined goodness, which selection and erasure cannot work with.
   std::string refusal = parameters->checkFitnessWeights();

@@ -7,16 +7,17 @@
 
 #include <string>
 
+#include "config/log.h"
 #include "config/parameter.h"
 #include "run/budget.h"
 
 namespace evopic {
 
 // Reads the parameter file at path into *parameters (the reader writes its
-// line to the log) and checks the fitness weights and the stop conditions.
+// line to log) and checks the fitness weights and the stop conditions.
 // False, with the reason in *error, when no run can start from it. A picture
 // given as the parameter file is refused before anything reaches the log.
-bool readRunParameters(const char* path, Parameter* parameters, std::string* error);
+bool readRunParameters(const char* path, Parameter* parameters, Log& log, std::string* error);
 
 // Why the run could not write its best files where the parameters name them
 // (a folder that is missing or takes no new file, a name that is a folder),

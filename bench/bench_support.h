@@ -27,22 +27,11 @@
 #include "program/Point.h"
 #include "run/Environment.h"
 #include "tests/support/files.h"
+#include "tests/support/string_log.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 
 namespace evopic_bench {
-
-// The run's log goes to standard output; a benchmark keeps it out of the table.
-class QuietLog {
- public:
-  QuietLog() : saved_(std::cout.rdbuf(nullptr)) {}
-  ~QuietLog() { std::cout.rdbuf(saved_); }
-  QuietLog(const QuietLog&) = delete;
-  QuietLog& operator=(const QuietLog&) = delete;
-
- private:
-  std::streambuf* saved_;
-};
 
 // A scratch directory under $TMPDIR when it is set, else the system's.
 class TempDir : public testsupport::ScratchDir {
@@ -157,36 +146,28 @@ class ExampleRun {
     if (seeded_) std::filesystem::copy_file(seeds, dir_.file("seeds.txt"));
     restart();
   }
-  ~ExampleRun() {
-    QuietLog quiet;
-    run_.reset();
-  }
+  ~ExampleRun() { run_.reset(); }
 
   Environment& run() { return *run_; }
 
   // A new run from the same seed, with its first population.
   void restart() {
-    {
-      QuietLog quiet;
-      run_.reset();
-    }
+    { run_.reset(); }
     run_ = start(false);
   }
 
   // Replaces the population with count random programs of points points.
   void fill(unsigned count, int points) {
-    QuietLog quiet;
     Parameter p = parameters(false);
     p.setRandomPointSeeds(0);
     p.setTargetPointSeeds(0);
     run_.reset();
-    run_ = std::make_unique<Environment>(p, kSeed);
+    run_ = std::make_unique<Environment>(p, kSeed, testsupport::droppedLog());
     std::mt19937 gen(static_cast<uint32_t>(points));
     for (unsigned i = 0; i < count; ++i) run_->insertObject(randomProgram(points, 66, gen));
   }
 
   void steps(unsigned n) {
-    QuietLog quiet;
     for (unsigned i = 0; i < n; ++i) {
       run_->makeNewIndividual();
       run_->eraseIndividual();
@@ -198,18 +179,16 @@ class ExampleRun {
   // the programs the steps offer to the population (not the parts that
   // crossover weighs), read back from the trace of admissions.
   std::vector<PicturObject*> evaluatedPrograms(unsigned n, bool offspringOnly = false) {
-    std::unique_ptr<Environment> traced = start(!offspringOnly, offspringOnly);
-    std::ostringstream log;
-    std::streambuf* saved = std::cout.rdbuf(log.rdbuf());
+    testsupport::StringLog log;
+    std::unique_ptr<Environment> traced = start(!offspringOnly, offspringOnly, log.log);
+    log.take();  // the start lines and the first population's traces
     for (unsigned i = 0; i < n; ++i) {
       traced->makeNewIndividual();
       traced->eraseIndividual();
     }
-    std::cout.rdbuf(nullptr);
+    std::istringstream in(log.take());
     traced.reset();
-    std::cout.rdbuf(saved);
     std::vector<PicturObject*> programs;
-    std::istringstream in(log.str());
     const std::string label = offspringOnly ? " idv : " : "goodness of : ";
     for (std::string line; std::getline(in, line);) {
       const size_t at = line.find(label);
@@ -221,7 +200,6 @@ class ExampleRun {
   }
 
   void score(const std::vector<PicturObject*>& programs) {
-    QuietLog quiet;
     for (PicturObject* program : programs) run_->getGoodness(program);
   }
 
@@ -242,9 +220,9 @@ class ExampleRun {
     return p;
   }
 
-  std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false) {
-    QuietLog quiet;
-    auto run = std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed);
+  std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false,
+                                     Log& log = testsupport::droppedLog()) {
+    auto run = std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed, log);
     run->init();
     return run;
   }

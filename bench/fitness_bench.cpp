@@ -33,7 +33,6 @@
 
 namespace {
 
-using evopic_bench::QuietLog;
 using evopic_bench::randomProgram;
 using evopic_bench::sourceRoot;
 using evopic_bench::TempDir;
@@ -60,8 +59,8 @@ void BM_Goodness(benchmark::State& state) {
   writeRandomBmp(dir.file("target.bmp"), side, gen);
   std::unique_ptr<Environment> run;
   {
-    QuietLog quiet;
-    run = std::make_unique<Environment>(fitnessParameters(dir.file("target.bmp")), 1);
+    run = std::make_unique<Environment>(fitnessParameters(dir.file("target.bmp")), 1,
+                                        testsupport::droppedLog());
   }
   PicturObject* program = randomProgram(points, side, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run->getGoodness(program));
@@ -69,7 +68,6 @@ void BM_Goodness(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawn"] = program->getTimeNeed(run->getTimeLimit()) <= run->getTimeLimit();
   deleteProgram(program);
-  QuietLog quiet;
   run.reset();
 }
 
@@ -90,14 +88,13 @@ void BM_ExampleRun(benchmark::State& state) {
     state.PauseTiming();
     std::unique_ptr<Environment> run;
     {
-      QuietLog quiet;
-      run = std::make_unique<Environment>(
-          exampleParameters(dir, static_cast<double>(state.range(0))), 3);
+      run =
+          std::make_unique<Environment>(exampleParameters(dir, static_cast<double>(state.range(0))),
+                                        3, testsupport::droppedLog());
       run->init();
     }
     state.ResumeTiming();
     {
-      QuietLog quiet;
       while (!run->reachTerminalCondition()) {
         run->makeNewIndividual();
         run->eraseIndividual();
@@ -105,10 +102,7 @@ void BM_ExampleRun(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    {
-      QuietLog quiet;
-      run.reset();
-    }
+    { run.reset(); }
     state.ResumeTiming();
   }
   state.counters["steps/s"] =

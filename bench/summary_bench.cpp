@@ -41,10 +41,7 @@ using namespace evopic_bench;
 
 // One target per side, made on first use and kept for the whole binary.
 struct TargetRun {
-  ~TargetRun() {
-    QuietLog quiet;
-    run.reset();
-  }
+  ~TargetRun() { run.reset(); }
   TempDir dir;
   std::unique_ptr<Environment> run;
 };
@@ -56,8 +53,8 @@ Environment& runOnSide(int side) {
     entry = std::make_unique<TargetRun>();
     std::mt19937 gen(static_cast<uint32_t>(side));
     writeRandomBmp(entry->dir.file("target.bmp"), side, gen);
-    QuietLog quiet;
-    entry->run = std::make_unique<Environment>(scoreParameters(entry->dir.file("target.bmp")), 1);
+    entry->run = std::make_unique<Environment>(scoreParameters(entry->dir.file("target.bmp")), 1,
+                                               testsupport::droppedLog());
   }
   return *entry->run;
 }
@@ -172,17 +169,11 @@ void BM_WholePictureSeed(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<Environment> run;
-    {
-      QuietLog quiet;
-      run = std::make_unique<Environment>(p, 5);
-    }
+    { run = std::make_unique<Environment>(p, 5, testsupport::droppedLog()); }
     state.ResumeTiming();
     run->init();
     state.PauseTiming();
-    {
-      QuietLog quiet;
-      run.reset();
-    }
+    { run.reset(); }
     state.ResumeTiming();
   }
   state.counters["points"] = static_cast<double>(side) * side + 1;
@@ -199,8 +190,7 @@ void BM_SelectPartObject(benchmark::State& state) {
   p.setWholePictureSeeds(1);
   std::unique_ptr<Environment> run;
   {
-    QuietLog quiet;
-    run = std::make_unique<Environment>(p, 5);
+    run = std::make_unique<Environment>(p, 5, testsupport::droppedLog());
     run->init();
   }
   PicturObject* program = run->getPopulation().front()->program;
@@ -211,7 +201,6 @@ void BM_SelectPartObject(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["points"] = static_cast<double>(side) * side + 1;
-  QuietLog quiet;
   run.reset();
 }
 BENCHMARK(BM_SelectPartObject)->RangeMultiplier(2)->Range(16, 256)->Iterations(1);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
+
+#include "config/log.h"
 
 namespace {
 
@@ -158,7 +160,7 @@ bool looksLikeText(const uint8_t* bytes, size_t n) {
 
 }  // namespace
 
-bool Parameter::load(const char* path, std::string* err) {
+bool Parameter::load(const char* path, Log& log, std::string* err) {
   std::FILE* file = std::fopen(path, "rb");
   struct stat status {};
   if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -168,11 +170,11 @@ bool Parameter::load(const char* path, std::string* err) {
   }
   if (file == nullptr) {
     const int reason = errno;
-    std::cout << "File could not be opened" << std::endl;
+    log << "File could not be opened" << std::endl;
     *err = std::string("cannot open the parameter file ") + path + ": " + std::strerror(reason);
     return false;
   }
-  std::cout << "reading from file : " << path << std::endl;
+  log << "reading from file : " << path << std::endl;
   uint8_t bytes[kFileSize];
   size_t n = std::fread(bytes, 1, kFileSize, file);
   std::fclose(file);

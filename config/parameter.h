@@ -83,6 +83,8 @@
   ONE(appendBestProgram, AppendBestProgram, Switch, 6,                                             \
       "true: append to bestProgramFile; false: rewrite it for every new best.", "false")
 
+class Log;
+
 class Parameter {
  public:
   static constexpr unsigned kInts = 50;
@@ -107,13 +109,13 @@ class Parameter {
   Parameter& operator=(const Parameter& other);
   ~Parameter();
 
-  // Reads the parameter file; prints "reading from file : PATH" to the log, or
+  // Reads the parameter file; writes "reading from file : PATH" to log, or
   // "File could not be opened", sets *err (the file and the reason) and
   // returns false. A directory counts as not opened. A file shorter than
   // kFileSize without a NUL byte is text (most likely the TOML a parameter file
   // is built from): it is refused after the log line, with *err naming the
   // command that builds the binary file.
-  bool load(const char* path, std::string* err);
+  bool load(const char* path, Log& log, std::string* err);
   // Copies name into slot index up to a blank or its end; false when index is
   // above 49. A name with neither within its first 50 bytes leaves the slot
   // empty, so a slot always holds its NUL.

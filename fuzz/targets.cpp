@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/island_set.h"
+#include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
@@ -39,17 +40,14 @@ bool tooLargeToCheck(const PicturMatrix& picture) {
 // Seeding files are read with this many programs asked for.
 constexpr unsigned kSeedingCount = 64;
 
-// Swallows the run's log and warnings while an entry runs, so that replaying
-// thousands of inputs does not flood the output.
+// A log that drops what the run writes to it, so that replaying thousands
+// of inputs does not flood the output.
 class QuietLog {
  public:
-  QuietLog() : saved_(std::cout.rdbuf(&sink_)), savedErr_(std::cerr.rdbuf(&sink_)) {}
-  ~QuietLog() {
-    std::cout.rdbuf(saved_);
-    std::cerr.rdbuf(savedErr_);
-  }
+  QuietLog() = default;
   QuietLog(const QuietLog&) = delete;
   QuietLog& operator=(const QuietLog&) = delete;
+  Log& log() { return log_; }
 
  private:
   struct Sink : std::streambuf {
@@ -57,8 +55,8 @@ class QuietLog {
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
   };
   Sink sink_;
-  std::streambuf* saved_;
-  std::streambuf* savedErr_;
+  std::ostream stream_{&sink_};
+  Log log_{stream_};
 };
 
 // A file in memory-backed scratch space, distinct per process; removed when
@@ -115,7 +113,6 @@ bool survivesRoundTrip(const PicturMatrix& picture, const char* extension) {
   ScratchFile file(std::string("picture.") + extension);
   if (!picture.store(file.path())) return false;
   PicturMatrix again;
-  QuietLog quiet;  // load echoes the file name
   if (!again.load(file.path())) return false;
   return sameShape(picture, again) && picture.distanceTo(again) == 0;
 }
@@ -152,12 +149,9 @@ bool parameterFile(const uint8_t* data, size_t size) {
 bool bitmapFile(const uint8_t* data, size_t size) {
   std::istringstream in = bytesStream(data, size);
   PicturMatrix picture;
-  bool loaded;
-  {
-    QuietLog quiet;  // palettes are printed
-    loaded = picture.loadBitmap(in);
-  }
-  if (!loaded) return true;
+  // Read with a log, as the run reads its target: the palette is logged.
+  QuietLog quiet;
+  if (!picture.loadBitmap(in, nullptr, &quiet.log())) return true;
   if (!wellFormed(picture)) return false;
   const bool trueColor = picture.getColorLimits() == std::vector<unsigned>{256, 256, 256};
   return !trueColor || survivesRoundTrip(picture, "bmp");
@@ -181,12 +175,8 @@ bool namedPictureFile(const uint8_t* data, size_t size, const char* name, const 
   file.write(data, size);
   PicturMatrix picture;
   std::string err;
-  bool loaded;
-  {
-    QuietLog quiet;  // load echoes the file name
-    loaded = picture.load(file.path(), &err);
-  }
-  if (!loaded) return !err.empty();
+  QuietLog quiet;
+  if (!picture.load(file.path(), quiet.log(), &err)) return !err.empty();
   return wellFormed(picture) && survivesRoundTrip(picture, roundTrip);
 }
 
@@ -278,7 +268,7 @@ bool checkpointBytes(const std::string& bytes) {
   state.parameters.assign(Parameter::kFileSize, 0);
   parameters.toBytes(state.parameters.data());
   QuietLog quiet;
-  Environment run(parameters, 1);
+  Environment run(parameters, 1, quiet.log());
   if (!run.restoreState(state, &err)) return !err.empty() && run.getPopulation().empty();
   return holdsState(run, state);
 }
@@ -313,7 +303,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   parameters.setSeedProgramFile(seeds.path());
 
   QuietLog quiet;
-  Environment run(parameters, 1);
+  Environment run(parameters, 1, quiet.log());
   if (!run.targetLoaded()) return false;
   std::string err;
   if (!run.load(seeds.path(), kSeedingCount, &err)) return false;

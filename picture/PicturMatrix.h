@@ -28,6 +28,8 @@
 #include "vector/Color.h"
 #include "vector/numeric.h"
 
+class Log;
+
 class PicturMatrix {
  public:
   // Largest number of cells a picture file may declare; larger files are refused.
@@ -43,6 +45,7 @@ class PicturMatrix {
   // of other's background. False: an empty canvas of the same shape with a
   // black three-slot background.
   PicturMatrix(const PicturMatrix& other, bool withColors = true);
+  // Loads the file as load does, without a log.
   explicit PicturMatrix(const char* fileName);
   ~PicturMatrix();
   PicturMatrix& operator=(const PicturMatrix&) = delete;
@@ -123,8 +126,10 @@ class PicturMatrix {
 
   // Picture files. The name chooses the format: the extension bmp, btx, png,
   // jpg or jpeg in any case, or else, as always, the second character of the
-  // extension ("m": bmp, "t": btx). load names the file on standard output, as
-  // the run's log shows it, and on failure sets *err (when err is not null) to
+  // extension ("m": bmp, "t": btx). load with a log names the file there, as
+  // the run's log shows it (a bmp's palette follows, as the log has always
+  // shown it); without one it writes nothing. On failure it sets *err (when
+  // err is not null) to
   // why: not found, named for another format than its data, unsupported, too
   // large. PNG and JPEG pictures become three 8-bit components like a 24-bit
   // bmp (component 1 blue, 3 red), grey ones three equal components; alpha is
@@ -137,14 +142,14 @@ class PicturMatrix {
   // The kind of picture the first bytes of a file show ("PNG", "JPEG", "GIF",
   // "WebP", "TIFF" or "BMP"; 12 bytes tell them all), or "" for none of these.
   static std::string kindOfData(const std::string& head);
-  bool load(const char* fileName, std::string* err = nullptr);
-  // load without a word on standard output, for the tools and for reading a
-  // target before any run, whose log it is not part of.
-  bool loadQuietly(const char* fileName, std::string* err = nullptr);
+  bool load(const char* fileName, Log& log, std::string* err = nullptr);
+  bool load(const char* fileName, std::string* err = nullptr) {
+    return loadFile(fileName, nullptr, err);
+  }
   bool store(const char* fileName) const;
   bool load_btx(const char* fileName, std::string* err = nullptr);
   bool save_btx(const char* fileName) const;
-  bool loadBitmap(const char* fileName, std::string* err = nullptr);
+  bool loadBitmap(const char* fileName, std::string* err = nullptr, Log* log = nullptr);
   bool saveBitmap(const char* fileName) const;
   bool loadPng(const char* fileName, std::string* err = nullptr);
   bool savePng(const char* fileName) const;
@@ -152,7 +157,9 @@ class PicturMatrix {
   bool saveJpeg(const char* fileName) const;
   // The readers behind loadBitmap and load_btx, for a file already open (or
   // held in memory) as a binary stream.
-  bool loadBitmap(std::istream& in, std::string* err = nullptr) { return readBitmap(in, err); }
+  bool loadBitmap(std::istream& in, std::string* err = nullptr, Log* log = nullptr) {
+    return readBitmap(in, err, log);
+  }
   bool load_btx(std::istream& in, std::string* err = nullptr) { return readBtx(in, err); }
   // The Exif orientation (2 to 8, picture/exif.h) the last JPEG loaded was
   // set upright by; 1 when a load turned nothing.
@@ -249,11 +256,14 @@ class PicturMatrix {
   // Bytes from the read position to the end of the file; -1 when the stream
   // cannot tell (a pipe, say).
   static int64_t bytesLeft(std::istream& in);
-  bool readBitmap(std::istream& in, std::string* err);
+  // load, naming the file in log when log is not null.
+  bool loadFile(const char* fileName, Log* log, std::string* err);
+  // The bmp reader; the palette is written to log when log is not null.
+  bool readBitmap(std::istream& in, std::string* err, Log* log);
   // The palette and pixels of a bmp whose header (bmp.cpp) was read and
   // accepted.
   struct BmpHeader;
-  bool readBitmapPixels(std::istream& in, const BmpHeader& header, std::string* err);
+  bool readBitmapPixels(std::istream& in, const BmpHeader& header, std::string* err, Log* log);
   bool readBtx(std::istream& in, std::string* err);
   // Makes this an empty height x width picture of three 8-bit components,
   // black background, ready for storeRgbRow; false with *err when the lengths

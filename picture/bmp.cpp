@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
 
@@ -66,13 +66,13 @@ void PicturMatrix::writeint(std::ostream* out, unsigned short n, int value) cons
   }
 }
 
-bool PicturMatrix::loadBitmap(const char* fileName, std::string* err) {
+bool PicturMatrix::loadBitmap(const char* fileName, std::string* err, Log* log) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) {
     if (err != nullptr) *err = "it cannot be opened";
     return false;
   }
-  return readBitmap(in, err);
+  return readBitmap(in, err, log);
 }
 
 // The fields of the two headers that the reader uses.
@@ -151,7 +151,7 @@ unsigned paletteIndex(const unsigned char* row, uint32_t c, unsigned bits) {
 
 }  // namespace
 
-bool PicturMatrix::readBitmap(std::istream& in, std::string* err) {
+bool PicturMatrix::readBitmap(std::istream& in, std::string* err, Log* log) {
   const auto refuse = [err](const std::string& why) {
     if (err != nullptr) *err = why;
     return false;
@@ -186,7 +186,7 @@ bool PicturMatrix::readBitmap(std::istream& in, std::string* err) {
   if (!lengths.empty()) return refuse(lengths);
   const std::string kind = unsupportedKind(h.headerSize, h.bits, h.compression);
   if (!kind.empty()) return refuse("unsupported bmp: " + kind);
-  return readBitmapPixels(in, h, err);
+  return readBitmapPixels(in, h, err, log);
 }
 
 namespace {
@@ -201,18 +201,19 @@ struct PixelLayout {
 };
 
 // Reads the palette's entries (blue, green, red, unused) into layout and
-// prints the first ones as the log has always shown them: as many as colours
-// used says, 16 for a 4-bit file that says 0. False when the file ends first.
-bool readPalette(std::istream& in, uint32_t colorsUsed, PixelLayout* layout) {
+// writes the first ones to log (when not null) as the log has always shown
+// them: as many as colours used says, 16 for a 4-bit file that says 0. False
+// when the file ends first.
+bool readPalette(std::istream& in, uint32_t colorsUsed, PixelLayout* layout, Log* log) {
   const uint64_t kept = uint64_t{1} << layout->bits;
   const uint64_t entries = colorsUsed == 0 ? kept : colorsUsed;
   const uint32_t printed = (colorsUsed == 0 && layout->bits == 4) ? 16 : colorsUsed;
   for (uint64_t i = 0; i < entries; ++i) {
     unsigned char entry[4];
     if (!in.read(reinterpret_cast<char*>(entry), 4)) return false;
-    if (i < printed) {
-      std::cout << "color " << i << "  0;R;G;B " << unsigned{entry[0]} << ";" << unsigned{entry[1]}
-                << ";" << unsigned{entry[2]} << ";" << unsigned{entry[3]} << "\n";
+    if (log != nullptr && i < printed) {
+      *log << "color " << i << "  0;R;G;B " << unsigned{entry[0]} << ";" << unsigned{entry[1]}
+           << ";" << unsigned{entry[2]} << ";" << unsigned{entry[3]} << "\n";
     }
     if (i < kept) layout->palette.insert(layout->palette.end(), entry, entry + 3);
   }
@@ -240,7 +241,8 @@ void decodeRow(const unsigned char* row, uint32_t width, const PixelLayout& layo
 
 }  // namespace
 
-bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::string* err) {
+bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::string* err,
+                                    Log* log) {
   const auto refuse = [err](const std::string& why) {
     if (err != nullptr) *err = why;
     return false;
@@ -266,7 +268,7 @@ bool PicturMatrix::readBitmapPixels(std::istream& in, const BmpHeader& h, std::s
     // The palette follows the information header, whatever its size.
     const uint32_t header = h.headerSize >= 40 && h.headerSize <= 124 ? h.headerSize : 40;
     in.seekg(static_cast<std::streamoff>(14 + header));
-    if (!readPalette(in, h.colorsUsed, &layout)) {
+    if (!readPalette(in, h.colorsUsed, &layout, log)) {
       const uint64_t entries = h.colorsUsed == 0 ? uint64_t{1} << h.bits : h.colorsUsed;
       return cutShort("a palette of " + std::to_string(entries) + " entries up to byte " +
                       std::to_string(14 + header + 4 * entries));

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "config/log.h"
 #include "picture/PicturMatrix.h"
 
 namespace {
@@ -100,18 +100,14 @@ std::string PicturMatrix::checkLengths(uint64_t width, uint64_t height) {
   return "";
 }
 
-bool PicturMatrix::loadQuietly(const char* fileName, std::string* err) {
-  std::ostringstream ignored;
-  std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
-  const bool loaded = load(fileName, err);
-  std::cout.rdbuf(saved);
-  return loaded;
+bool PicturMatrix::load(const char* fileName, Log& log, std::string* err) {
+  return loadFile(fileName, &log, err);
 }
 
-bool PicturMatrix::load(const char* fileName, std::string* err) {
-  // The name is echoed with no line end; whatever the reader prints follows
-  // on the same line.
-  std::cout << fileName;
+bool PicturMatrix::loadFile(const char* fileName, Log* log, std::string* err) {
+  // The name is logged with no line end; whatever the reader logs follows on
+  // the same line.
+  if (log != nullptr) *log << fileName;
   exifOrientation_ = 1;
   const FileFormat format = formatOf(fileName);
   std::string why;
@@ -135,7 +131,7 @@ bool PicturMatrix::load(const char* fileName, std::string* err) {
     bool loaded = false;
     switch (format) {
       case FileFormat::kBmp:
-        loaded = loadBitmap(fileName, &reason);
+        loaded = loadBitmap(fileName, &reason, log);
         break;
       case FileFormat::kBtx:
         loaded = load_btx(fileName, &reason);

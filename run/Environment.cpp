@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <ctime>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
+#include "picture/quality.h"
 #include "vector/numeric.h"
 
 namespace {
@@ -17,9 +18,12 @@ int32_t clockSeed() { return static_cast<int32_t>(static_cast<uint32_t>(std::tim
 
 }  // namespace
 
-Environment::Environment() { construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false); }
+Environment::Environment(Log& log) : log_(log) {
+  construct(clockSeed(), "standart.bmp", kDefaultTimeFactor, false);
+}
 
-Environment::Environment(const Parameter& parameters) : parameters_(parameters) {
+Environment::Environment(const Parameter& parameters, Log& log)
+    : log_(log), parameters_(parameters) {
   // Every file made before the seed had an entry holds 0 there: such runs
   // keep taking the clock.
   const int32_t seed =
@@ -27,7 +31,8 @@ Environment::Environment(const Parameter& parameters) : parameters_(parameters) 
   construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
-Environment::Environment(const Parameter& parameters, int32_t seed) : parameters_(parameters) {
+Environment::Environment(const Parameter& parameters, int32_t seed, Log& log)
+    : log_(log), parameters_(parameters) {
   construct(seed, parameters_.targetPictureFile(), kRunTimeFactor, true);
 }
 
@@ -35,12 +40,12 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
                             bool raisePopulation) {
   seed_ = static_cast<uint32_t>(seed);
   random.RandomInit(seed);
-  std::cout << "start time : ";
-  printTime();
-  std::cout << std::endl;
+  log_ << "start time : ";
+  printTime(log_);
+  log_ << std::endl;
 
   std::string why;
-  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor, &why);
+  targetLoaded_ = scorer_.loadTarget(targetFile, timeFactor, &why, &log_);
   if (!targetLoaded_) {
     targetError_ =
         std::string("the target picture \"") + targetFile + "\" could not be read (" + why + ")";
@@ -57,12 +62,11 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
 }
 
 Environment::~Environment() {
-  std::cout << "end time :";
-  printTime();
-  std::cout << std::endl;
-  std::cout << "Best Individual : " << bestGoodness << std::endl;
-  for (Individual* individual : population) destroyIndividual(individual);
-  population.clear();
+  log_ << "end time :";
+  printTime(log_);
+  log_ << std::endl;
+  log_ << "Best Individual : " << population_.bestGoodness() << std::endl;
+  // The population frees its individuals, oldest first, as it is destroyed.
 }
 
 void Environment::start() {
@@ -90,7 +94,8 @@ void Environment::breedUntil(unsigned created) {
     if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();
-    if (observer_ != nullptr) observer_->step(creationCounter, bestGoodness, population.size());
+    if (observer_ != nullptr)
+      observer_->step(creationCounter, population_.bestGoodness(), population_.size());
   }
 }
 
@@ -98,7 +103,7 @@ void Environment::breedUntil(unsigned created) {
 // parent), and one whose operator weights leave no operator to draw never
 // makes a program: either would loop forever unless its end held at once.
 bool Environment::canBreed() const {
-  return parameters_.canChooseOperator() && !population.empty() && !reachTerminalCondition();
+  return parameters_.canChooseOperator() && !population_.empty() && !reachTerminalCondition();
 }
 
 bool Environment::breaksOffHere() {
@@ -124,7 +129,7 @@ void Environment::warn(const std::string& text) const {
 
 bool Environment::reachTerminalCondition() const {
   return static_cast<double>(creationCounter) >= parameters_.maxIndividuals() ||
-         bestGoodness >= parameters_.targetGoodness();
+         population_.bestGoodness() >= parameters_.targetGoodness();
 }
 
 long double scaleRandomBits(long double x, uint32_t bits) {
@@ -159,6 +164,42 @@ void Environment::useFitnessWeights() {
       {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
 }
 
+bool Environment::insertIndividual(Individual* individual) {
+  return insertMeasured(individual, nullptr);
+}
+
+bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
+  population_.traceOffer(*individual, creationCounter);
+  if (population_.isDuplicate(*individual->program)) return false;
+  admit(individual, fresh);
+  return true;
+}
+
+void Environment::admit(Individual* individual, const Score* fresh) {
+  if (population_.admit(individual)) newBest(*individual, fresh);
+}
+
+void Environment::newBest(const Individual& individual, const Score* fresh) {
+  const Score score = fresh ? *fresh : scorer_.score(*individual.program);
+  bestFiles_.write(individual, score, scorer_.canvas());
+  bestGreatness_ = score.greatness;
+  measureBestRmse(score);
+  if (observer_ != nullptr) {
+    const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
+    observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
+                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr});
+  }
+}
+
+void Environment::measureBestRmse(const Score& score) {
+  // A program over the time limit has no picture; the canvas holds the drawing
+  // of one that was drawn.
+  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
+  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
+}
+
+double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
+
 Color* Environment::targetColorAt(const uint32_t* position) const {
   return getTarget().getColorOrBackground(position);
 }
@@ -170,9 +211,9 @@ std::string formatTime(const std::tm& t) {
   return out.str();
 }
 
-void printTime() {
+void printTime(Log& log) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return;
-  std::cout << formatTime(local);
+  log << formatTime(local);
 }

@@ -1,16 +1,19 @@
 // Environment: one evolution run. It owns its copy of the parameters, the
-// population (and through it every picture program), the target picture, the
-// random source and the running statistics that selection needs.
+// random source, the creation counter, the target picture (in its Scorer),
+// the population (run/Population.h: the individuals and through them every
+// picture program, the running sums, the elite) and the best files
+// (run/BestFiles.h). It keeps the loop and its stop conditions, and passes
+// the population's operations on to its Population.
 //
-// Lifecycle: constructed (start line printed, target loaded, counters zero) ->
+// Lifecycle: constructed (start line logged, target loaded, counters zero) ->
 // start(): init() once, then breeding steps (makeNewIndividual, eraseIndividual)
-// until reachTerminalCondition() -> destroyed (end lines printed, population
+// until reachTerminalCondition() -> destroyed (end lines logged, population
 // freed). A caller that meets other runs between steps calls init() and then
 // breedUntil() in stretches instead of start(). A run broken off at a step
 // boundary (budget, stop flag) can be saved (saveState) and taken over by a
 // new run (restoreState, then resume() in place of start()), which then goes
-// on exactly as the first would have. Single-threaded. Standard output
-// carries the run's log.
+// on exactly as the first would have. Single-threaded. The run's log goes to
+// the Log it is built with (config/log.h), nowhere else.
 //
 // Every random decision goes through getRandom(), in the order the operators
 // and the population rules fix, so a run is determined by its seed.
@@ -26,11 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "random/mersenne.h"
+#include "run/BestFiles.h"
 #include "run/Individual.h"
+#include "run/Population.h"
 #include "run/budget.h"
 #include "run/checkpoint.h"
 #include "run/observer.h"
@@ -40,14 +46,17 @@ class Point;
 
 class Environment {
  public:
+  // Every constructor writes the run's log to log from its first line on;
+  // log must outlive the run (the destructor writes the end lines).
+  //
   // Seeds from the clock (seconds), loads "standart.bmp", time factor 10.
-  Environment();
+  explicit Environment(Log& log);
   // Seeds from the parameters' seed, or from the clock (seconds) when that
   // is 0, and loads the parameters' target.
-  explicit Environment(const Parameter& parameters);
+  Environment(const Parameter& parameters, Log& log);
   // The same as above with a given seed (tests, and the islands, each of
   // which is seeded from the start second plus its number).
-  Environment(const Parameter& parameters, int32_t seed);
+  Environment(const Parameter& parameters, int32_t seed, Log& log);
   ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -80,7 +89,7 @@ class Environment {
   // Best files with a relative name are written under folder (which must
   // exist) instead of the current folder; empty, the default, for the
   // current folder.
-  void setOutputFolder(const std::string& folder) { outputFolder_ = folder; }
+  void setOutputFolder(const std::string& folder) { bestFiles_.setOutputFolder(folder); }
   // Also ends start(), as a normal end, at the first step boundary after a
   // new best whose drawn picture has an RMSE against the target (0..255
   // levels, picture/quality.h) of at most rmse. Only new bests are measured,
@@ -104,7 +113,7 @@ class Environment {
   bool endedByStop() const { return endedByStop_; }
   // Whether best files were to be written since the run was built and none
   // of them could be: nothing of the run's progress is saved.
-  bool lostEveryBest() const { return bestLost_ && !bestWritten_; }
+  bool lostEveryBest() const { return bestFiles_.lostEveryBest(); }
   // Whether the flag was set while the seeding file was read, which then
   // stopped: the first population is not whole, and the run bred nothing.
   bool seedingBrokenOff() const { return seedingBrokenOff_; }
@@ -141,15 +150,15 @@ class Environment {
   // distance traces.
   double getGoodness(PicturObject* program);
 
-  // Population (population.cpp). An individual that becomes the best is
-  // measured again for the best files.
+  // Population (run/Population.h holds it; these pass on to it). An
+  // individual that becomes the best is measured again for the best files.
   bool insertIndividual(Individual* individual);
-  void eraseIndividual();
-  unsigned getNumberOfIndividuals() const;
-  Individual* selectIndividual();
+  void eraseIndividual() { population_.erase(); }
+  unsigned getNumberOfIndividuals() const { return static_cast<unsigned>(population_.size()); }
+  Individual* selectIndividual() { return population_.select(); }
   // The text forms of the count best individuals, best first (of equal
   // goodness, the older first); fewer when the population is smaller.
-  std::vector<std::string> bestTexts(unsigned count) const;
+  std::vector<std::string> bestTexts(unsigned count) const { return population_.bestTexts(count); }
 
   // Breeding step (breeding.cpp).
   void makeNewIndividual();
@@ -192,16 +201,17 @@ class Environment {
   bool targetLoaded() const { return targetLoaded_; }
   // Why the target could not be read; empty when it was.
   const std::string& targetError() const { return targetError_; }
-  const std::vector<Individual*>& getPopulation() const { return population; }
-  long double getGoodnessSum() const { return goodnessSum; }
-  long double getInverseGoodnessSum() const { return inverseGoodnessSum; }
-  double getBestGoodness() const { return bestGoodness; }
+  const Population& population() const { return population_; }
+  const std::vector<Individual*>& getPopulation() const { return population_.individuals(); }
+  long double getGoodnessSum() const { return population_.goodnessSum(); }
+  long double getInverseGoodnessSum() const { return population_.inverseGoodnessSum(); }
+  double getBestGoodness() const { return population_.bestGoodness(); }
   unsigned getCreationCounter() const { return creationCounter; }
   unsigned getTimeLimit() const { return scorer_.timeLimit(); }
   // The seed of the random source: the start time in seconds for a run
   // seeded from the clock.
   uint32_t getSeed() const { return seed_; }
-  const std::vector<double>& getEliteList() const { return eliteList; }
+  const std::vector<double>& getEliteList() const { return population_.eliteList(); }
   // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
   static std::string textOf(const PicturObject& program);
 
@@ -210,34 +220,17 @@ class Environment {
   void scriptDraws(std::deque<long double> fractions) const { scripted_ = std::move(fractions); }
 
  private:
+  // Construction (Environment.cpp).
   void construct(int32_t seed, const char* targetFile, unsigned timeFactor, bool raisePopulation);
   // Hands the parameters' fitness weights to the scorer.
   void useFitnessWeights();
-  // The target's colour at a drawn position (background when the cell is
-  // empty or the position lies outside the target).
-  Color* targetColorAt(const uint32_t* position) const;
-
-  Parameter parameters_;
-  std::vector<Individual*> population;  // oldest first
-  long double goodnessSum = 0;
-  long double inverseGoodnessSum = 0;
-  double bestGoodness = 0;
-  unsigned creationCounter = 0;
-  mutable TRandomMersenne random;
-  std::vector<double> eliteList;  // ascending
-
-  bool targetLoaded_ = false;
-  std::string targetError_;
-  RunObserver* observer_ = nullptr;
   void warn(const std::string& text) const;
-  // After count programs were read from the seeding file: warns when file,
-  // read on from there, holds more programs (counting stays bounded).
-  void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
-  uint32_t seed_ = 0;
-  // The target, the canvas every evaluation draws on, the time limit and
-  // the fitness weights.
-  Scorer scorer_;
-  mutable std::deque<long double> scripted_;
+
+  // The loop (Environment.cpp): breeding steps until the end, a budget or a
+  // stop, and whether the run ends at this step boundary without reaching
+  // its end.
+  void breed();
+  bool breaksOffHere();
 
   // Seeds and new points (seeding.cpp). The draws come in the order the
   // seeding and the insertion operators fix: colour components first, then
@@ -245,22 +238,16 @@ class Environment {
   Point* newRandomPoint() const;
   Point* newTargetColouredPoint() const;
   PicturObject* newWholePictureProgram() const;
-  // Joins element with a copy of host at a drawn object number, or under a
-  // new Conc at the top, and offers the result (operators_insert.cpp).
-  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
-  // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
-  // element first or second in its join (operators_insert.cpp).
-  void insertRandomPoint(bool pointFirst);
-  void graftPart(bool partFirst);
-  void insertTargetPoint(bool pointFirst);
-  // Scores program as getGoodness does, with its traces (fitness.cpp).
-  Score measure(const PicturObject& program);
-  // insertIndividual with the score the program was just given (fresh, with
-  // its drawing still on the canvas), or null when it was not measured.
-  bool insertMeasured(Individual* individual, const Score* fresh);
-  // insertObject for a program whose goodness is known already (a copy that
-  // no edit changed scores as its parent did), or null to score it
-  // (seeding.cpp).
+  // The target's colour at a drawn position (background when the cell is
+  // empty or the position lies outside the target).
+  Color* targetColorAt(const uint32_t* position) const;
+  // After count programs were read from the seeding file: warns when file,
+  // read on from there, holds more programs (counting stays bounded).
+  void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
+
+  // Admission (seeding.cpp, Environment.cpp). insertObject for a program
+  // whose goodness is known already (a copy that no edit changed scores as
+  // its parent did), or null to score it.
   bool offer(PicturObject* program, const double* knownGoodness);
   // The same for an edited copy of parent: changed false when every edit on
   // it failed or did nothing.
@@ -268,58 +255,69 @@ class Environment {
     const double goodness = parent.goodness;
     return offer(copy, changed ? nullptr : &goodness);
   }
-  // Population helpers (population.cpp).
-  bool isDuplicate(const PicturObject& program) const;
+  // insertIndividual with the score the program was just given (fresh, with
+  // its drawing still on the canvas), or null when it was not measured.
+  bool insertMeasured(Individual* individual, const Score* fresh);
   // insertIndividual past its duplicate test; fresh as for insertMeasured.
   void admit(Individual* individual, const Score* fresh);
-  bool isErasable(double goodness) const;
-  void updateEliteList(double goodness);
-  void writeBestFiles(const Individual& individual, const Score& score);
-  // Counts a write of a best file, done or failed.
-  void noteBestWrite(bool written);
-  // The warning, once at start, for a best picture name that selects no
-  // format: the run goes on without the picture.
-  void warnOfUnwrittenPicture();
-  bool bestWritten_ = false;
-  bool bestLost_ = false;
-  // name, or name under the output folder when it is relative.
-  std::string outputPath(const char* name) const;
-  std::string outputFolder_;
-  bool warnedBestPicture_ = false;
-  bool warnedBestProgram_ = false;
-  RunBudget budget_;
-  bool endedByBudget_ = false;
+  // A new best was admitted: its best files, its RMSE, the observer.
+  void newBest(const Individual& individual, const Score* fresh);
   // Measures a new best's drawing against the RMSE stop.
   void measureBestRmse(const Score& score);
+  // Scores program as getGoodness does, with its traces (fitness.cpp).
+  Score measure(const PicturObject& program);
+
+  // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
+  // element first or second in its join (operators_insert.cpp). graftIntoCopy
+  // joins element with a copy of host at a drawn object number, or under a
+  // new Conc at the top, and offers the result.
+  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
+  void insertRandomPoint(bool pointFirst);
+  void graftPart(bool partFirst);
+  void insertTargetPoint(bool pointFirst);
+
+  // Periodic checkpoints (resume.cpp).
+  void checkpointIfDue();
+
+  // The run's state that its future depends on.
+  Log& log_;
+  Parameter parameters_;
+  unsigned creationCounter = 0;
+  mutable TRandomMersenne random;
+  uint32_t seed_ = 0;
+  mutable std::deque<long double> scripted_;
+  // The individuals, the sums, the best goodness and the elite list.
+  Population population_{parameters_, log_, [this](long double x) { return getRandom(x); }};
+  // The target, the canvas every evaluation draws on, the time limit and
+  // the fitness weights.
+  Scorer scorer_;
+  BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); }};
+  bool targetLoaded_ = false;
+  std::string targetError_;
+
+  // What the run reports and where it stops besides its terminal condition.
+  RunObserver* observer_ = nullptr;
+  RunBudget budget_;
   double rmseStop_ = -1;
   double bestRmse_ = -1;
   bool rmseMeasured_ = false;
   unsigned bestGreatness_ = 0;
-  bool endedByRmse_ = false;
   const volatile std::sig_atomic_t* stopFlag_ = nullptr;
+  bool endedByBudget_ = false;
+  bool endedByRmse_ = false;
   bool endedByStop_ = false;
   bool seedingBrokenOff_ = false;
-  // Breeding steps until the end, a budget or a stop (Environment.cpp).
-  void breed();
-  // Whether the run ends at this step boundary without reaching its end.
-  bool breaksOffHere();
-  // Periodic checkpoints (resume.cpp).
+
+  // Periodic checkpoints.
   std::string checkpointPath_;
   double checkpointSeconds_ = 0;
   std::chrono::steady_clock::time_point nextCheckpoint_;
   bool warnedCheckpoint_ = false;
-  void checkpointIfDue();
-  // Moves the population of a saved state in; false at the first program
-  // that cannot be read or goodness no run gives.
-  bool restorePopulation(const evopic::RunState& state, std::string* err);
-  // The best-program file's length, or -1 when it is not appended to.
-  int64_t bestProgramBytes() const;
-  // Cuts an appended best-program file back to its length at a checkpoint.
-  void cutBestProgramFile(int64_t bytes) const;
 };
 
-// Writes the local date and time as D.M.YYYY   h:m:s (no padding, no line end).
-void printTime();
+// Writes the local date and time to log as D.M.YYYY   h:m:s (no padding, no
+// line end).
+void printTime(Log& log);
 // The text printTime writes for the broken-down time t.
 std::string formatTime(const std::tm& t);
 // x * bits / (2^32 - 1) in extended precision, rounded to double: the draw of

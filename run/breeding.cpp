@@ -1,6 +1,6 @@
 // The breeding step: one draw against the cumulated operator weights chooses
 // the operator that makes the next program.
-#include <iostream>
+#include <ostream>
 
 #include "run/Environment.h"
 #include "run/operators.h"
@@ -14,7 +14,7 @@ void Environment::makeNewIndividual() {
     const double weight = parameters_.operationWeight(k);
     if (x >= 0 && weight >= x) {
       const GeneticOperator& op = kOperatorTable[k];
-      if (parameters_.traceOperation()) std::cout << op.name << '\n';
+      if (parameters_.traceOperation()) log_ << op.name << '\n';
       (this->*op.apply)();
     }
     x = x - weight;

@@ -1,6 +1,6 @@
 // The run's side of scoring: the goodness trace, then the Scorer
 // (run/scorer.cpp) measures the program.
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "program/text_form.h"
@@ -13,11 +13,11 @@ double Environment::getGoodness(PicturObject* program) { return measure(*program
 
 Score Environment::measure(const PicturObject& program) {
   if (parameters_.traceGoodness()) {
-    std::cout << "goodness of : " << textOf(program) << std::endl;
+    log_ << "goodness of : " << textOf(program) << std::endl;
   }
   const Score score = scorer_.score(program);
   if (score.drawn && parameters_.traceDistance()) {
-    std::cout << '\n' << "Distance : " << score.distance << std::endl;
+    log_ << '\n' << "Distance : " << score.distance << std::endl;
   }
   return score;
 }

@@ -22,19 +22,8 @@ evopic::RunState Environment::saveState() const {
   for (int i = 0; i < TRandomMersenne::kStateSize; ++i) state.randomWords[i] = random.stateWord(i);
   state.randomIndex = random.stateIndex();
   state.creationCounter = creationCounter;
-  state.goodnessSum = goodnessSum;
-  state.inverseGoodnessSum = inverseGoodnessSum;
-  state.bestGoodness = bestGoodness;
-  state.eliteList = eliteList;
-  state.warnedBestPicture = warnedBestPicture_;
-  state.warnedBestProgram = warnedBestProgram_;
-  state.bestProgramBytes = bestProgramBytes();
-  // Writing a program's text sets its variables, which every drawing sets
-  // again before it reads them: the run goes on as if it had not been saved.
-  for (const Individual* individual : population) {
-    state.population.push_back(
-        {individual->ident, individual->goodness, textOf(*individual->program)});
-  }
+  population_.save(&state);
+  bestFiles_.save(&state);
   return state;
 }
 
@@ -81,61 +70,12 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
     *err = "it is damaged (its sums are not finite)";
     return false;
   }
-  if (!restorePopulation(state, err)) return false;
+  if (!population_.restore(state, err)) return false;
   random.setState(state.randomWords, state.randomIndex);
   seed_ = state.seed;
   creationCounter = state.creationCounter;
-  goodnessSum = state.goodnessSum;
-  inverseGoodnessSum = state.inverseGoodnessSum;
-  bestGoodness = state.bestGoodness;
-  eliteList = state.eliteList;
-  warnedBestPicture_ = state.warnedBestPicture;
-  warnedBestProgram_ = state.warnedBestProgram;
-  cutBestProgramFile(state.bestProgramBytes);
+  bestFiles_.restore(state);
   return true;
-}
-
-bool Environment::restorePopulation(const evopic::RunState& state, std::string* err) {
-  std::vector<Individual*> restored;
-  for (const evopic::SavedIndividual& saved : state.population) {
-    std::istringstream text(saved.text);
-    PicturObject* program = PicturObject::restoreProgram(text);
-    // Goodness is positive and finite for every program a run scores.
-    const bool usable = std::isfinite(saved.goodness) && saved.goodness > 0;
-    if (program == nullptr || !usable) {
-      if (program != nullptr) deleteProgram(program);
-      for (Individual* individual : restored) destroyIndividual(individual);
-      *err = "it is damaged (individual " + std::to_string(saved.ident) +
-             (usable ? " holds a program that cannot be read)" : " has no usable goodness)");
-      return false;
-    }
-    Individual* individual = new Individual{program, saved.goodness, saved.ident};
-    individual->digest = program->getCounts().digest;
-    restored.push_back(individual);
-  }
-  population = std::move(restored);
-  return true;
-}
-
-int64_t Environment::bestProgramBytes() const {
-  if (!parameters_.appendBestProgram() || *parameters_.bestProgramFile() == '\0') return -1;
-  const std::string file = outputPath(parameters_.bestProgramFile());
-  // A file not written yet has nothing to keep.
-  struct stat status {};
-  return ::stat(file.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
-}
-
-void Environment::cutBestProgramFile(int64_t bytes) const {
-  // Lines appended after the checkpoint belong to a part of the run that is
-  // made again now; without the cut they would be written twice.
-  if (bytes < 0 || *parameters_.bestProgramFile() == '\0') return;
-  const std::string file = outputPath(parameters_.bestProgramFile());
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return;
-  if (static_cast<int64_t>(status.st_size) > bytes && ::truncate(file.c_str(), bytes) != 0) {
-    warn("cannot cut the best program file " + file +
-         " back to its length at the checkpoint: " + std::strerror(errno));
-  }
 }
 
 void Environment::resume() { breed(); }

@@ -38,8 +38,8 @@ uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor)
 
 Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
-bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err) {
-  const bool loaded = target_.load(file, err);
+bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
+  const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
   timeLimit_ =
       timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);

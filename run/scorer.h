@@ -45,11 +45,12 @@ class Scorer {
  public:
   Scorer();
 
-  // Reads the target picture (its loader names the file on standard output),
-  // sets the time limit to its lengths multiplied by timeFactor and makes the
+  // Reads the target picture (its loader names the file in log, when log is
+  // not null), sets the time limit to its lengths multiplied by timeFactor and makes the
   // canvas its shape. False, with *err set when err is not null, when the
   // picture could not be read.
-  bool loadTarget(const char* file, unsigned timeFactor, std::string* err = nullptr);
+  bool loadTarget(const char* file, unsigned timeFactor, std::string* err = nullptr,
+                  Log* log = nullptr);
   void setWeights(const FitnessWeights& weights) { weights_ = weights; }
 
   // Draws program on the cleared canvas when its time need is within the limit

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -159,7 +158,7 @@ PicturObject* Environment::newWholePictureProgram() const {
 }
 
 void Environment::init() {
-  warnOfUnwrittenPicture();
+  bestFiles_.warnOfUnwrittenPicture();
   if (parameters_.storedProgramSeeds() != 0) {
     if (looksLikeBestProgramFile(parameters_.seedProgramFile())) {
       warn(std::string("the seeding file ") + parameters_.seedProgramFile() +
@@ -289,7 +288,7 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
     // Nothing of a refused program reaches the log, so a duplicate is
     // refused before it is scored.
-    if (isDuplicate(*program)) {
+    if (population_.isDuplicate(*program)) {
       deleteProgram(program);
       return false;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/parameter_table.h"
+#include "tests/support/string_log.h"
 
 namespace {
 
@@ -29,14 +30,13 @@ void putName(Bytes& bytes, unsigned slot, const std::string& field) {
   std::memcpy(bytes.data() + 1400 + 50 * slot, field.data(), field.size());
 }
 
-// Loads bytes from a file and returns the record and what load printed.
+// Loads bytes from a file and returns the record and what load logged.
 bool loadBytes(const std::string& name, const Bytes& bytes, Parameter& p, std::string* log) {
   std::string path = writeFile(name, bytes);
-  ::testing::internal::CaptureStdout();
+  testsupport::StringLog out;
   std::string err;
-  bool ok = p.load(path.c_str(), &err);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  if (log != nullptr) *log = out;
+  bool ok = p.load(path.c_str(), out.log, &err);
+  if (log != nullptr) *log = out.take();
   return ok;
 }
 
@@ -96,9 +96,9 @@ TEST(ParameterFile, MissingFileIsReported) {
   p.setPopulationSize(7);
   const std::string path = ::testing::TempDir() + "no/such/file.par";
   std::string err;
-  ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(p.load(path.c_str(), &err));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "File could not be opened\n");
+  testsupport::StringLog log;
+  EXPECT_FALSE(p.load(path.c_str(), log.log, &err));
+  EXPECT_EQ(log.take(), "File could not be opened\n");
   EXPECT_EQ(err, "cannot open the parameter file " + path + ": No such file or directory");
   EXPECT_EQ(p.populationSize(), 7u);
 }
@@ -129,11 +129,11 @@ TEST(ParameterFile, DirectoriesAndTextAreRefused) {
     SCOPED_TRACE(c.path);
     Parameter p;
     std::string err;
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(p.load(c.path.c_str(), &err));
+    testsupport::StringLog log;
+    EXPECT_FALSE(p.load(c.path.c_str(), log.log, &err));
     // A file that was opened is named in the log before it is refused.
     const std::string out = c.out.empty() ? "reading from file : " + c.path + "\n" : c.out;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), out);
+    EXPECT_EQ(log.take(), out);
     EXPECT_EQ(err, c.err);
   }
   // A full-length file is read whatever it holds.

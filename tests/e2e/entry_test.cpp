@@ -249,10 +249,8 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(std::string("\n") + target + "end time :"), std::string::npos) << r.out;
     EXPECT_NE(dir.read("best.txt").find("distance to original : 0 "), std::string::npos);
-    testing::internal::CaptureStdout();
     PicturMatrix wanted(dir.file(target).c_str());
     PicturMatrix best(dir.file("best.png").c_str());
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(dir.read("best.png").substr(1, 3), "PNG");
     EXPECT_EQ(wanted.distanceTo(best), 0u);
   }
@@ -372,9 +370,7 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
   EXPECT_EQ(dir.read("best.txt").find("p(("), 0u);
 #ifdef EVOPIC_HAVE_JPEG
   EXPECT_EQ(dir.read("best.jpg").substr(0, 3), "\xff\xd8\xff");
-  testing::internal::CaptureStdout();
   PicturMatrix jpeg(dir.file("best.jpg").c_str());
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(jpeg.getLength(0), 2u);
   EXPECT_EQ(jpeg.getLength(1), 3u);
 #endif

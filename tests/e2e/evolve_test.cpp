@@ -99,10 +99,8 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   EXPECT_EQ(testsupport::textAfter(r.out, "Best Individual : "), best.str());
 
   // The best picture is the rendering of the last best program.
-  testing::internal::CaptureStdout();
   PicturMatrix target((dir.file("target.bmp")).c_str());
   PicturMatrix picture((dir.file("best.bmp")).c_str());
-  testing::internal::GetCapturedStdout();
   ASSERT_EQ(picture.getLength(0), 6u);
   ASSERT_EQ(picture.getLength(1), 8u);
   EXPECT_EQ(target.distanceTo(picture), lines.back().distance);

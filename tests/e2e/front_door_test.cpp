@@ -204,7 +204,7 @@ TEST(FrontDoor, TakesNamesOfAnyLengthWithBlanks) {
 // The lengths of a picture file, width first; 0 x 0 when it cannot be read.
 std::pair<uint32_t, uint32_t> widthAndHeight(const std::string& path) {
   PicturMatrix picture;
-  if (!picture.loadQuietly(path.c_str())) return {0, 0};
+  if (!picture.load(path.c_str())) return {0, 0};
   return {picture.getLength(1), picture.getLength(0)};
 }
 
@@ -279,8 +279,8 @@ TEST(FrontDoor, RunsALargePictureAtTheWorkingSize) {
         << r.err;
     // The figure printed is the enlarged best's against the picture itself.
     PicturMatrix original, enlarged;
-    ASSERT_TRUE(original.loadQuietly(dir.file("photo.bmp").c_str()));
-    ASSERT_TRUE(enlarged.loadQuietly(dir.file(bestFull).c_str()));
+    ASSERT_TRUE(original.load(dir.file("photo.bmp").c_str()));
+    ASSERT_TRUE(enlarged.load(dir.file(bestFull).c_str()));
     char figure[32];
     std::snprintf(figure, sizeof figure, "RMSE %.2f against the original",
                   measureQuality(original, enlarged).rmse);

@@ -133,12 +133,12 @@ TEST(Golden, SeededRunsRepeatTheirRecordedLogAndFiles) {
     RunDir dir;
     Parameter p;
     c.setUp(dir, p);
-    testing::internal::CaptureStdout();
+    testsupport::StringLog out;
     {
-      Environment run(p, c.seed);
+      Environment run(p, c.seed, out.log);
       run.start();
     }
-    const std::string log = withoutClock(testing::internal::GetCapturedStdout(), dir.file(""));
+    const std::string log = withoutClock(out.take(), dir.file(""));
     // A run that breeds nothing would pin nothing.
     ASSERT_GT(log.size(), 100000u);
     expectSameAsRecorded(c.name, "log.txt", log);

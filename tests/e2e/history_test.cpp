@@ -117,13 +117,14 @@ Parameter historyRun(double maxIndividuals) {
   return p;
 }
 
-// Runs body with dir as the current folder, the log captured.
-std::string inFolder(const ScratchDir& dir, const std::function<void()>& body) {
+// Runs body with dir as the current folder; returns what body wrote to the
+// log it is handed.
+std::string inFolder(const ScratchDir& dir, const std::function<void(Log&)>& body) {
   char* previous = getcwd(nullptr, 0);
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
-  testing::internal::CaptureStdout();
-  body();
-  std::string log = testing::internal::GetCapturedStdout();
+  testsupport::StringLog out;
+  body(out.log);
+  std::string log = out.take();
   EXPECT_EQ(chdir(previous), 0);
   free(previous);
   return log;
@@ -155,8 +156,8 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
   for (int k = 0; k < 2; ++k) {
     const ScratchDir& dir = k == 0 ? with : without;
     testsupport::writeGradedTarget(dir.file("target.bmp"));
-    logs[k] = inFolder(dir, [&] {
-      Environment run(historyRun(3000), 7);
+    logs[k] = inFolder(dir, [&](Log& log) {
+      Environment run(historyRun(3000), 7, log);
       HistoryWriter writer("history", nullptr);
       useTestClock(&writer, 0, 0.05);
       std::string error;
@@ -201,8 +202,8 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   const unsigned saved = 800;
   evopic::RunState state;
   std::vector<HistoryEntry> before;
-  inFolder(dir, [&] {
-    Environment run(historyRun(3000), 11);
+  inFolder(dir, [&](Log& log) {
+    Environment run(historyRun(3000), 11, log);
     HistoryWriter writer("history", nullptr);
     useTestClock(&writer, 0, 1);
     std::string error;
@@ -218,8 +219,8 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   before = entriesOf(dir.file("history"));
   ASSERT_GT(before.back().ident, saved) << "entries past the checkpoint to drop";
 
-  inFolder(dir, [&] {
-    Environment run(historyRun(3000), 11);
+  inFolder(dir, [&](Log& log) {
+    Environment run(historyRun(3000), 11, log);
     std::string error;
     ASSERT_TRUE(run.restoreState(state, &error)) << error;
     HistoryWriter writer("history", nullptr);

@@ -103,12 +103,10 @@ int32_t seedOf(const std::string& checkpoint) {
 void runUninterrupted(const ScratchDir& dir, int32_t seed) {
   char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  testing::internal::CaptureStdout();
   {
-    Environment run(longRun(), seed);
+    Environment run(longRun(), seed, testsupport::droppedLog());
     run.start();
   }
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(chdir(previous), 0);
   free(previous);
 }

@@ -8,6 +8,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/string_log.h"
 
 namespace {
 
@@ -159,9 +160,7 @@ TEST(Bitmap, BitDepthChoosesTheColourRange) {
     writeFile(path, bmpFile(1, 3, c.bits, 0, std::string(1024 + 12, '\0')));
     PicturMatrix picture;
     std::string err;
-    testing::internal::CaptureStdout();
     EXPECT_EQ(picture.loadBitmap(path.c_str(), &err), *c.refusal == '\0') << c.bits;
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(err, c.refusal);
     if (*c.refusal != '\0') continue;
     EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256})) << c.bits;
@@ -209,9 +208,9 @@ TEST(Bitmap, PaletteIsPrintedAndPixelsAreReadThroughIt) {
     const std::string path = scratchPath("palette.bmp");
     writeFile(path, bmpFile(3, 2, c.bits, c.colorsUsed, palette + paletteRows(c.bits)));
     PicturMatrix picture;
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(picture.loadBitmap(path.c_str()));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    StringLog log;
+    EXPECT_TRUE(picture.loadBitmap(path.c_str(), nullptr, &log.log));
+    const std::string printed = log.take();
     std::ostringstream expected;
     for (unsigned i = 0; i < c.lines; ++i) {
       expected << "color " << i << "  0;R;G;B " << i << ";" << 255 - i << ";10;13\n";
@@ -354,9 +353,9 @@ TEST(Bitmap, RefusesBrokenAndHostileFiles) {
     if (!c.file.empty()) writeFile(path, c.file);
     PicturMatrix picture = rgbPicture(1, 2);
     paint(&picture, 0, 1, colorOf({4, 5, 6}));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(picture.loadBitmap(path.c_str()));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    StringLog log;
+    EXPECT_FALSE(picture.loadBitmap(path.c_str(), nullptr, &log.log));
+    const std::string printed = log.take();
     EXPECT_EQ(static_cast<unsigned>(std::count(printed.begin(), printed.end(), '\n')),
               c.paletteLines);
     if (c.untouched) {

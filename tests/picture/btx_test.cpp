@@ -9,6 +9,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/string_log.h"
 
 namespace {
 
@@ -184,9 +185,9 @@ TEST(PictureFile, ExtensionChoosesTheFormat) {
       EXPECT_EQ(file.empty(), !written);
 
       PicturMatrix loaded;
-      testing::internal::CaptureStdout();
-      EXPECT_EQ(loaded.load(c.name), written);
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), c.name) << "the name is echoed";
+      StringLog log;
+      EXPECT_EQ(loaded.load(c.name, log.log), written);
+      EXPECT_EQ(log.take(), c.name) << "the name is logged";
       EXPECT_EQ(loaded.getNumberOfComponents(), written ? components[c.format] : 0u);
       std::remove(c.name);
     }
@@ -250,9 +251,9 @@ TEST(PictureFile, LoadSaysWhyItFails) {
       }
       PicturMatrix loaded;
       std::string err;
-      testing::internal::CaptureStdout();
-      EXPECT_FALSE(loaded.load(c.name, &err));
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), c.name);
+      StringLog log;
+      EXPECT_FALSE(loaded.load(c.name, log.log, &err));
+      EXPECT_EQ(log.take(), c.name);
       std::string expected = c.err;
       if (expected.find('@') != std::string::npos) expected.replace(expected.find('@'), 1, here);
       if (expected.back() == '*') {
@@ -270,9 +271,7 @@ TEST(PictureFile, LoadSaysWhyItFails) {
 TEST(PictureFile, FileConstructorLoads) {
   const std::string path = scratchPath("ctor.btx");
   ASSERT_TRUE(twoByThreeExample().store(path.c_str()));
-  testing::internal::CaptureStdout();
   PicturMatrix picture(path.c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), path);
   EXPECT_EQ(cellsOf(picture), (std::vector<int>{0, 1, 0, 0, 0, 1}));
 }
 

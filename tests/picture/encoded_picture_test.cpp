@@ -11,6 +11,7 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/encoded_pictures.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/string_log.h"
 
 namespace {
 
@@ -193,9 +194,9 @@ TEST(JpegFile, ColourAndGreyReadAsThreeComponents) {
     writeJpeg(path, 16, 16, components, pixels);
     PicturMatrix picture;
     std::string err;
-    testing::internal::CaptureStdout();  // load names the file
-    const bool loaded = picture.load(path.c_str(), &err);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), path);
+    StringLog log;
+    const bool loaded = picture.load(path.c_str(), log.log, &err);
+    EXPECT_EQ(log.take(), path) << "load names the file";
     ASSERT_TRUE(loaded) << err;
     EXPECT_EQ(lengthsOf(picture), (std::vector<uint32_t>{16, 16, 1, 1}));
     EXPECT_EQ(picture.getColorLimits(), (std::vector<unsigned>{256, 256, 256}));

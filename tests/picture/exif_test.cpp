@@ -97,9 +97,7 @@ TEST(ExifOrientation, EachOrientationSetsThePictureUpright) {
     writeFile(path, withApp1(jpeg, exifOrientationBlock(c.orientation)));
     PicturMatrix picture;
     std::string err;
-    testing::internal::CaptureStdout();  // load names the file
     const bool loaded = picture.load(path.c_str(), &err);
-    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << err;
     EXPECT_EQ(picture.exifOrientation(), c.orientation);
     const uint32_t rows = static_cast<uint32_t>(c.upright.size());

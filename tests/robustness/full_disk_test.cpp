@@ -88,10 +88,9 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
   p.setBestPictureFile(dir.file("best.bmp").c_str());
   p.setBestProgramFile(dir.file("best.txt").c_str());
   disk.fill();
-  testing::internal::CaptureStdout();
   testsupport::WarningRecorder warnings;
   {
-    Environment run(p, 3);
+    Environment run(p, 3, testsupport::droppedLog());
     run.setObserver(&warnings);
     // Due at every step boundary.
     run.setCheckpoints(dir.file("run.checkpoint"), 1e-9);
@@ -99,7 +98,6 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
     EXPECT_GE(run.getCreationCounter(), 3000u);
     run.setObserver(nullptr);
   }
-  testing::internal::GetCapturedStdout();
   const std::string& text = warnings.warnings;
   const auto count = [&text](const std::string& what) {
     size_t n = 0;

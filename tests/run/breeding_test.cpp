@@ -49,9 +49,9 @@ TEST(MakeNewIndividual, RunsTheSlotsThatHoldTheDraw) {
       for (const auto& [slot, weight] : c.weights) p.setOperationWeight(slot, weight);
     });
     bench.run().scriptDraws({c.draw});
-    testing::internal::CaptureStdout();
+    bench.takeLog();
     bench.run().makeNewIndividual();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    EXPECT_EQ(bench.takeLog(), c.expected);
   }
 }
 
@@ -61,14 +61,12 @@ TEST(MakeNewIndividual, NamesTheOperatorBeforeItsAdmissionTrace) {
     p.setTraceOperation(true);
     p.setOperationWeight(0, 1);
   });
-  testing::internal::CaptureStdout();
   bench.run().insertObject(point({0, 0}, {1, 1, 1}));
-  testing::internal::GetCapturedStdout();
   // The slot draw, the parent, three colour and two position draws, r.
   bench.run().scriptDraws({0.5, 0.5, 0, 0, 0, 0.5, 0.5, 0});
-  testing::internal::CaptureStdout();
+  bench.takeLog();
   bench.run().makeNewIndividual();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(bench.takeLog(),
             "Operation0\ninsertIndividual  2 good: 811.688 idv : "
             "conc(p((1,1),(0,0,0)),p((0,0),(1,1,1)))\n");
 }

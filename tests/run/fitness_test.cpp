@@ -98,9 +98,9 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
     SCOPED_TRACE(c.colourSlots);
     Point program(Position(2), Color(c.colourSlots));
     ASSERT_EQ(program.getTimeNeed(1000), 3 + c.colourSlots);
-    testing::internal::CaptureStdout();
+    bench.takeLog();
     const double goodness = bench.run().getGoodness(&program);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = bench.takeLog();
     const std::string text = testsupport::textOf(program);
     if (c.refused) {
       EXPECT_EQ(goodness, 1e-10);
@@ -148,9 +148,7 @@ TEST(Scorer, MeasuresAsTheProgramAndAFreshCanvasSay) {
   testsupport::RunDir dir;
   testsupport::writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
   Scorer scorer;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(scorer.loadTarget(dir.file("target.bmp").c_str(), kRunTimeFactor));
-  testing::internal::GetCapturedStdout();
   ASSERT_EQ(scorer.timeLimit(), 120u);
   scorer.setWeights({1, 0.5, 0.25});
   struct Case {

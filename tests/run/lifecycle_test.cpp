@@ -138,13 +138,10 @@ TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
   for (const auto& c : cases) {
     Parameter p;
     p.setTargetPictureFile(c.target.c_str());
-    testing::internal::CaptureStdout();
-    {
-      Environment run(p, 3);
-      EXPECT_EQ(run.targetLoaded(), c.loaded) << c.target;
-      EXPECT_EQ(run.getTimeLimit(), c.timeLimit) << c.target;
-    }
-    testing::internal::GetCapturedStdout();
+    testsupport::StringLog log;
+    Environment run(p, 3, log.log);
+    EXPECT_EQ(run.targetLoaded(), c.loaded) << c.target;
+    EXPECT_EQ(run.getTimeLimit(), c.timeLimit) << c.target;
   }
 }
 
@@ -194,14 +191,14 @@ TEST(RunLifecycle, DefaultRunLoadsStandartBmp) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.file("").c_str()), 0);
-  testing::internal::CaptureStdout();
+  testsupport::StringLog out;
   {
-    Environment run;
+    Environment run(out.log);
     EXPECT_TRUE(run.targetLoaded());
     EXPECT_EQ(run.getTimeLimit(), 60u);
     EXPECT_EQ(run.parameters().populationSize(), 0u);
   }
-  std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = out.take();
   EXPECT_EQ(chdir(previous), 0);
   EXPECT_NE(log.find("standart.bmp"), std::string::npos) << log;
 }
@@ -211,15 +208,42 @@ TEST(RunLifecycle, StartAndEndLines) {
   writeBmp24(dir.file("t.bmp"), 1, 1, {{1, 2, 3}});
   Parameter p;
   p.setTargetPictureFile(dir.file("t.bmp").c_str());
-  testing::internal::CaptureStdout();
-  { Environment run(p, 3); }
-  std::string log = testing::internal::GetCapturedStdout();
+  testsupport::StringLog out;
+  { Environment run(p, 3, out.log); }
+  const std::string log = out.take();
   std::string start = testsupport::textAfter(log, "start time : ");
   std::string end = testsupport::textAfter(log, "end time :");
   EXPECT_TRUE(testsupport::isClockText(start)) << start;
   EXPECT_TRUE(testsupport::isClockText(end)) << end;
   EXPECT_EQ(log, "start time : " + start + "\n" + dir.file("t.bmp") + "end time :" + end +
                      "\nBest Individual : 0\n");
+}
+
+// The whole log, every trace and the target's name included, goes to the
+// run's Log and nothing to standard output: a caller that binds the log
+// elsewhere (a test, an island's file) gets all of it.
+TEST(RunLifecycle, LogGoesOnlyToItsSink) {
+  RunDir dir;
+  writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
+  Parameter p = testsupport::runParameters(dir);
+  testsupport::setEveryTrace(p);
+  p.setRandomPointSeeds(3);
+  p.setMaxIndividuals(20);
+  p.setTargetGoodness(1e30);
+  p.setPopulationSize(2);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  testsupport::StringLog out;
+  testing::internal::CaptureStdout();
+  {
+    Environment run(p, 3, out.log);
+    run.start();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string log = out.take();
+  for (const char* line : {"start time : ", "target.bmp", "insertIndividual  ", "goodness of : ",
+                           "erase individual  ", "Operation", "end time :", "Best Individual : "}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
 }
 
 // A run without individuals cannot breed; start returns instead of looping.
@@ -265,11 +289,9 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
       }
     });
     if (recorder != nullptr) recorder->run = &run.run();
-    testing::internal::CaptureStdout();
     run.run().setObserver(recorder);
     run.run().start();
-    Outcome outcome{testing::internal::GetCapturedStdout(),
-                    testsupport::readFile(run.dir().file("best.txt")),
+    Outcome outcome{run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter()};
     return outcome;
   };
@@ -308,15 +330,11 @@ TEST(RunLifecycle, RmseStop) {
       }
     });
     run.run().setRmseStop(stop);
-    testing::internal::CaptureStdout();
     run.run().start();
-    Outcome outcome{testing::internal::GetCapturedStdout(),
-                    testsupport::readFile(run.dir().file("best.txt")),
+    Outcome outcome{run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter(), run.run().endedByRmse(), run.run().bestRmse()};
     if (stop >= 0) {
-      testing::internal::CaptureStdout();
       PicturMatrix best(run.dir().file("best.bmp").c_str());
-      testing::internal::GetCapturedStdout();
       EXPECT_DOUBLE_EQ(outcome.rmse, rmseOf(run.run().getTarget(), best));
     }
     return outcome;

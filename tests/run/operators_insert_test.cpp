@@ -176,10 +176,10 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
     std::unique_ptr<PicturObject> program(new Conc(point({}, {7}), point({5}, {7})));
     ASSERT_EQ(textOf(*program), whole);
     bench.run().scriptDraws({c.x / 6});
-    testing::internal::CaptureStdout();
+    bench.takeLog();
     PicturObject* part = bench.run().selectPartObject(program.get());
     // Every candidate is scored once, the parts as programs of their own.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(bench.takeLog(),
               "goodness of : " + whole + "\ngoodness of : " + L + "\ngoodness of : " + R + "\n");
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(textOf(*part), c.expected);

@@ -98,16 +98,7 @@ class PropertyRun {
     testsupport::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
     Parameter p = testsupport::operatorParameters(dir_.file("target.bmp"), false);
     p.setPopulationSize(20);
-    testing::internal::CaptureStdout();
-    run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed));
-    std::cout.flush();
-    testing::internal::GetCapturedStdout();
-  }
-  ~PropertyRun() {
-    testing::internal::CaptureStdout();
-    run_.reset();
-    std::cout.flush();
-    testing::internal::GetCapturedStdout();
+    run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed), testsupport::droppedLog());
   }
 
   // One step: a fresh program joins, op breeds, the population is cut back.
@@ -207,17 +198,12 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
 TEST(OperatorProperties, EveryOperatorNeedsAParent) {
   for (const NamedOperator& named : kOperators) {
     SCOPED_TRACE(named.name);
-    testing::internal::CaptureStdout();
-    {
-      Environment run(testsupport::operatorParameters("", false), 3);
-      run.scriptDraws({0.25L});
-      (run.*named.op)();
-      EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn
-      EXPECT_TRUE(run.getPopulation().empty());
-      EXPECT_EQ(run.getCreationCounter(), 0u);
-    }
-    std::cout.flush();
-    testing::internal::GetCapturedStdout();
+    Environment run(testsupport::operatorParameters("", false), 3, testsupport::droppedLog());
+    run.scriptDraws({0.25L});
+    (run.*named.op)();
+    EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn
+    EXPECT_TRUE(run.getPopulation().empty());
+    EXPECT_EQ(run.getCreationCounter(), 0u);
   }
 }
 

@@ -28,9 +28,7 @@ TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
         for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
       },
       5);
-  testing::internal::CaptureStdout();
   bench.run().start();
-  testing::internal::GetCapturedStdout();
   unsigned withLists = 0, parts = 0;
   for (const Individual* individual : bench.run().getPopulation()) {
     const PicturObject& program = *individual->program;

@@ -133,16 +133,14 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
     p.setTraceCounter(true);
   });
   Environment& run = bench.run();
-  testing::internal::CaptureStdout();
   EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
   EXPECT_TRUE(run.insertObject(point({1, 1}, {1, 2, 3})));
-  testing::internal::GetCapturedStdout();
   const long double sum = run.getGoodnessSum(), inverse = run.getInverseGoodnessSum();
   const std::string bestLines = readFile(bench.dir().file("best.txt"));
 
-  testing::internal::CaptureStdout();
+  bench.takeLog();
   EXPECT_FALSE(run.insertObject(point({0, 0}, {255, 255, 255})));
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = bench.takeLog();
   // The traces of the refused program come first, with the number it held.
   EXPECT_EQ(log, "insertIndividual  3 good: 2127.66 idv : p((0,0),(255,255,255))\n3\n");
   EXPECT_EQ(run.getCreationCounter(), 2u);
@@ -150,9 +148,7 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
   EXPECT_EQ(run.getInverseGoodnessSum(), inverse);
   EXPECT_EQ(readFile(bench.dir().file("best.txt")), bestLines);
 
-  testing::internal::CaptureStdout();
   EXPECT_TRUE(run.insertObject(point({1, 0}, {7, 7, 7})));
-  testing::internal::GetCapturedStdout();
   std::vector<unsigned> idents;
   for (const Individual* i : run.getPopulation()) idents.push_back(i->ident);
   EXPECT_EQ(idents, (std::vector<unsigned>{1, 2, 3}));
@@ -161,16 +157,12 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
 TEST(BestFiles, WriteTheRenderingAndTheExactProgramLine) {
   SeededRun bench;
   Environment& run = bench.run();
-  testing::internal::CaptureStdout();
   EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(readFile(bench.dir().file("best.txt")),
             "p((0,0),(255,255,255));goodness : 2127.66 distance to original : 470"
             " time need : 6 greatness : 6 idv : 1\n");
 
-  testing::internal::CaptureStdout();
   PicturMatrix best(bench.dir().file("best.bmp").c_str());
-  testing::internal::GetCapturedStdout();
   const auto colourAt = [&best](uint32_t row, uint32_t column) {
     uint32_t at[4] = {row, column, 0, 0};
     std::unique_ptr<Color> colour(best.getColorOrBackground(at));
@@ -234,7 +226,6 @@ TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
       std::istringstream in(text);
       PicturObject* program = PicturObject::restoreProgram(in);
       ASSERT_NE(program, nullptr);
-      testing::internal::CaptureStdout();
       if (fresh == 1) {
         EXPECT_TRUE(run.insertObject(program));
       } else {
@@ -244,7 +235,6 @@ TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
         run.getGoodness(other.get());
         EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
       }
-      testing::internal::GetCapturedStdout();
       files[fresh] =
           readFile(bench.dir().file("best.txt")) + "|" + readFile(bench.dir().file("best.bmp"));
     }
@@ -297,10 +287,10 @@ TEST(EraseIndividual, TracesEachCallAndEachErasure) {
   Environment& run = bench.run();
   admit(run, {2, 4});
   run.scriptDraws({0});
-  testing::internal::CaptureStdout();
+  bench.takeLog();
   run.eraseIndividual();
   run.eraseIndividual();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(bench.takeLog(),
             "erase individual  best good : 4 noi: 2 >? 1\n"
             " idv : p((0,0),(0,0,0))\n"
             " idv ident : 1\n"

@@ -60,17 +60,10 @@ struct StepCounter : RunObserver {
 };
 
 std::unique_ptr<Environment> quietRun(const Parameter& p, int32_t seed) {
-  testing::internal::CaptureStdout();
-  auto run = std::make_unique<Environment>(p, seed);
-  testing::internal::GetCapturedStdout();
-  return run;
+  return std::make_unique<Environment>(p, seed, testsupport::droppedLog());
 }
 
-void quietEnd(std::unique_ptr<Environment>& run) {
-  testing::internal::CaptureStdout();
-  run.reset();
-  testing::internal::GetCapturedStdout();
-}
+void quietEnd(std::unique_ptr<Environment>& run) { run.reset(); }
 
 // Breeds until the counter's next break (or the run's end).
 void breedTo(Environment& run, StepCounter& counter, unsigned breakAt, bool fresh) {
@@ -225,20 +218,20 @@ TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
   std::string expected;
   {
     InDirectory here(straight.path());
-    testing::internal::CaptureStdout();
-    auto run = std::make_unique<Environment>(p, 5);
+    testsupport::StringLog log;
+    auto run = std::make_unique<Environment>(p, 5, log.log);
     StepCounter counter;
     breedTo(*run, counter, steps, true);
     run.reset();
-    expected = middleOfLog(testing::internal::GetCapturedStdout());
+    expected = middleOfLog(log.take());
   }
   InDirectory here(broken.path());
   std::string pieces;
   StepCounter counter;
   evopic::RunState state;
   for (unsigned at : {0u, 37u, 90u, steps}) {
-    testing::internal::CaptureStdout();
-    auto run = std::make_unique<Environment>(p, at == 0 ? 5 : 77);
+    testsupport::StringLog log;
+    auto run = std::make_unique<Environment>(p, at == 0 ? 5 : 77, log.log);
     std::string err;
     if (at != 0) {
       EXPECT_TRUE(run->restoreState(state, &err)) << err;
@@ -246,7 +239,7 @@ TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
     breedTo(*run, counter, at, at == 0);
     state = run->saveState();
     run.reset();
-    pieces += middleOfLog(testing::internal::GetCapturedStdout());
+    pieces += middleOfLog(log.take());
   }
   EXPECT_GT(expected.size(), 1000u);
   EXPECT_TRUE(pieces == expected);

@@ -36,7 +36,6 @@ struct Outcome {
 // the given length.
 Outcome evolve(unsigned stretch) {
   SeededRun run(evolving);
-  testing::internal::CaptureStdout();
   if (stretch == 0) {
     run.run().start();
   } else {
@@ -48,7 +47,7 @@ Outcome evolve(unsigned stretch) {
       EXPECT_TRUE(after == before + stretch || !run.run().canBreed()) << before << " " << after;
     }
   }
-  return {testing::internal::GetCapturedStdout(), testsupport::readFile(run.dir().file("best.txt")),
+  return {run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
           run.run().getCreationCounter()};
 }
 
@@ -145,9 +144,7 @@ TEST(RunOutputFolder, RelativeBestFilesGoUnderIt) {
       p.setBestProgramFile(relative ? "best.txt" : elsewhere.file("absolute.txt").c_str());
     });
     run.run().setOutputFolder(elsewhere.file("island"));
-    testing::internal::CaptureStdout();
     EXPECT_TRUE(run.run().insertObject(testsupport::point({0, 0}, {255, 255, 255})));
-    testing::internal::GetCapturedStdout();
     const std::string folder = relative ? elsewhere.file("island/") : elsewhere.file("");
     const std::string stem = relative ? "best" : "absolute";
     EXPECT_TRUE(std::filesystem::exists(folder + stem + ".bmp"));

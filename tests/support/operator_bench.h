@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -50,21 +49,19 @@ inline std::string shapeOf(const PicturObject* element) {
 // A run whose population holds one parent.
 class OperatorBench {
  public:
-  // The run's own log (start and end lines, traces, notes on standard error)
-  // is kept out of the test output.
-  explicit OperatorBench(PicturObject* parent, int32_t seed = 7) {
-    quiet([&] {
-      run_ = std::make_unique<Environment>(operatorParameters(), seed);
-      run_->insertObject(parent);
-    });
-  }
-  ~OperatorBench() {
-    quiet([&] { run_.reset(); });
+  // The run's own log (start and end lines, traces) goes to a string that
+  // takeLog() reads.
+  explicit OperatorBench(PicturObject* parent, int32_t seed = 7)
+      : run_(std::make_unique<Environment>(operatorParameters(), seed, log_.log)) {
+    run_->insertObject(parent);
+    log_.take();
   }
   OperatorBench(const OperatorBench&) = delete;
   OperatorBench& operator=(const OperatorBench&) = delete;
 
   Environment& run() { return *run_; }
+  // What the run has logged since the last call.
+  std::string takeLog() { return log_.take(); }
   const PicturObject* parent() const { return run_->getPopulation().front()->program; }
   // The program admitted after the parent, or null when none was admitted.
   const PicturObject* offspring() const {
@@ -79,7 +76,9 @@ class OperatorBench {
     constexpr long double kSentinel = 0.314159L;
     draws.push_back(kSentinel);
     run_->scriptDraws(draws);
-    const std::string log = quiet([&] { (run_.get()->*op)(); });
+    log_.take();
+    (run_.get()->*op)();
+    const std::string log = log_.take();
     EXPECT_NEAR(static_cast<double>(run_->getRandom(1)), static_cast<double>(kSentinel), 1e-12)
         << "the operator did not use exactly the scripted draws";
     unsigned offered = 0;
@@ -91,17 +90,7 @@ class OperatorBench {
   }
 
  private:
-  // Runs action with both standard streams captured; returns standard output.
-  template <typename Action>
-  static std::string quiet(Action action) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    action();
-    std::cout.flush();
-    testing::internal::GetCapturedStderr();
-    return testing::internal::GetCapturedStdout();
-  }
-
+  StringLog log_;  // outlives the run, which logs its end lines
   std::unique_ptr<Environment> run_;
 };
 

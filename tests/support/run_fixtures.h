@@ -27,6 +27,7 @@
 #include "run/Environment.h"
 #include "run/observer.h"
 #include "tests/support/files.h"
+#include "tests/support/string_log.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
 
@@ -102,8 +103,9 @@ inline std::vector<Pixel> smallTargetPixels() {
   return {{255, 255, 255}, {0, 0, 200}, {0, 0, 0}, {90, 90, 90}};
 }
 
-// A run on the 2 x 2 target with a fixed seed. Construction writes the run's
-// start lines to standard output; tests that capture output start after it.
+// A run on the 2 x 2 target with a fixed seed. Its log goes to a string:
+// takeLog() returns what it logged since the last call (construction's start
+// lines are dropped).
 class SeededRun {
  public:
   using Adjust = std::function<void(Parameter&)>;
@@ -112,22 +114,17 @@ class SeededRun {
     writeBmp24(dir_.file("target.bmp"), 2, 2, smallTargetPixels());
     Parameter p = runParameters(dir_);
     if (adjust) adjust(p);
-    testing::internal::CaptureStdout();
-    run_ = std::make_unique<Environment>(p, seed);
-    testing::internal::GetCapturedStdout();
-  }
-
-  // The run's end lines are not part of any test's output.
-  ~SeededRun() {
-    testing::internal::CaptureStdout();
-    run_.reset();
-    testing::internal::GetCapturedStdout();
+    run_ = std::make_unique<Environment>(p, seed, log_.log);
+    log_.take();
   }
   SeededRun(const SeededRun&) = delete;
   SeededRun& operator=(const SeededRun&) = delete;
 
   Environment& run() { return *run_; }
   const RunDir& dir() const { return dir_; }
+  std::string takeLog() { return log_.take(); }
+  // The run's log, for another run a test builds beside it.
+  Log& log() { return log_.log; }
   // Replaces the run's parameters, keeping what the run derived at start.
   void adjust(const Adjust& change) {
     Parameter p = run_->getParameter();
@@ -137,6 +134,7 @@ class SeededRun {
 
  private:
   RunDir dir_;
+  StringLog log_;  // outlives the run, which logs its end lines
   std::unique_ptr<Environment> run_;
 };
 

@@ -104,9 +104,7 @@ std::vector<Decoded> embeddedPictures(const std::string& html) {
 
 // The picture as the report shows it: bmp components 1, 2, 3 are blue, green, red.
 std::vector<uint8_t> rgbOfBmp(const std::string& path) {
-  testing::internal::CaptureStdout();
   PicturMatrix picture(path.c_str());
-  testing::internal::GetCapturedStdout();
   std::vector<uint8_t> rgb;
   for (uint32_t row = 0; row < picture.getLength(0); ++row) {
     for (uint32_t column = 0; column < picture.getLength(1); ++column) {
@@ -272,9 +270,8 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
   p.setTargetPictureFile(dir_.file("target.bmp").c_str());
   p.setBestPictureFile("");
   p.setBestProgramFile("");
-  testing::internal::CaptureStdout();
   {
-    Environment run(p, 1);
+    Environment run(p, 1, testsupport::droppedLog());
     std::string err;
     ASSERT_TRUE(run.load(dir_.file("seeds.txt").c_str(), static_cast<unsigned>(count + 1), &err));
     ASSERT_EQ(run.getPopulation().size(), count);
@@ -287,7 +284,6 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
       EXPECT_EQ(goodness.str(), goodnessOf[text.str()]) << text.str();
     }
   }
-  testing::internal::GetCapturedStdout();
 }
 
 // Best-program files written by hand: several runs appended, a program whose

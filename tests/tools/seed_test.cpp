@@ -60,9 +60,7 @@ void expectTiling(const PicturMatrix& target, const std::vector<StarterBox>& box
 void expectReadBack(const RunDir& dir, const std::string& targetName,
                     const std::vector<std::vector<StarterBox>>& programs) {
   PicturMatrix target;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(target.load(dir.file(targetName).c_str()));
-  testing::internal::GetCapturedStdout();
   std::vector<std::string> texts;
   std::ofstream seeds(dir.file("seeds.txt"));
   for (const auto& boxes : programs) {
@@ -76,9 +74,8 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
   p.setStoredProgramSeeds(static_cast<uint32_t>(programs.size()));
   p.setSeedProgramFile(dir.file("seeds.txt").c_str());
   p.setPopulationSize(100);
-  testing::internal::CaptureStdout();
   {
-    Environment run(p, 5);
+    Environment run(p, 5, testsupport::droppedLog());
     run.init();
     const auto& population = run.getPopulation();
     ASSERT_EQ(population.size(), programs.size());
@@ -90,7 +87,6 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
       EXPECT_EQ(population[i]->goodness, 1000000.0 / (static_cast<double>(distance) + greatness));
     }
   }
-  testing::internal::GetCapturedStdout();
 }
 
 TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
@@ -102,9 +98,7 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
   }
   testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
   PicturMatrix target;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
-  testing::internal::GetCapturedStdout();
 
   std::vector<std::vector<StarterBox>> programs = {
       evopic::flatBoxes(target, evopic::ColourStatistic::kMean),
@@ -140,9 +134,7 @@ TEST(Starters, BoxColourStatistics) {
   testsupport::writeBmp24(dir.file("target.bmp"), 1, 4,
                           {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
   PicturMatrix target;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
-  testing::internal::GetCapturedStdout();
   StarterBox all;
   all.right = 3;
   EXPECT_EQ(evopic::boxColour(target, all, evopic::ColourStatistic::kMean),
@@ -157,9 +149,7 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
   RunDir dir;
   testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500, std::vector<Pixel>(2500, {9, 8, 7}));
   PicturMatrix wide;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(wide.load(dir.file("wide.bmp").c_str()));
-  testing::internal::GetCapturedStdout();
   auto flat = evopic::flatBoxes(wide, evopic::ColourStatistic::kMean);
   EXPECT_EQ(evopic::boxesProgram(wide, flat),
             "for(x1,{(0,0)},for(x2,{(0,999),(1000,1999),(2000,2499)},p((x1,x2),(9,8,7))))");
@@ -167,9 +157,7 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
 
   std::ofstream(dir.file("target.btx")) << "3;4;\n0110\n1001\n1111\n";
   PicturMatrix btx;
-  testing::internal::CaptureStdout();
   ASSERT_TRUE(btx.load(dir.file("target.btx").c_str()));
-  testing::internal::GetCapturedStdout();
   auto mean = evopic::flatBoxes(btx, evopic::ColourStatistic::kMean);
   EXPECT_EQ(evopic::boxesProgram(btx, mean), "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
   expectReadBack(dir, "target.btx", {mean, evopic::partitionBoxes(btx, 4)});
@@ -181,9 +169,7 @@ std::unique_ptr<PicturMatrix> loadTarget(const RunDir& dir, const std::string& n
                                          const std::vector<Pixel>& pixels) {
   testsupport::writeBmp24(dir.file(name), height, width, pixels);
   auto target = std::make_unique<PicturMatrix>();
-  testing::internal::CaptureStdout();
   const bool loaded = target->load(dir.file(name).c_str());
-  testing::internal::GetCapturedStdout();
   EXPECT_TRUE(loaded);
   return target;
 }

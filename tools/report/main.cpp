@@ -280,13 +280,9 @@ int report(int argc, char** argv) {
   Scorer scorer;
   const PicturMatrix& target = scorer.target();
   {
-    // The picture loader names the file on standard output, as the run's log
-    // wants; the report keeps standard output for its own line.
-    std::ostringstream ignored;
-    std::streambuf* saved = std::cout.rdbuf(ignored.rdbuf());
+    // Read without a log: the report keeps standard output for its own line.
     std::string why;
     bool loaded = scorer.loadTarget(inRunDir(inputDir, targetName).c_str(), kRunTimeFactor, &why);
-    std::cout.rdbuf(saved);
     if (!loaded || target.getNumberOfCells() == 0) {
       // The names in the parameters are the run's: most often the report
       // was started in another folder than the run.

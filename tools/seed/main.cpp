@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
 
   PicturMatrix target;
   std::string err;
-  if (!target.loadQuietly(targetPath.c_str(), &err) || target.getNumberOfCells() == 0) {
+  if (!target.load(targetPath.c_str(), &err) || target.getNumberOfCells() == 0) {
     std::cerr << "evopic-seed: cannot read the target picture " << targetPath
               << (err.empty() ? "" : ": " + err) << '\n';
     return kExitFailed;
