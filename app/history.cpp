@@ -7,6 +7,7 @@
 
 #include "picture/atomic_file.h"
 #include "program/PicturObject.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 
 namespace evopic {
@@ -100,6 +101,8 @@ void HistoryWriter::failed(const std::string& what) {
 void HistoryWriter::dropPending() {
   if (pending_ != nullptr) deleteProgram(pending_);
   pending_ = nullptr;
+  pendingEntry_.text.clear();
+  hasPending_ = false;
 }
 
 void HistoryWriter::newBest(const NewBest& best) {
@@ -115,15 +118,21 @@ void HistoryWriter::newBest(const NewBest& best) {
   entry.rmse = best.rmse;
   const HistoryMark mark{entry.seconds, entry.rmse};
   if (!kept_.empty() && !joinsHistory(kept_.back().mark, mark, coarseness_)) {
-    // Kept as a copy, which costs far less than its text: it becomes the
-    // last entry if no other best follows.
+    // Kept as the run's text where it made one, otherwise as a copy, which
+    // costs far less than making its text: it becomes the last entry if no
+    // other best follows.
     dropPending();
-    pending_ = best.program.copy();
     pendingEntry_ = entry;
+    if (best.text != nullptr) {
+      pendingEntry_.text = *best.text;
+    } else {
+      pending_ = best.program.copy();
+    }
+    hasPending_ = true;
     return;
   }
   dropPending();
-  entry.text = Environment::textOf(best.program);
+  entry.text = best.text != nullptr ? *best.text : evopic::textOf(best.program);
   append(entry);
   if (!broken_ && (kept_.size() >= thinAt_ || size_ > historyBudget(entry.seconds))) {
     thin(entry.seconds);
@@ -182,11 +191,11 @@ void HistoryWriter::thin(double now) {
 
 void HistoryWriter::finish() {
   if (broken_) return;
-  if (pending_ != nullptr) {
-    pendingEntry_.text = Environment::textOf(*pending_);
+  if (hasPending_) {
+    if (pending_ != nullptr) pendingEntry_.text = evopic::textOf(*pending_);
+    const HistoryEntry entry = pendingEntry_;
     dropPending();
-    append(pendingEntry_);
-    pendingEntry_.text.clear();
+    append(entry);
   }
   if (!broken_ && kept_.size() > 2) thin(secondsNow());
 }

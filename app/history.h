@@ -73,11 +73,14 @@ class HistoryWriter : public RunObserver {
   Clock::time_point start_;
   double offsetSeconds_ = 0;
   std::vector<Kept> kept_;
-  uint64_t size_ = 0;                // of the file
-  size_t thinAt_ = 0;                // thins when kept_ grows to this many
-  double coarseness_ = 1;            // of the time-lapse rule, as the last thinning left it
-  bool broken_ = false;              // a write failed: the history is given up
-  PicturObject* pending_ = nullptr;  // the newest best while it is no entry
+  uint64_t size_ = 0;      // of the file
+  size_t thinAt_ = 0;      // thins when kept_ grows to this many
+  double coarseness_ = 1;  // of the time-lapse rule, as the last thinning left it
+  bool broken_ = false;    // a write failed: the history is given up
+  // The newest best while it is no entry: its entry, with its text when the
+  // run made one, otherwise a copy of the program to make it from.
+  bool hasPending_ = false;
+  PicturObject* pending_ = nullptr;
   HistoryEntry pendingEntry_;
 };
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "picture/atomic_file.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 
@@ -46,12 +47,12 @@ void BestFiles::warnOfUnwrittenPicture() {
   warnedPicture_ = true;
 }
 
-void BestFiles::write(const Individual& individual, const Score& score,
-                      const PicturMatrix& drawing) {
+const std::string* BestFiles::write(const Individual& individual, const Score& score,
+                                    const PicturMatrix& drawing) {
   // A program over the time limit was not drawn, and its picture is not
   // written; nor is a picture whose name selects no format (said at start).
   if (score.drawn) writePicture(drawing);
-  writeProgram(individual, score);
+  return writeProgram(individual, score);
 }
 
 void BestFiles::writePicture(const PicturMatrix& drawing) {
@@ -73,19 +74,19 @@ void BestFiles::writePicture(const PicturMatrix& drawing) {
   }
 }
 
-void BestFiles::writeProgram(const Individual& individual, const Score& score) {
+const std::string* BestFiles::writeProgram(const Individual& individual, const Score& score) {
   if (*parameters_.bestProgramFile() == '\0') {
     if (!warnedProgram_) {
       warn_("no best program file is named; best programs are not written");
       warnedProgram_ = true;
     }
-    return;
+    return nullptr;
   }
   const std::string path = outputPath(parameters_.bestProgramFile());
   // The line is built whole first: appended with one write, or put in place
   // of the old file at once, so a reader never meets half a line.
-  const std::string line = formatBestLine(Environment::textOf(*individual.program),
-                                          individual.goodness, score, individual.ident);
+  text_ = evopic::textOf(*individual.program);
+  const std::string line = formatBestLine(text_, individual.goodness, score, individual.ident);
   errno = 0;
   const bool written = parameters_.appendBestProgram() ? evopic::appendLine(path.c_str(), line)
                                                        : evopic::replaceFile(path.c_str(), line);
@@ -94,6 +95,7 @@ void BestFiles::writeProgram(const Individual& individual, const Score& score) {
     warn_("cannot write the best program file " + path + ": " + writeFailure());
     warnedProgram_ = true;
   }
+  return &text_;
 }
 
 void BestFiles::save(evopic::RunState* state) const {

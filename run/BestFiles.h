@@ -44,8 +44,11 @@ class BestFiles {
   // format: the run goes on without the picture.
   void warnOfUnwrittenPicture();
   // Writes the best files for a new best whose score is score; drawing is
-  // its picture (used only when score.drawn).
-  void write(const Individual& individual, const Score& score, const PicturMatrix& drawing);
+  // its picture (used only when score.drawn). Returns the program's text
+  // form when it made one for the best-program file (it holds until the
+  // next write), null when no best-program file is named.
+  const std::string* write(const Individual& individual, const Score& score,
+                           const PicturMatrix& drawing);
   // Whether best files were to be written and none of them could be.
   bool lostEveryBest() const { return lost_ && !written_; }
 
@@ -61,13 +64,14 @@ class BestFiles {
   // Counts a write of a best file, done or failed.
   void noteWrite(bool written);
   void writePicture(const PicturMatrix& drawing);
-  void writeProgram(const Individual& individual, const Score& score);
+  const std::string* writeProgram(const Individual& individual, const Score& score);
   int64_t programBytes() const;
   void cutProgramFile(int64_t bytes) const;
 
   const Parameter& parameters_;
   Warn warn_;
   std::string outputFolder_;
+  std::string text_;  // the text form of the last best written
   bool warnedPicture_ = false;
   bool warnedProgram_ = false;
   bool written_ = false;

@@ -181,13 +181,14 @@ void Environment::admit(Individual* individual, const Score* fresh) {
 
 void Environment::newBest(const Individual& individual, const Score* fresh) {
   const Score score = fresh ? *fresh : scorer_.score(*individual.program);
-  bestFiles_.write(individual, score, scorer_.canvas());
+  const std::string* text = bestFiles_.write(individual, score, scorer_.canvas());
   bestGreatness_ = score.greatness;
   measureBestRmse(score);
   if (observer_ != nullptr) {
     const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
     observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr});
+                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr,
+                        text});
   }
 }
 

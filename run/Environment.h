@@ -212,8 +212,6 @@ class Environment {
   // seeded from the clock.
   uint32_t getSeed() const { return seed_; }
   const std::vector<double>& getEliteList() const { return population_.eliteList(); }
-  // The program's text form, numbered from 0 as the log shows it (fitness.cpp).
-  static std::string textOf(const PicturObject& program);
 
   // Test seam: while fractions are queued, getRandom(x) returns x * f for the
   // next queued f instead of drawing from the generator.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "program/text_form.h"
 #include "run/Environment.h"
 
 namespace {
@@ -36,7 +37,7 @@ Population::~Population() {
 void Population::traceOffer(const Individual& individual, unsigned creationCounter) const {
   if (parameters_.traceInsert()) {
     log_ << "insertIndividual  " << individual.ident << " good: " << individual.goodness
-         << " idv : " << Environment::textOf(*individual.program) << '\n';
+         << " idv : " << evopic::textOf(*individual.program) << '\n';
   }
   if (parameters_.traceCounter()) log_ << creationCounter << '\n';
 }
@@ -101,7 +102,7 @@ void Population::erase() {
     goodnessSum_ -= candidate->goodness;
     inverseGoodnessSum_ -= 1 / candidate->goodness;
     if (parameters_.traceErase()) {
-      log_ << " idv : " << Environment::textOf(*candidate->program) << '\n'
+      log_ << " idv : " << evopic::textOf(*candidate->program) << '\n'
            << " idv ident : " << candidate->ident << '\n';
     }
     individuals_.erase(individuals_.begin() + static_cast<std::ptrdiff_t>(k));
@@ -123,7 +124,7 @@ std::vector<std::string> Population::bestTexts(unsigned count) const {
     return a->goodness > b->goodness;
   });
   std::vector<std::string> texts;
-  for (size_t i = 0; i < n; ++i) texts.push_back(Environment::textOf(*ranked[i]->program));
+  for (size_t i = 0; i < n; ++i) texts.push_back(evopic::textOf(*ranked[i]->program));
   return texts;
 }
 
@@ -136,7 +137,7 @@ void Population::save(evopic::RunState* state) const {
   // again before it reads them: the run goes on as if it had not been saved.
   for (const Individual* individual : individuals_) {
     state->population.push_back(
-        {individual->ident, individual->goodness, Environment::textOf(*individual->program)});
+        {individual->ident, individual->goodness, evopic::textOf(*individual->program)});
   }
 }
 

@@ -7,13 +7,11 @@
 #include "run/Environment.h"
 #include "run/scorer.h"
 
-std::string Environment::textOf(const PicturObject& program) { return evopic::textOf(program); }
-
 double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
 
 Score Environment::measure(const PicturObject& program) {
   if (parameters_.traceGoodness()) {
-    log_ << "goodness of : " << textOf(program) << std::endl;
+    log_ << "goodness of : " << evopic::textOf(program) << std::endl;
   }
   const Score score = scorer_.score(program);
   if (score.drawn && parameters_.traceDistance()) {

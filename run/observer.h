@@ -14,9 +14,10 @@ struct Score;
 
 // A new best, as the run admitted it, told after its best files were written.
 // Everything here holds only during the call: an observer that keeps the
-// program copies it. Making a program's text form (Environment::textOf) costs
-// time in proportion to its size, so an observer makes it only for the bests
-// it keeps.
+// program copies it (or its text). Making a program's text form
+// (evopic::textOf) costs time in proportion to its size: the run hands on
+// the text it made for the best-program file, and an observer makes one only
+// when the run made none and only for the bests it keeps.
 struct NewBest {
   const PicturObject& program;
   const Score& score;  // distance, greatness, time need
@@ -26,6 +27,9 @@ struct NewBest {
   // Its drawing, at the target's size; null when it was not drawn (its time
   // need is above the limit).
   const PicturMatrix* picture;
+  // The program's text form, when the run made it (for the best-program
+  // file); null otherwise.
+  const std::string* text = nullptr;
 };
 
 class RunObserver {

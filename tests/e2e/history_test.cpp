@@ -23,6 +23,7 @@
 #include "config/parameter.h"
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "run/history_file.h"
@@ -72,8 +73,9 @@ std::vector<unsigned> identsOf(const std::vector<HistoryEntry>& entries) {
   return idents;
 }
 
+// The same bests make the same history whether the run hands on the text it
+// made for the best-program file or the writer makes it itself.
 TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
-  ScratchDir dir("history_writer_rule");
   const struct {
     double seconds, rmse;
   } bests[] = {
@@ -84,30 +86,37 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
       {1.7, 49.2},  // 5: 1.1 s after 3
       {1.9, 49.1},  // 6: too soon, but the last
   };
-  HistoryWriter writer(dir.file("history"), nullptr);
-  useTestClock(&writer, 0, 0);
-  std::string error;
-  ASSERT_TRUE(writer.startNew(&error)) << error;
-  unsigned ident = 0;
-  for (const auto& b : bests) {
-    ++ident;
-    std::unique_ptr<Point> program(testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
-    Score score;
-    score.distance = 1000 - ident;
-    score.greatness = 1;
-    score.drawn = true;
-    clockSeconds = b.seconds;
-    writer.newBest({*program, score, 0.5 + ident, ident, b.rmse, nullptr});
+  for (const bool runText : {false, true}) {
+    SCOPED_TRACE(runText ? "with the run's text" : "without a text");
+    ScratchDir dir("history_writer_rule");
+    HistoryWriter writer(dir.file("history"), nullptr);
+    useTestClock(&writer, 0, 0);
+    std::string error;
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    unsigned ident = 0;
+    for (const auto& b : bests) {
+      ++ident;
+      std::unique_ptr<Point> program(testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
+      const std::string text = evopic::textOf(*program);
+      Score score;
+      score.distance = 1000 - ident;
+      score.greatness = 1;
+      score.drawn = true;
+      clockSeconds = b.seconds;
+      writer.newBest(
+          {*program, score, 0.5 + ident, ident, b.rmse, nullptr, runText ? &text : nullptr});
+    }
+    writer.finish();
+    const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
+    EXPECT_EQ(identsOf(entries), (std::vector<unsigned>{1, 3, 5, 6}));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].text, "p((3,0),(1,2,3))");
+    EXPECT_EQ(entries.back().text, "p((6,0),(1,2,3))") << "the last best's own program";
+    EXPECT_EQ(entries.back().seconds, 1.9);
+    EXPECT_EQ(entries.back().rmse, 49.1);
+    EXPECT_EQ(entries.back().distance, 994u);
+    EXPECT_EQ(entries.back().goodness, 6.5);
   }
-  writer.finish();
-  const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
-  EXPECT_EQ(identsOf(entries), (std::vector<unsigned>{1, 3, 5, 6}));
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries.back().text, "p((6,0),(1,2,3))") << "the last best's own program";
-  EXPECT_EQ(entries.back().seconds, 1.9);
-  EXPECT_EQ(entries.back().rmse, 49.1);
-  EXPECT_EQ(entries.back().distance, 994u);
-  EXPECT_EQ(entries.back().goodness, 6.5);
 }
 
 Parameter historyRun(double maxIndividuals) {
