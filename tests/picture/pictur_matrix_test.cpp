@@ -12,7 +12,7 @@
 // distance may use the cells drawn since the last clear.
 class PicturMatrixTestPeer {
  public:
-  static void setStamp(PicturMatrix* picture, uint32_t stamp) { picture->stamp_ = stamp; }
+  static void setStamp(PicturMatrix* picture, uint32_t stamp) { picture->currentStamp = stamp; }
   static bool usesDrawnCells(const PicturMatrix& reference, const PicturMatrix& other) {
     return reference.canUseDrawnCells(other);
   }
