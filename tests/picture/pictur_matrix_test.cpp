@@ -20,7 +20,7 @@ class PicturMatrixTestPeer {
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
