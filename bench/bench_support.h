@@ -31,10 +31,10 @@
 #include "vector/Color.h"
 #include "vector/Position.h"
 
-namespace evopic_bench {
+namespace evopic::bench {
 
 // A scratch directory under $TMPDIR when it is set, else the system's.
-class TempDir : public testsupport::ScratchDir {
+class TempDir : public evopic::testsupport::ScratchDir {
  public:
   TempDir() : ScratchDir("evopic-bench") {}
 };
@@ -43,16 +43,16 @@ class TempDir : public testsupport::ScratchDir {
 // bytes (bottom row first).
 inline void writeRandomBmp(const std::string& path, int side, std::mt19937& gen) {
   std::uniform_int_distribution<int> byte(0, 255);
-  std::vector<testsupport::Pixel> pixels(static_cast<size_t>(side) * side);
+  std::vector<evopic::testsupport::Pixel> pixels(static_cast<size_t>(side) * side);
   for (int row = side; row-- > 0;) {
     for (int column = 0; column < side; ++column) {
-      testsupport::Pixel& p = pixels[static_cast<size_t>(row) * side + column];
+      evopic::testsupport::Pixel& p = pixels[static_cast<size_t>(row) * side + column];
       p.c1 = static_cast<uint8_t>(byte(gen));
       p.c2 = static_cast<uint8_t>(byte(gen));
       p.c3 = static_cast<uint8_t>(byte(gen));
     }
   }
-  testsupport::writeBmp24(path, side, side, pixels);
+  evopic::testsupport::writeBmp24(path, side, side, pixels);
 }
 
 // A balanced tree of n random points inside a side x side picture.
@@ -162,7 +162,7 @@ class ExampleRun {
     p.setRandomPointSeeds(0);
     p.setTargetPointSeeds(0);
     run_.reset();
-    run_ = std::make_unique<Environment>(p, kSeed, testsupport::droppedLog());
+    run_ = std::make_unique<Environment>(p, kSeed, evopic::testsupport::droppedLog());
     std::mt19937 gen(static_cast<uint32_t>(points));
     for (unsigned i = 0; i < count; ++i) run_->insertObject(randomProgram(points, 66, gen));
   }
@@ -179,7 +179,7 @@ class ExampleRun {
   // the programs the steps offer to the population (not the parts that
   // crossover weighs), read back from the trace of admissions.
   std::vector<PicturObject*> evaluatedPrograms(unsigned n, bool offspringOnly = false) {
-    testsupport::StringLog log;
+    evopic::testsupport::StringLog log;
     std::unique_ptr<Environment> traced = start(!offspringOnly, offspringOnly, log.log);
     log.take();  // the start lines and the first population's traces
     for (unsigned i = 0; i < n; ++i) {
@@ -221,7 +221,7 @@ class ExampleRun {
   }
 
   std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false,
-                                     Log& log = testsupport::droppedLog()) {
+                                     Log& log = evopic::testsupport::droppedLog()) {
     auto run = std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed, log);
     run->init();
     return run;
@@ -268,4 +268,4 @@ inline int runWorkload(const std::string& kind, unsigned n) {
   return 2;
 }
 
-}  // namespace evopic_bench
+}  // namespace evopic::bench

@@ -33,10 +33,10 @@
 
 namespace {
 
-using evopic_bench::randomProgram;
-using evopic_bench::sourceRoot;
-using evopic_bench::TempDir;
-using evopic_bench::writeRandomBmp;
+using evopic::bench::randomProgram;
+using evopic::bench::sourceRoot;
+using evopic::bench::TempDir;
+using evopic::bench::writeRandomBmp;
 
 const int kSides[] = {32, 64, 128, 256, 512};
 const int kPoints[] = {1, 10, 100, 1000, 10000};
@@ -60,7 +60,7 @@ void BM_Goodness(benchmark::State& state) {
   std::unique_ptr<Environment> run;
   {
     run = std::make_unique<Environment>(fitnessParameters(dir.file("target.bmp")), 1,
-                                        testsupport::droppedLog());
+                                        evopic::testsupport::droppedLog());
   }
   PicturObject* program = randomProgram(points, side, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run->getGoodness(program));
@@ -90,7 +90,7 @@ void BM_ExampleRun(benchmark::State& state) {
     {
       run =
           std::make_unique<Environment>(exampleParameters(dir, static_cast<double>(state.range(0))),
-                                        3, testsupport::droppedLog());
+                                        3, evopic::testsupport::droppedLog());
       run->init();
     }
     state.ResumeTiming();

@@ -37,7 +37,7 @@
 
 namespace {
 
-using namespace evopic_bench;
+using namespace evopic::bench;
 
 // One target per side, made on first use and kept for the whole binary.
 struct TargetRun {
@@ -54,7 +54,7 @@ Environment& runOnSide(int side) {
     std::mt19937 gen(static_cast<uint32_t>(side));
     writeRandomBmp(entry->dir.file("target.bmp"), side, gen);
     entry->run = std::make_unique<Environment>(scoreParameters(entry->dir.file("target.bmp")), 1,
-                                               testsupport::droppedLog());
+                                               evopic::testsupport::droppedLog());
   }
   return *entry->run;
 }
@@ -169,7 +169,7 @@ void BM_WholePictureSeed(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<Environment> run;
-    { run = std::make_unique<Environment>(p, 5, testsupport::droppedLog()); }
+    { run = std::make_unique<Environment>(p, 5, evopic::testsupport::droppedLog()); }
     state.ResumeTiming();
     run->init();
     state.PauseTiming();
@@ -190,7 +190,7 @@ void BM_SelectPartObject(benchmark::State& state) {
   p.setWholePictureSeeds(1);
   std::unique_ptr<Environment> run;
   {
-    run = std::make_unique<Environment>(p, 5, testsupport::droppedLog());
+    run = std::make_unique<Environment>(p, 5, evopic::testsupport::droppedLog());
     run->init();
   }
   PicturObject* program = run->getPopulation().front()->program;

@@ -9,6 +9,6 @@
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!evopic_fuzz::EVOPIC_FUZZ_ENTRY(data, size)) std::abort();
+  if (!evopic::fuzz::EVOPIC_FUZZ_ENTRY(data, size)) std::abort();
   return 0;
 }

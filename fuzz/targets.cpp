@@ -21,7 +21,7 @@
 #include "run/Environment.h"
 #include "run/checkpoint.h"
 
-namespace evopic_fuzz {
+namespace evopic::fuzz {
 namespace {
 
 // Pictures larger than this (in cells, or in one length: a btx file of no
@@ -335,4 +335,4 @@ bool islandSetFile(const uint8_t* data, size_t size) {
   return withAndWithoutItsChecksum(data, size, islandSetBytes);
 }
 
-}  // namespace evopic_fuzz
+}  // namespace evopic::fuzz

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace evopic_fuzz {
+namespace evopic::fuzz {
 
 bool parameterFile(const uint8_t* data, size_t size);
 bool bitmapFile(const uint8_t* data, size_t size);
@@ -49,4 +49,4 @@ inline constexpr Target kTargets[] = {
     {"islandset", islandSetFile},
 };
 
-}  // namespace evopic_fuzz
+}  // namespace evopic::fuzz

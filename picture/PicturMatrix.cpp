@@ -55,7 +55,7 @@ PicturMatrix::PicturMatrix(const uint32_t* lengths, unsigned components, const u
   if (dimensions == 0) {
     for (int k = 0; k < 4; ++k) numberOfDimensions += lengths[k] != 0;
   }
-  stride_ = std::max(1u, components);
+  stride = std::max(1u, components);
   setBackground(newBlack());
   initCells(lengths);
 }
@@ -65,23 +65,23 @@ PicturMatrix::PicturMatrix(const PicturMatrix& other, bool withColors)
       colorLimits(other.colorLimits),
       numberOfComponents(other.numberOfComponents),
       numberOfDimensions(other.numberOfDimensions),
-      stride_(other.stride_) {
+      stride(other.stride) {
   if (!withColors) {
     setBackground(newBlack());
     initCells(other.size);
     return;
   }
   setBackground(other.background->copy());
-  stride_ = std::max<unsigned>(stride_, static_cast<unsigned>(backgroundValues_.size()));
+  stride = std::max<unsigned>(stride, static_cast<unsigned>(backgroundValues.size()));
   initCells(other.size);
   forgetDrawnCells();
-  for (uint64_t i = 0; i < cellCount_; ++i) {
+  for (uint64_t i = 0; i < cellCount; ++i) {
     if (other.isFilledAt(i)) {
       const int32_t* cell = other.cellAt(i);
       storeCell(i, cell + kCellHeader, static_cast<unsigned>(cell[1]));
     } else {
-      storeCell(i, other.backgroundValues_.data(),
-                static_cast<unsigned>(other.backgroundValues_.size()));
+      storeCell(i, other.backgroundValues.data(),
+                static_cast<unsigned>(other.backgroundValues.size()));
     }
   }
 }
@@ -92,43 +92,43 @@ PicturMatrix::~PicturMatrix() = default;
 
 bool PicturMatrix::allocateCells(const uint32_t* lengths, unsigned stride, CellBlock* block,
                                  uint64_t* count) {
-  uint64_t cells = 1;
+  uint64_t cellTotal = 1;
   for (int k = 0; k < 4; ++k) {
-    if (__builtin_mul_overflow(cells, uint64_t{lengths[k]}, &cells)) return false;
+    if (__builtin_mul_overflow(cellTotal, uint64_t{lengths[k]}, &cellTotal)) return false;
   }
-  if (cells == 0) {
+  if (cellTotal == 0) {
     block->reset();
     *count = 0;
     return true;
   }
   uint64_t words;
-  if (__builtin_mul_overflow(cells, uint64_t{kCellHeader} + stride, &words)) return false;
+  if (__builtin_mul_overflow(cellTotal, uint64_t{kCellHeader} + stride, &words)) return false;
   if (words > std::numeric_limits<size_t>::max() / sizeof(int32_t)) return false;
   // calloc hands out fresh pages untouched, so a large, sparsely drawn canvas
   // costs only the pages that are drawn into.
   void* memory = std::calloc(static_cast<size_t>(words), sizeof(int32_t));
   if (memory == nullptr) return false;
   block->reset(static_cast<int32_t*>(memory));
-  *count = cells;
+  *count = cellTotal;
   return true;
 }
 
 void PicturMatrix::initCells(const uint32_t* lengths) {
-  if (allocateCells(lengths, stride_, &cells_, &cellCount_)) {
+  if (allocateCells(lengths, stride, &cells, &cellCount)) {
     std::copy(lengths, lengths + 4, size);
   } else {
     std::fill(size, size + 4, 0);
-    cells_.reset();
-    cellCount_ = 0;
+    cells.reset();
+    cellCount = 0;
   }
-  drawn_.clear();
-  drawnComplete_ = true;
+  drawn.clear();
+  drawnComplete = true;
   touch();
 }
 
 bool PicturMatrix::reshape(const uint32_t* newSize, unsigned minStride) {
-  const unsigned newStride = std::max(stride_, minStride);
-  if (std::equal(size, size + 4, newSize) && newStride == stride_) return true;
+  const unsigned newStride = std::max(stride, minStride);
+  if (std::equal(size, size + 4, newSize) && newStride == stride) return true;
   CellBlock block;
   uint64_t count;
   if (!allocateCells(newSize, newStride, &block, &count)) return false;
@@ -143,10 +143,10 @@ bool PicturMatrix::reshape(const uint32_t* newSize, unsigned minStride) {
     std::memcpy(block.get() + flatIndex(newSize, p) * newWords, cellAt(from),
                 oldWords * sizeof(int32_t));
   });
-  if (drawnComplete_) {
+  if (drawnComplete) {
     std::vector<uint64_t> moved;
-    moved.reserve(drawn_.size());
-    for (uint64_t index : drawn_) {
+    moved.reserve(drawn.size());
+    for (uint64_t index : drawn) {
       uint32_t p[4];
       uint64_t rest = index;
       for (int k = 3; k >= 0; --k) {
@@ -157,12 +157,12 @@ bool PicturMatrix::reshape(const uint32_t* newSize, unsigned minStride) {
       for (int k = 0; k < 4; ++k) inside = inside && p[k] < newSize[k];
       if (inside) moved.push_back(flatIndex(newSize, p));
     }
-    drawn_ = std::move(moved);
+    drawn = std::move(moved);
   }
   std::copy(newSize, newSize + 4, size);
-  cells_ = std::move(block);
-  cellCount_ = count;
-  stride_ = newStride;
+  cells = std::move(block);
+  cellCount = count;
+  stride = newStride;
   touch();
   return true;
 }
@@ -173,24 +173,24 @@ uint32_t* PicturMatrix::getSize() const {
   return lengths;
 }
 
-uint64_t PicturMatrix::getNumberOfCells() const { return cellCount_; }
+uint64_t PicturMatrix::getNumberOfCells() const { return cellCount; }
 
 void PicturMatrix::setBackground(Color* color) {
   background.reset(color);
-  backgroundValues_.resize(color->getNumberOfSlots());
+  backgroundValues.resize(color->getNumberOfSlots());
   for (unsigned i = 0; i < color->getNumberOfSlots(); ++i) {
-    backgroundValues_[i] = evopic::truncToInt32(color->slotValue(i));
+    backgroundValues[i] = evopic::truncToInt32(color->slotValue(i));
   }
 }
 
 void PicturMatrix::forgetDrawnCells() {
-  drawnComplete_ = false;
-  drawn_.clear();
-  drawn_.shrink_to_fit();
+  drawnComplete = false;
+  drawn.clear();
+  drawn.shrink_to_fit();
 }
 
 bool PicturMatrix::storeCell(uint64_t index, const int32_t* values, unsigned n) {
-  if (n > stride_ && !reshape(size, n)) return false;
+  if (n > stride && !reshape(size, n)) return false;
   std::copy(values, values + n, fillCell(index, n));
   return true;
 }
@@ -210,11 +210,11 @@ Color* PicturMatrix::getColorOrBackground(const uint32_t* position) const {
 
 const int32_t* PicturMatrix::colorValuesAt(const uint32_t* position, unsigned* n) const {
   if (isFilled(position)) {
-    *n = stride_;
+    *n = stride;
     return cellAt(indexOf(position)) + kCellHeader;
   }
-  *n = static_cast<unsigned>(backgroundValues_.size());
-  return backgroundValues_.data();
+  *n = static_cast<unsigned>(backgroundValues.size());
+  return backgroundValues.data();
 }
 
 void PicturMatrix::overlap(const PicturMatrix& other) {
@@ -224,25 +224,25 @@ void PicturMatrix::overlap(const PicturMatrix& other) {
       const int32_t* cell = other.cellAt(other.indexOf(p));
       storeCell(index, cell + kCellHeader, static_cast<unsigned>(cell[1]));
     } else {
-      storeCell(index, other.backgroundValues_.data(),
-                static_cast<unsigned>(other.backgroundValues_.size()));
+      storeCell(index, other.backgroundValues.data(),
+                static_cast<unsigned>(other.backgroundValues.size()));
     }
   });
 }
 
 void PicturMatrix::resize(const uint32_t* newSize) {
   // A raster that cannot be had leaves the picture as it was.
-  reshape(newSize, stride_);
+  reshape(newSize, stride);
 }
 
 void PicturMatrix::clear() {
-  if (++stamp_ == 0) {
+  if (++currentStamp == 0) {
     // The stamp wrapped: old stamps could read as current again.
-    for (uint64_t i = 0; i < cellCount_; ++i) cellAt(i)[0] = 0;
-    stamp_ = 1;
+    for (uint64_t i = 0; i < cellCount; ++i) cellAt(i)[0] = 0;
+    currentStamp = 1;
   }
-  drawn_.clear();
-  drawnComplete_ = true;
+  drawn.clear();
+  drawnComplete = true;
   touch();
 }
 
@@ -276,7 +276,7 @@ uint64_t PicturMatrix::costAt(const uint32_t* position, uint64_t index, const Pi
   if (!isFilledAt(index) || !other.contains(position)) return penalty;
   unsigned n;
   const int32_t* theirs = other.colorValuesAt(position, &n);
-  return cellCost(cellAt(index) + kCellHeader, stride_, theirs, n);
+  return cellCost(cellAt(index) + kCellHeader, stride, theirs, n);
 }
 
 uint64_t PicturMatrix::distanceToByWalk(const PicturMatrix& other) const {
@@ -310,45 +310,44 @@ uint64_t PicturMatrix::distanceOfArea(const PicturMatrix& other, const uint32_t*
 }
 
 bool PicturMatrix::canUseDrawnCells(const PicturMatrix& other) const {
-  return other.drawnComplete_ && std::equal(size, size + 4, other.size);
+  return other.drawnComplete && std::equal(size, size + 4, other.size);
 }
 
-uint64_t PicturMatrix::distanceToEmpty(const int32_t* backgroundValues, unsigned n) const {
+uint64_t PicturMatrix::distanceToEmpty(const int32_t* values, unsigned n) const {
   // Every evaluation asks this with the same background: answer from the
   // cache without building the key.
-  const auto valueOf = [&](unsigned m) { return m < n ? backgroundValues[m] : 0; };
-  if (baseValid_ && baseKey_.size() == numberOfComponents) {
+  const auto valueOf = [&](unsigned m) { return m < n ? values[m] : 0; };
+  if (baseValid && baseKey.size() == numberOfComponents) {
     unsigned m = 0;
-    while (m < numberOfComponents && baseKey_[m] == valueOf(m)) ++m;
-    if (m == numberOfComponents) return base_;
+    while (m < numberOfComponents && baseKey[m] == valueOf(m)) ++m;
+    if (m == numberOfComponents) return baseDistance;
   }
   std::vector<int32_t> key(numberOfComponents, 0);
-  std::copy(backgroundValues, backgroundValues + std::min(n, numberOfComponents), key.begin());
+  std::copy(values, values + std::min(n, numberOfComponents), key.begin());
   const uint64_t penalty = fullPenalty();
   // The terms of the filled cells are kept too: a drawn cell's correction
   // subtracts its term. No term exceeds the penalty.
   const bool keepTerms = penalty <= UINT32_MAX;
-  baseTerms_.assign(keepTerms ? cellCount_ : 0, 0);
+  baseTerms.assign(keepTerms ? cellCount : 0, 0);
   uint64_t total = 0;
-  for (uint64_t i = 0; i < cellCount_; ++i) {
+  for (uint64_t i = 0; i < cellCount; ++i) {
     if (!isFilledAt(i)) {
       total += penalty;
       continue;
     }
-    const uint64_t term =
-        cellCost(cellAt(i) + kCellHeader, stride_, key.data(), numberOfComponents);
-    if (keepTerms) baseTerms_[i] = static_cast<uint32_t>(term);
+    const uint64_t term = cellCost(cellAt(i) + kCellHeader, stride, key.data(), numberOfComponents);
+    if (keepTerms) baseTerms[i] = static_cast<uint32_t>(term);
     total += term;
   }
-  baseKey_ = std::move(key);
-  base_ = total;
-  baseValid_ = true;
+  baseKey = std::move(key);
+  baseDistance = total;
+  baseValid = true;
   return total;
 }
 
 uint64_t PicturMatrix::emptyCanvasDistance(const PicturMatrix& canvas) const {
-  return distanceToEmpty(canvas.backgroundValues_.data(),
-                         static_cast<unsigned>(canvas.backgroundValues_.size()));
+  return distanceToEmpty(canvas.backgroundValues.data(),
+                         static_cast<unsigned>(canvas.backgroundValues.size()));
 }
 
 void PicturMatrix::drawnCellTerms(uint64_t index, const int32_t* values, unsigned n,
@@ -359,9 +358,9 @@ void PicturMatrix::drawnCellTerms(uint64_t index, const int32_t* values, unsigne
     return;
   }
   const int32_t* mine = cellAt(index) + kCellHeader;
-  *with = cellCost(mine, stride_, values, n);
-  *without = cellCost(mine, stride_, canvas.backgroundValues_.data(),
-                      static_cast<unsigned>(canvas.backgroundValues_.size()));
+  *with = cellCost(mine, stride, values, n);
+  *without = cellCost(mine, stride, canvas.backgroundValues.data(),
+                      static_cast<unsigned>(canvas.backgroundValues.size()));
 }
 
 namespace {
@@ -390,19 +389,19 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnC
     uint64_t total = 0;
     // Both blocks walked cell after cell (isFilledAt and cellAt, without the
     // index arithmetic).
-    const int32_t* mine = cells_.get();
-    const int32_t* theirs = other.cells_.get();
+    const int32_t* mine = cells.get();
+    const int32_t* theirs = other.cells.get();
     const unsigned myWords = cellWords();
     const unsigned theirWords = other.cellWords();
-    const uint32_t myStamp = stamp_;
-    const uint32_t theirStamp = other.stamp_;
-    for (uint64_t i = 0; i < cellCount_; ++i, mine += myWords, theirs += theirWords) {
+    const uint32_t myStamp = currentStamp;
+    const uint32_t theirStamp = other.currentStamp;
+    for (uint64_t i = 0; i < cellCount; ++i, mine += myWords, theirs += theirWords) {
       if (static_cast<uint32_t>(mine[0]) != myStamp) {
         total += penalty;
         continue;
       }
       total += static_cast<uint32_t>(theirs[0]) == theirStamp
-                   ? cost(mine + kCellHeader, theirs + kCellHeader, other.stride_)
+                   ? cost(mine + kCellHeader, theirs + kCellHeader, other.stride)
                    : cost(mine + kCellHeader, background, backgroundSlots);
     }
     return total;
@@ -411,15 +410,15 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnC
   // other reads as its background: start from this picture against an empty
   // canvas of that background and correct the drawn cells. An empty cell of
   // this picture costs the full penalty either way and needs no correction.
-  uint64_t added = distanceToEmpty(other.backgroundValues_.data(),
-                                   static_cast<unsigned>(other.backgroundValues_.size()));
+  uint64_t added = distanceToEmpty(other.backgroundValues.data(),
+                                   static_cast<unsigned>(other.backgroundValues.size()));
   uint64_t removed = 0;
-  const bool terms = !baseTerms_.empty();
-  for (uint64_t index : other.drawn_) {
+  const bool terms = !baseTerms.empty();
+  for (uint64_t index : other.drawn) {
     if (!isFilledAt(index)) continue;
     const int32_t* mine = cellAt(index) + kCellHeader;
-    added += cost(mine, other.cellAt(index) + kCellHeader, other.stride_);
-    removed += terms ? baseTerms_[index] : cost(mine, background, backgroundSlots);
+    added += cost(mine, other.cellAt(index) + kCellHeader, other.stride);
+    removed += terms ? baseTerms[index] : cost(mine, background, backgroundSlots);
   }
   // removed is part of added (each term was counted in the base), so the
   // difference is the exact, non-negative total.
@@ -429,10 +428,10 @@ uint64_t PicturMatrix::distanceOfSameSize(const PicturMatrix& other, bool drawnC
 uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
   const bool drawnCells = canUseDrawnCells(other);
   if (!drawnCells && !std::equal(size, size + 4, other.size)) return distanceToByWalk(other);
-  const int32_t* background = other.backgroundValues_.data();
-  const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues_.size());
+  const int32_t* background = other.backgroundValues.data();
+  const unsigned backgroundSlots = static_cast<unsigned>(other.backgroundValues.size());
   constexpr unsigned kHigh = std::numeric_limits<int32_t>::max();
-  if (numberOfComponents == 3 && stride_ >= 3 && other.stride_ >= 3 && colorLimits[0] <= kHigh &&
+  if (numberOfComponents == 3 && stride >= 3 && other.stride >= 3 && colorLimits[0] <= kHigh &&
       colorLimits[1] <= kHigh && colorLimits[2] <= kHigh) {
     const ThreeComponentCost cost{colorLimits[0], colorLimits[1], colorLimits[2]};
     const int32_t padded[3] = {backgroundSlots > 0 ? background[0] : 0,
@@ -444,7 +443,7 @@ uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
   }
   return distanceOfSameSize(
       other, drawnCells, background, backgroundSlots,
-      [&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride_, b, n); });
+      [&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride, b, n); });
 }
 
 void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, int64_t last,
@@ -457,7 +456,7 @@ void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, i
   const int64_t lo = std::max<int64_t>(from, 0);
   const int64_t hi = std::min<int64_t>(last, int64_t{size[d]} - 1);
   if (lo > hi) return;
-  if (n > stride_ && !reshape(size, n)) return;
+  if (n > stride && !reshape(size, n)) return;
   uint32_t start[4] = {position[0], position[1], position[2], position[3]};
   start[d] = static_cast<uint32_t>(lo);
   uint64_t step = 1;
@@ -466,15 +465,15 @@ void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, i
   const unsigned words = cellWords();
   int32_t* cell = cellAt(index);
   const uint64_t jump = step * words;
-  const int32_t stamp = static_cast<int32_t>(stamp_);
+  const int32_t stamp = static_cast<int32_t>(currentStamp);
   const int32_t slots = static_cast<int32_t>(n);
   // What fillCell does, a cell after the other along the run: the stamp, the
   // slot count, the values, and 0 in the values past them. The values are
   // held apart from the cells, so that no write to a cell can change them;
   // three components, the usual picture, are written without a loop.
-  const unsigned stride = stride_;
+  const unsigned cellStride = stride;
   int32_t held[kHeldValues] = {};
-  const bool short3 = n == 3 && stride == 3;
+  const bool short3 = n == 3 && cellStride == 3;
   const bool heldAll = n <= kHeldValues;
   if (heldAll) std::copy(values, values + n, held);
   for (int64_t i = lo; i <= hi; ++i, index += step, cell += jump) {
@@ -491,7 +490,7 @@ void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, i
       continue;
     }
     for (unsigned m = 0; m < n; ++m) v[m] = heldAll ? held[m] : values[m];
-    for (unsigned m = n; m < stride; ++m) v[m] = 0;
+    for (unsigned m = n; m < cellStride; ++m) v[m] = 0;
   }
   touch();
 }

@@ -84,11 +84,11 @@ class PicturMatrix {
   // REQUIRES: index < getNumberOfCells().
   const int32_t* colorValuesAtIndex(uint64_t index, unsigned* n) const {
     if (isFilledAt(index)) {
-      *n = stride_;
+      *n = stride;
       return cellAt(index) + kCellHeader;
     }
-    *n = static_cast<unsigned>(backgroundValues_.size());
-    return backgroundValues_.data();
+    *n = static_cast<unsigned>(backgroundValues.size());
+    return backgroundValues.data();
   }
   // A new colour (owned by the caller): a copy of the cell's colour, or of
   // the background when the cell is empty or position lies outside.
@@ -163,7 +163,7 @@ class PicturMatrix {
   bool load_btx(std::istream& in, std::string* err = nullptr) { return readBtx(in, err); }
   // The Exif orientation (2 to 8, picture/exif.h) the last JPEG loaded was
   // set upright by; 1 when a load turned nothing.
-  unsigned exifOrientation() const { return exifOrientation_; }
+  unsigned exifOrientation() const { return lastExifOrientation; }
   // Why a picture of these lengths is refused ("too large: ..." or "empty:
   // ..."), or an empty string when it fits.
   static std::string checkLengths(uint64_t width, uint64_t height);
@@ -176,7 +176,7 @@ class PicturMatrix {
   friend class PicturMatrixTestPeer;
 
   // Layout of one cell in the block, in int32 words: the stamp, the colour's
-  // slot count, then stride_ component values. Values past the slot count are
+  // slot count, then stride component values. Values past the slot count are
   // kept at 0, so a short colour reads as 0 in its missing components.
   static constexpr unsigned kCellHeader = 2;
   // fillRun keeps up to this many values of its colour in registers.
@@ -186,10 +186,10 @@ class PicturMatrix {
   };
   using CellBlock = std::unique_ptr<int32_t[], FreeDeleter>;
 
-  unsigned cellWords() const { return kCellHeader + stride_; }
-  int32_t* cellAt(uint64_t index) const { return cells_.get() + index * cellWords(); }
+  unsigned cellWords() const { return kCellHeader + stride; }
+  int32_t* cellAt(uint64_t index) const { return cells.get() + index * cellWords(); }
   bool isFilledAt(uint64_t index) const {
-    return static_cast<uint32_t>(cellAt(index)[0]) == stamp_;
+    return static_cast<uint32_t>(cellAt(index)[0]) == currentStamp;
   }
   // Flat index of an in-range position; d3 varies fastest.
   uint64_t indexOf(const uint32_t* position) const {
@@ -212,16 +212,16 @@ class PicturMatrix {
   // minStride values; false (nothing changed) when the block cannot be had.
   bool reshape(const uint32_t* newSize, unsigned minStride);
   // Marks the cell at index filled with an n-slot colour and returns its
-  // values for the caller to write. REQUIRES: n <= stride_.
+  // values for the caller to write. REQUIRES: n <= stride.
   inline int32_t* fillCell(uint64_t index, unsigned n);
   // Lists a newly filled cell among the drawn cells, or gives the list up
   // once it would cover half the raster.
   void noteDrawn(uint64_t index) {
-    if (!drawnComplete_) return;
-    if ((drawn_.size() + 1) * 2 > cellCount_) {
+    if (!drawnComplete) return;
+    if ((drawn.size() + 1) * 2 > cellCount) {
       forgetDrawnCells();
     } else {
-      drawn_.push_back(index);
+      drawn.push_back(index);
     }
   }
   // Fills the cell at index with n whole values; false when the cells could
@@ -232,7 +232,7 @@ class PicturMatrix {
   // about to be filled whole.
   void forgetDrawnCells();
   // The picture changed: the cached empty-canvas distance is stale.
-  void touch() { baseValid_ = false; }
+  void touch() { baseValid = false; }
 
   // Distance terms, always with this matrix's components and limits.
   uint64_t fullPenalty() const;
@@ -244,7 +244,7 @@ class PicturMatrix {
                   uint64_t penalty) const;
   // This picture against an empty canvas of its own size with the given
   // background values; cached for the last background asked for.
-  uint64_t distanceToEmpty(const int32_t* backgroundValues, unsigned n) const;
+  uint64_t distanceToEmpty(const int32_t* values, unsigned n) const;
   bool canUseDrawnCells(const PicturMatrix& other) const;
   // distanceTo for an other of this picture's size, each cell costed by
   // cost(mine, theirs, their slot count) and other's empty cells read as
@@ -282,37 +282,37 @@ class PicturMatrix {
   unsigned numberOfComponents;
   unsigned numberOfDimensions;
   std::unique_ptr<Color> background;
-  std::vector<int32_t> backgroundValues_;  // background's slots, truncated
+  std::vector<int32_t> backgroundValues;  // background's slots, truncated
 
-  CellBlock cells_;
-  uint64_t cellCount_ = 0;
-  unsigned stride_ = 1;  // component values per cell, >= every stored slot count
-  uint32_t stamp_ = 1;   // never 0, so a zeroed cell is empty
-  unsigned exifOrientation_ = 1;
+  CellBlock cells;
+  uint64_t cellCount = 0;
+  unsigned stride = 1;        // component values per cell, >= every stored slot count
+  uint32_t currentStamp = 1;  // never 0, so a zeroed cell is empty
+  unsigned lastExifOrientation = 1;
   // Cells filled since the last clear, each once, in order of first fill.
   // Kept only while it lists every filled cell and stays below half the
   // raster; past that a full walk costs about as much as the list would.
-  std::vector<uint64_t> drawn_;
-  bool drawnComplete_ = true;
+  std::vector<uint64_t> drawn;
+  bool drawnComplete = true;
 
   // The distance to an empty canvas, cached by the const distanceTo (so two
   // threads must not share a reference picture; the run has one thread).
-  mutable bool baseValid_ = false;
-  mutable std::vector<int32_t> baseKey_;
-  mutable uint64_t base_ = 0;
-  // Each filled cell's term in base_ (empty when the full penalty exceeds
+  mutable bool baseValid = false;
+  mutable std::vector<int32_t> baseKey;
+  mutable uint64_t baseDistance = 0;
+  // Each filled cell's term in baseDistance (empty when the full penalty exceeds
   // 32 bits).
-  mutable std::vector<uint32_t> baseTerms_;
+  mutable std::vector<uint32_t> baseTerms;
 };
 
 inline int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
   int32_t* cell = cellAt(index);
-  if (static_cast<uint32_t>(cell[0]) != stamp_) {
-    cell[0] = static_cast<int32_t>(stamp_);
+  if (static_cast<uint32_t>(cell[0]) != currentStamp) {
+    cell[0] = static_cast<int32_t>(currentStamp);
     noteDrawn(index);
   }
   cell[1] = static_cast<int32_t>(n);
-  for (unsigned m = n; m < stride_; ++m) cell[kCellHeader + m] = 0;
+  for (unsigned m = n; m < stride; ++m) cell[kCellHeader + m] = 0;
   touch();
   return cell + kCellHeader;
 }
@@ -320,7 +320,7 @@ inline int32_t* PicturMatrix::fillCell(uint64_t index, unsigned n) {
 inline bool PicturMatrix::setValuesOnPosition(const uint32_t* position, const int32_t* values,
                                               unsigned n) {
   if (!contains(position)) return false;
-  if (n > stride_ && !reshape(size, n)) return false;
+  if (n > stride && !reshape(size, n)) return false;
   int32_t* cell = fillCell(indexOf(position), n);
   for (unsigned i = 0; i < n; ++i) cell[i] = values[i];
   return true;
@@ -329,7 +329,7 @@ inline bool PicturMatrix::setValuesOnPosition(const uint32_t* position, const in
 inline bool PicturMatrix::setColorOnPosition(const uint32_t* position, const Color& color) {
   if (!contains(position)) return false;
   const unsigned n = color.getNumberOfSlots();
-  if (n > stride_ && !reshape(size, n)) return false;
+  if (n > stride && !reshape(size, n)) return false;
   // The cell keeps plain numbers: a slot that follows a loop variable is
   // stored with the value it has now.
   int32_t* values = fillCell(indexOf(position), n);

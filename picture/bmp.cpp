@@ -344,15 +344,15 @@ bool PicturMatrix::saveBitmap(const char* fileName) const {
       }
     };
     char background[3];
-    pixel(backgroundValues_.data(), static_cast<unsigned>(backgroundValues_.size()), background);
+    pixel(backgroundValues.data(), static_cast<unsigned>(backgroundValues.size()), background);
     const uint64_t step = layer * cellWords();
     for (uint32_t r = size[0]; r-- > 0; at += rowBytes) {
       const int32_t* cell = cellAt(uint64_t{r} * size[1] * layer);
       char* to = at;
       for (uint32_t c = 0; c < size[1]; ++c, cell += step, to += 3) {
         // A raster with an empty third or fourth dimension has no cells.
-        if (layer != 0 && static_cast<uint32_t>(cell[0]) == stamp_) {
-          pixel(cell + kCellHeader, stride_, to);
+        if (layer != 0 && static_cast<uint32_t>(cell[0]) == currentStamp) {
+          pixel(cell + kCellHeader, stride, to);
         } else {
           std::copy(background, background + 3, to);
         }

@@ -135,7 +135,7 @@ bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
   evopic::turnUpright(orientation, &rgb, &width, &height);
   if (!startTrueColor(height, width, err)) return false;
   for (uint32_t r = 0; r < height; ++r) storeRgbRow(r, &rgb[uint64_t{r} * width * 3], 3);
-  exifOrientation_ = orientation;
+  lastExifOrientation = orientation;
   return true;
 }
 

@@ -108,7 +108,7 @@ bool PicturMatrix::loadFile(const char* fileName, Log* log, std::string* err) {
   // The name is logged with no line end; whatever the reader logs follows on
   // the same line.
   if (log != nullptr) *log << fileName;
-  exifOrientation_ = 1;
+  lastExifOrientation = 1;
   const FileFormat format = formatOf(fileName);
   std::string why;
   std::ifstream in(fileName, std::ios::binary);

@@ -49,8 +49,8 @@ bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return refuse();
   if (!startTrueColor(png.height, png.width, err)) return false;
-  const uint64_t stride = uint64_t{png.width} * 4;
-  for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * stride], 4);
+  const uint64_t rowBytes = uint64_t{png.width} * 4;
+  for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * rowBytes], 4);
   return true;
 }
 

@@ -33,7 +33,7 @@ void putName(Bytes& bytes, unsigned slot, const std::string& field) {
 // Loads bytes from a file and returns the record and what load logged.
 bool loadBytes(const std::string& name, const Bytes& bytes, Parameter& p, std::string* log) {
   std::string path = writeFile(name, bytes);
-  testsupport::StringLog out;
+  evopic::testsupport::StringLog out;
   std::string err;
   bool ok = p.load(path.c_str(), out.log, &err);
   if (log != nullptr) *log = out.take();
@@ -96,7 +96,7 @@ TEST(ParameterFile, MissingFileIsReported) {
   p.setPopulationSize(7);
   const std::string path = ::testing::TempDir() + "no/such/file.par";
   std::string err;
-  testsupport::StringLog log;
+  evopic::testsupport::StringLog log;
   EXPECT_FALSE(p.load(path.c_str(), log.log, &err));
   EXPECT_EQ(log.take(), "File could not be opened\n");
   EXPECT_EQ(err, "cannot open the parameter file " + path + ": No such file or directory");
@@ -129,7 +129,7 @@ TEST(ParameterFile, DirectoriesAndTextAreRefused) {
     SCOPED_TRACE(c.path);
     Parameter p;
     std::string err;
-    testsupport::StringLog log;
+    evopic::testsupport::StringLog log;
     EXPECT_FALSE(p.load(c.path.c_str(), log.log, &err));
     // A file that was opened is named in the log before it is refused.
     const std::string out = c.out.empty() ? "reading from file : " + c.path + "\n" : c.out;

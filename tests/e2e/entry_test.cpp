@@ -18,11 +18,11 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 CommandResult evopic(const ScratchDir& dir, const std::string& args) {
-  return testsupport::runIn(dir, EVOPIC_BINARY, args);
+  return evopic::testsupport::runIn(dir, EVOPIC_BINARY, args);
 }
 
 // A run that ends right after its (empty) first population.
@@ -83,10 +83,10 @@ TEST(Entry, ParameterFilesThatCannotStart) {
   dir.write("run.toml", "populationSize = 10\n");
   Parameter endless = quietRun("target.bmp");
   endless.setMaxIndividuals(NAN);
-  testsupport::writeParameterFile(dir, "endless.par", endless);
+  evopic::testsupport::writeParameterFile(dir, "endless.par", endless);
   Parameter unreachable = quietRun("target.bmp");
   unreachable.setTargetGoodness(INFINITY);
-  testsupport::writeParameterFile(dir, "unreachable.par", unreachable);
+  evopic::testsupport::writeParameterFile(dir, "unreachable.par", unreachable);
   const struct {
     const char* file;
     const char* out;
@@ -115,14 +115,14 @@ TEST(Entry, ParameterFilesThatCannotStart) {
 // file that happens to begin as a bmp does is still read as one.
 TEST(Entry, APictureIsNoParameterFile) {
   ScratchDir dir("entry_picture_as_parameters");
-  testsupport::writeBmp24(dir.file("rose.bmp"), 2, 3,
-                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
+  evopic::testsupport::writeBmp24(dir.file("rose.bmp"), 2, 3,
+                                  std::vector<evopic::testsupport::Pixel>(6, {10, 20, 30}));
   dir.write("rose.png", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
   dir.write("rose.jpeg", "\xff\xd8\xff\xe0" + std::string(30, '\0'));
   dir.write("rose.btx", "2;3;\n010\n001\n");
   Parameter bm = quietRun("absent.bmp");
   bm.setPopulationSize(0x4D42);  // "BM"
-  testsupport::writeParameterFile(dir, "bm.par", bm);
+  evopic::testsupport::writeParameterFile(dir, "bm.par", bm);
   const struct {
     const char* file;
     const char* kind;  // null: read as a parameter file
@@ -152,18 +152,18 @@ TEST(Entry, APictureIsNoParameterFile) {
 
 TEST(Entry, RunThatEndsAtOnce) {
   ScratchDir dir("entry_run");
-  testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
-                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
-  testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
+                                  std::vector<evopic::testsupport::Pixel>(6, {10, 20, 30}));
+  evopic::testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // The target loader writes the name without a line end, so the end line
   // follows it directly.
-  std::string start = testsupport::textAfter(r.out, "start time : ");
-  std::string end = testsupport::textAfter(r.out, "end time :");
-  EXPECT_TRUE(testsupport::isClockText(start)) << start;
-  EXPECT_TRUE(testsupport::isClockText(end)) << end;
+  std::string start = evopic::testsupport::textAfter(r.out, "start time : ");
+  std::string end = evopic::testsupport::textAfter(r.out, "end time :");
+  EXPECT_TRUE(evopic::testsupport::isClockText(start)) << start;
+  EXPECT_TRUE(evopic::testsupport::isClockText(end)) << end;
   EXPECT_EQ(r.out, "reading from file : run.par\nstart time : " + start +
                        "\ntarget.bmpend time :" + end + "\nBest Individual : 0\n");
 }
@@ -172,15 +172,15 @@ TEST(Entry, RunThatEndsAtOnce) {
 // deep; drawing, scoring, writing and freeing it walk that deep.
 TEST(Entry, DeepWholePictureSeedRuns) {
   ScratchDir dir("entry_deep");
-  std::vector<testsupport::Pixel> pixels(512 * 512);
+  std::vector<evopic::testsupport::Pixel> pixels(512 * 512);
   for (size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
                  static_cast<uint8_t>(i * 7)};
   }
-  testsupport::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 512, 512, pixels);
   Parameter p = quietRun("target.bmp");
   p.setWholePictureSeeds(1);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -191,7 +191,7 @@ TEST(Entry, DeepWholePictureSeedRuns) {
 
 TEST(Entry, MissingTargetPicture) {
   ScratchDir dir("entry_target");
-  testsupport::writeParameterFile(dir, "run.par", quietRun("absent.bmp"));
+  evopic::testsupport::writeParameterFile(dir, "run.par", quietRun("absent.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\"absent.bmp\" could not be read"), std::string::npos) << r.err;
@@ -205,8 +205,8 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
   const std::string here = std::filesystem::canonical(dir.path()).string();
   dir.write("photo.bmp", "\x89PNG\r\n\x1a\n" + std::string(30, '\0'));
   std::filesystem::create_directory(dir.file("folder.jpg"));
-  dir.write("rle.bmp", testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
-                           .replace(30, 4, testsupport::le32(1)));  // RLE8
+  dir.write("rle.bmp", evopic::testsupport::bmpFile(2, 2, 8, 0, std::string(16, '\0'))
+                           .replace(30, 4, evopic::testsupport::le32(1)));  // RLE8
   const struct {
     const char* target;
     std::string err;
@@ -218,7 +218,7 @@ TEST(Entry, TargetErrorsSayWhatHappened) {
       {"photo.gif", "(its name ends in none of .bmp, .btx, .png, .jpg and .jpeg)"},
   };
   for (const auto& c : cases) {
-    testsupport::writeParameterFile(dir, "run.par", quietRun(c.target));
+    evopic::testsupport::writeParameterFile(dir, "run.par", quietRun(c.target));
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 1) << c.target;
     EXPECT_EQ(r.err, std::string("evopic: the target picture \"") + c.target +
@@ -236,14 +236,14 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
     rgb.insert(rgb.end(), {static_cast<uint8_t>(20 * i), static_cast<uint8_t>(255 - i), 7});
     grey.push_back(static_cast<uint8_t>(16 * i));
   }
-  ASSERT_TRUE(testsupport::writePng(dir.file("target.png"), 4, 3, PNG_FORMAT_RGB, rgb));
-  testsupport::writeJpeg(dir.file("TARGET.JPG"), 4, 3, 1, grey);
+  ASSERT_TRUE(evopic::testsupport::writePng(dir.file("target.png"), 4, 3, PNG_FORMAT_RGB, rgb));
+  evopic::testsupport::writeJpeg(dir.file("TARGET.JPG"), 4, 3, 1, grey);
   for (const char* target : {"target.png", "TARGET.JPG"}) {
     SCOPED_TRACE(target);
     Parameter p = quietRun(target);
     p.setWholePictureSeeds(1);
     p.setBestPictureFile("best.png");
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -261,12 +261,13 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
 // photograph is seen.
 TEST(Entry, ATurnedPhotographIsSetUpright) {
   ScratchDir dir("entry_exif");
-  testsupport::writeJpeg(dir.file("plain.jpg"), 16, 8, 3, std::vector<uint8_t>(16 * 8 * 3, 120));
-  dir.write("photo.jpg",
-            testsupport::withApp1(dir.read("plain.jpg"), testsupport::exifOrientationBlock(6)));
+  evopic::testsupport::writeJpeg(dir.file("plain.jpg"), 16, 8, 3,
+                                 std::vector<uint8_t>(16 * 8 * 3, 120));
+  dir.write("photo.jpg", evopic::testsupport::withApp1(
+                             dir.read("plain.jpg"), evopic::testsupport::exifOrientationBlock(6)));
   Parameter p = quietRun("photo.jpg");
   p.setWholePictureSeeds(1);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
@@ -274,7 +275,8 @@ TEST(Entry, ATurnedPhotographIsSetUpright) {
             "clockwise)\n");
   const std::string best = dir.read("best.bmp");
   ASSERT_GE(best.size(), 26u);
-  EXPECT_EQ(best.substr(18, 8), testsupport::le32(8) + testsupport::le32(16));  // width, height
+  EXPECT_EQ(best.substr(18, 8),
+            evopic::testsupport::le32(8) + evopic::testsupport::le32(16));  // width, height
 }
 #endif
 
@@ -283,7 +285,7 @@ TEST(Entry, ATurnedPhotographIsSetUpright) {
 // log beyond the parameter file's line.
 TEST(Entry, RefusedBeforeTheRunStarts) {
   ScratchDir dir("entry_refused");
-  testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
   std::filesystem::create_directory(dir.file("folder"));
   std::filesystem::create_symlink("/dev/zero", dir.file("zero"));
   // Replacing the picture would put a plain file in the device's place.
@@ -319,7 +321,7 @@ TEST(Entry, RefusedBeforeTheRunStarts) {
     Parameter p = quietRun("target.bmp");
     p.setBestPictureFile(c.picture);
     p.setBestProgramFile(c.program);
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, std::string("run.par ") + c.args);
     EXPECT_EQ(r.status, 1) << c.args << c.picture << c.program;
     EXPECT_EQ(r.err, c.err);
@@ -333,8 +335,8 @@ TEST(Entry, RefusedBeforeTheRunStarts) {
 // write failed ends with status 1. Each warning gives the system's reason.
 TEST(Entry, BestFilesThatCannotBeWritten) {
   ScratchDir dir("entry_best_files");
-  testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
-                          std::vector<testsupport::Pixel>(6, {10, 20, 30}));
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 2, 3,
+                                  std::vector<evopic::testsupport::Pixel>(6, {10, 20, 30}));
   const struct {
     const char* picture;
     const char* program;
@@ -360,7 +362,7 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
     p.setBestPictureFile(c.picture);
     p.setBestProgramFile(c.program);
     p.setAppendBestProgram(true);
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, c.status) << c.picture;
     EXPECT_EQ(r.err, c.err);
@@ -389,13 +391,13 @@ TEST(Entry, UnusableWeightsAreRefused) {
       {1, 1, NAN, "timeNeedWeight is not a finite number"},
   };
   ScratchDir dir("entry_weights");
-  testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 1, 1, {{0, 0, 0}});
   for (const auto& c : cases) {
     Parameter p = quietRun("target.bmp");
     p.setDistanceWeight(c.distance);
     p.setGreatnessWeight(c.greatness);
     p.setTimeNeedWeight(c.timeNeed);
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -413,15 +415,15 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
   for (const char* option : {"--max-seconds 0.3", "--max-cpu-seconds 0.3"}) {
     SCOPED_TRACE(option);
     ScratchDir dir("entry_budget");
-    std::vector<testsupport::Pixel> pixels;
+    std::vector<evopic::testsupport::Pixel> pixels;
     for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
-    testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+    evopic::testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
     Parameter p = quietRun("target.bmp");
     p.setTargetPointSeeds(5);
     p.setMaxIndividuals(1e15);
     p.setTargetGoodness(1e300);
     p.setOperationWeight(5, 1.0);  // only the constant shift
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, std::string("run.par ") + option);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
@@ -436,15 +438,15 @@ TEST(Entry, TimeBudgetEndsTheRunNormally) {
 // the target as asked: exit 0, the end lines, and a note on standard error.
 TEST(Entry, RmseStopEndsTheRunNormally) {
   ScratchDir dir("entry_rmse");
-  std::vector<testsupport::Pixel> pixels;
+  std::vector<evopic::testsupport::Pixel> pixels;
   for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
-  testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
   Parameter p = quietRun("target.bmp");
   p.setWholePictureSeeds(1);  // a perfect copy: RMSE 0
   p.setMaxIndividuals(1e15);
   p.setTargetGoodness(1e300);
   p.setOperationWeight(5, 1.0);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par --stop-at-rmse 0");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
@@ -480,7 +482,7 @@ TEST(Entry, CommandLineErrors) {
        "evopic: one parameter file only; \"6\" is one argument too many\n"},
   };
   ScratchDir dir("entry_options");
-  testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
+  evopic::testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
   for (const Case& c : cases) {
     CommandResult r = evopic(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args;

@@ -19,8 +19,8 @@
 
 namespace {
 
-using testsupport::Pixel;
-using testsupport::ScratchDir;
+using evopic::testsupport::Pixel;
+using evopic::testsupport::ScratchDir;
 
 struct BestLine {
   std::string text;
@@ -70,14 +70,15 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
       pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row), 200});
     }
   }
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
 
-  Parameter p = testsupport::evolvingRunParameters(20, 400);
+  Parameter p = evopic::testsupport::evolvingRunParameters(20, 400);
   for (unsigned k : {0, 1, 2, 3, 17, 18}) p.setOperationWeight(k, 1.0 / 6);
   p.setAppendBestProgram(true);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
 
-  const testsupport::CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
+  const evopic::testsupport::CommandResult r =
+      evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -96,7 +97,7 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   }
   std::ostringstream best;
   best << lines.back().goodness;
-  EXPECT_EQ(testsupport::textAfter(r.out, "Best Individual : "), best.str());
+  EXPECT_EQ(evopic::testsupport::textAfter(r.out, "Best Individual : "), best.str());
 
   // The best picture is the rendering of the last best program.
   PicturMatrix target((dir.file("target.bmp")).c_str());

@@ -23,11 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 CommandResult evopic(const ScratchDir& dir, const std::string& args) {
-  return testsupport::runIn(dir, EVOPIC_BINARY, args);
+  return evopic::testsupport::runIn(dir, EVOPIC_BINARY, args);
 }
 
 // A few hundred individuals of the paint preset.
@@ -52,7 +52,7 @@ int64_t tomlCount(const std::string& toml, const std::string& name) {
 }
 
 Parameter readPar(const std::string& path) {
-  const std::string bytes = testsupport::readFile(path);
+  const std::string bytes = evopic::testsupport::readFile(path);
   Parameter p;
   p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
               static_cast<unsigned>(std::min<size_t>(bytes.size(), Parameter::kFileSize)));
@@ -61,7 +61,7 @@ Parameter readPar(const std::string& path) {
 
 TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
   ScratchDir dir("front_door_run");
-  testsupport::writeGradedTarget(dir.file("photo.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("photo.bmp"));
   CommandResult r = evopic(dir, "--target photo.bmp --out run --seed 7" + kTiny);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"target.bmp", "seeds.txt", "run.toml", "run.par", "best.txt"}) {
@@ -84,7 +84,8 @@ TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
   EXPECT_NE(toml.find("\nstarters = { flat = [\"mean\"], partition = [63] }\n"), std::string::npos)
       << toml;
   // run.toml builds run.par again, byte for byte.
-  ASSERT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build run/run.toml again.par").status, 0);
+  ASSERT_EQ(
+      evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build run/run.toml again.par").status, 0);
   EXPECT_TRUE(dir.read("again.par") == dir.read("run/run.par"));
 
   // The repeat command, as printed, in the same folder once the first
@@ -94,7 +95,7 @@ TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
   EXPECT_NE(r.err.find("  report         cd run && "), std::string::npos) << r.err;
   const std::string first = dir.read("run/best.txt");
   fs::remove(dir.file("run/best.txt"));
-  CommandResult again = testsupport::runIn(dir, "sh", "-c '" + std::string(m[1]) + "'");
+  CommandResult again = evopic::testsupport::runIn(dir, "sh", "-c '" + std::string(m[1]) + "'");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(dir.read("run/best.txt") == first) << "the repeat bred other programs";
@@ -134,7 +135,7 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
        "--preset, --seed, --set and --working-size cannot change it"},
   };
   ScratchDir dir("front_door_refusals");
-  testsupport::writeGradedTarget(dir.file("photo.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("photo.bmp"));
   dir.write("bad.toml", "populationSize = \"ten\"\n");
   dir.write("file.txt", "not a folder\n");
   fs::create_directory(dir.file("taken"));
@@ -172,7 +173,7 @@ TEST(FrontDoor, TakesNamesOfAnyLengthWithBlanks) {
   const std::string folder = "photos of the " + std::string(60, 'l') + "ong summer";
   const std::string stem = "the rose in the garden, " + std::string(70, 'x');
   fs::create_directory(dir.file(folder));
-  testsupport::writeGradedTarget(dir.file(folder + "/" + stem + ".BMP"));
+  evopic::testsupport::writeGradedTarget(dir.file(folder + "/" + stem + ".BMP"));
   const std::time_t before = std::time(nullptr);
   CommandResult r =
       evopic(dir, "--target '" + folder + "/" + stem + ".BMP'" + kTiny + " --max-seconds 60");
@@ -211,7 +212,7 @@ std::pair<uint32_t, uint32_t> widthAndHeight(const std::string& path) {
 // A graded height x width target with a bright band, so that a shrunk copy
 // differs from a cut one.
 void writeTarget(const std::string& path, uint32_t height, uint32_t width) {
-  std::vector<testsupport::Pixel> pixels;
+  std::vector<evopic::testsupport::Pixel> pixels;
   for (uint32_t r = 0; r < height; ++r) {
     for (uint32_t c = 0; c < width; ++c) {
       const bool band = c % 5 == 2;
@@ -219,7 +220,7 @@ void writeTarget(const std::string& path, uint32_t height, uint32_t width) {
                         static_cast<uint8_t>(90 + (band ? 100 : 0))});
     }
   }
-  testsupport::writeBmp24(path, height, width, pixels);
+  evopic::testsupport::writeBmp24(path, height, width, pixels);
 }
 
 // A picture whose longer side is above the working size runs on a copy at

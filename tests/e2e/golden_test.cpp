@@ -24,9 +24,9 @@
 
 namespace {
 
-using testsupport::Pixel;
-using testsupport::readFile;
-using testsupport::RunDir;
+using evopic::testsupport::Pixel;
+using evopic::testsupport::readFile;
+using evopic::testsupport::RunDir;
 
 const std::string kGoldenDir = std::string(EVOPIC_SOURCE_DIR) + "/tests/e2e/golden/";
 
@@ -52,7 +52,7 @@ void commonParameters(const RunDir& dir, Parameter& p) {
   p.setTargetPictureFile(dir.file("target.bmp").c_str());
   p.setBestPictureFile(dir.file("best.bmp").c_str());
   p.setBestProgramFile(dir.file("best.txt").c_str());
-  testsupport::setEveryTrace(p);
+  evopic::testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
 }
 
@@ -78,7 +78,7 @@ const GoldenCase kCases[] = {
                              static_cast<uint8_t>(7 * row * column)});
          }
        }
-       testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
+       evopic::testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
        commonParameters(dir, p);
        p.setPopulationSize(12);
        p.setRandomPointSeeds(3);
@@ -133,7 +133,7 @@ TEST(Golden, SeededRunsRepeatTheirRecordedLogAndFiles) {
     RunDir dir;
     Parameter p;
     c.setUp(dir, p);
-    testsupport::StringLog out;
+    evopic::testsupport::StringLog out;
     {
       Environment run(p, c.seed, out.log);
       run.start();

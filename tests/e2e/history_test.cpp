@@ -35,7 +35,7 @@ namespace {
 
 using evopic::HistoryEntry;
 using evopic::HistoryWriter;
-using testsupport::ScratchDir;
+using evopic::testsupport::ScratchDir;
 
 // The writer's clock in tests: set by hand, or going on by a step at every
 // reading.
@@ -96,7 +96,7 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
     unsigned ident = 0;
     for (const auto& b : bests) {
       ++ident;
-      std::unique_ptr<Point> program(testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
+      std::unique_ptr<Point> program(evopic::testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
       const std::string text = evopic::textOf(*program);
       Score score;
       score.distance = 1000 - ident;
@@ -120,7 +120,7 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
 }
 
 Parameter historyRun(double maxIndividuals) {
-  Parameter p = testsupport::evolvingRunParameters(15, maxIndividuals);
+  Parameter p = evopic::testsupport::evolvingRunParameters(15, maxIndividuals);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   p.setAppendBestProgram(true);
   return p;
@@ -131,7 +131,7 @@ Parameter historyRun(double maxIndividuals) {
 std::string inFolder(const ScratchDir& dir, const std::function<void(Log&)>& body) {
   char* previous = getcwd(nullptr, 0);
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
-  testsupport::StringLog out;
+  evopic::testsupport::StringLog out;
   body(out.log);
   std::string log = out.take();
   EXPECT_EQ(chdir(previous), 0);
@@ -164,7 +164,7 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
   std::string logs[2];
   for (int k = 0; k < 2; ++k) {
     const ScratchDir& dir = k == 0 ? with : without;
-    testsupport::writeGradedTarget(dir.file("target.bmp"));
+    evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
     logs[k] = inFolder(dir, [&](Log& log) {
       Environment run(historyRun(3000), 7, log);
       HistoryWriter writer("history", nullptr);
@@ -207,7 +207,7 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
 // the last entry kept, and the history ends with the run's last best.
 TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   ScratchDir dir("history_resume");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
   const unsigned saved = 800;
   evopic::RunState state;
   std::vector<HistoryEntry> before;
@@ -288,12 +288,13 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
     useTestClock(&writer, 0, 0);
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
-    testsupport::Tree program(testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
+    evopic::testsupport::Tree program(
+        evopic::testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
     size_t largest = 0;
     unsigned ident = 0;
     for (double t = 0; t < c.length; t += c.every) {
       program.reset(new Conc(program.release(),
-                             testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false)));
+                             evopic::testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false)));
       Score score;
       score.greatness = ++ident;
       clockSeconds = t;
@@ -302,7 +303,7 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
     }
     writer.finish();
     EXPECT_LT(largest, c.bound);
-    EXPECT_GT(testsupport::textOf(*program).size(), c.lastProgram) << "programs grew large";
+    EXPECT_GT(evopic::testsupport::textOf(*program).size(), c.lastProgram) << "programs grew large";
     const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
     EXPECT_GE(entries.size(), 10u) << "still a time-lapse";
     EXPECT_EQ(entries.back().ident, ident);
@@ -313,10 +314,10 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
 // system's reason.
 TEST(HistoryWriter, AHistoryThatCannotBeWrittenIsRefusedBeforeTheRun) {
   ScratchDir dir("history_refused");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
-  testsupport::writeParameterFile(dir, "run.par", historyRun(100));
-  const testsupport::CommandResult r =
-      testsupport::runIn(dir, EVOPIC_BINARY, "run.par --history missing/history");
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeParameterFile(dir, "run.par", historyRun(100));
+  const evopic::testsupport::CommandResult r =
+      evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par --history missing/history");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "evopic: cannot write the history missing/history (No such file or directory)\n");
@@ -331,7 +332,7 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
   const char* file = std::getenv("EVOPIC_HISTORY_REPLAY");
   const char* seconds = std::getenv("EVOPIC_HISTORY_REPLAY_SECONDS");
   if (file == nullptr || seconds == nullptr) GTEST_SKIP() << "no recorded run named";
-  const std::vector<BestProgramLine> lines = bestLinesOf(testsupport::readFile(file));
+  const std::vector<BestProgramLine> lines = bestLinesOf(evopic::testsupport::readFile(file));
   ASSERT_FALSE(lines.empty());
   const double recorded = std::stod(seconds);
   ScratchDir dir("history_replay");
@@ -343,7 +344,7 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
     size_t largest = 0, longest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       std::istringstream text(lines[k].text);
-      std::unique_ptr<PicturObject, testsupport::TreeDeleter> program(
+      std::unique_ptr<PicturObject, evopic::testsupport::TreeDeleter> program(
           PicturObject::restoreProgram(text));
       ASSERT_TRUE(program);
       Score score;

@@ -11,12 +11,12 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 TEST(Install, TheInstalledFrontDoorFindsItsPresets) {
   ScratchDir dir("install");
-  CommandResult installed = testsupport::runIn(
+  CommandResult installed = evopic::testsupport::runIn(
       dir, EVOPIC_CMAKE, std::string("--install '") + EVOPIC_BUILD_DIR + "' --prefix prefix");
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   for (const char* file :
@@ -28,10 +28,10 @@ TEST(Install, TheInstalledFrontDoorFindsItsPresets) {
   for (const char* preset : {"paint", "compress"}) {
     SCOPED_TRACE(preset);
     const std::string out = std::string("run-") + preset;
-    CommandResult r =
-        testsupport::runIn(dir, dir.file("prefix/bin/evopic"),
-                           "--target prefix/share/evopic/rose.bmp --preset " + std::string(preset) +
-                               " --out " + out + " --seed 5 --set maxIndividuals=200");
+    CommandResult r = evopic::testsupport::runIn(dir, dir.file("prefix/bin/evopic"),
+                                                 "--target prefix/share/evopic/rose.bmp --preset " +
+                                                     std::string(preset) + " --out " + out +
+                                                     " --seed 5 --set maxIndividuals=200");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(dir.exists(out + "/best.txt"));
     EXPECT_NE(dir.read(out + "/run.toml").find(dir.file("prefix/share/evopic/") + preset + ".toml"),

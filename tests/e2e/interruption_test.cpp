@@ -25,13 +25,13 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 // A run of every operator on a small target, long enough that a signal sent
 // once its first best program is written arrives while it breeds.
 Parameter longRun() {
-  Parameter p = testsupport::evolvingRunParameters(15, 20000);
+  Parameter p = evopic::testsupport::evolvingRunParameters(15, 20000);
   p.setWholePictureSeeds(1);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   p.setAppendBestProgram(true);
@@ -39,8 +39,8 @@ Parameter longRun() {
 }
 
 void prepare(const ScratchDir& dir) {
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
-  testsupport::writeParameterFile(dir, "run.par", longRun());
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeParameterFile(dir, "run.par", longRun());
 }
 
 // Starts evopic in dir with its output in .stdout and .stderr.
@@ -96,7 +96,7 @@ void interruptWhenBreeding(const ScratchDir& dir, pid_t pid, int signal) {
 
 // The seed a checkpoint names, from its "seed N" line.
 int32_t seedOf(const std::string& checkpoint) {
-  return static_cast<int32_t>(std::stoul(testsupport::textAfter(checkpoint, "\nseed ")));
+  return static_cast<int32_t>(std::stoul(evopic::testsupport::textAfter(checkpoint, "\nseed ")));
 }
 
 // The same run in this process without a break, in dir.
@@ -104,7 +104,7 @@ void runUninterrupted(const ScratchDir& dir, int32_t seed) {
   char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   {
-    Environment run(longRun(), seed, testsupport::droppedLog());
+    Environment run(longRun(), seed, evopic::testsupport::droppedLog());
     run.start();
   }
   EXPECT_EQ(chdir(previous), 0);
@@ -134,7 +134,7 @@ TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
     ASSERT_FALSE(checkpoint.empty());
 
     const CommandResult resumed =
-        testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
+        evopic::testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(resumed.err, "");
     runUninterrupted(straight, seedOf(checkpoint));
@@ -152,7 +152,7 @@ TEST(Interruption, ResumeRefusesAnotherRunsCheckpoint) {
   const std::string saved = dir.read("saved");
   Parameter other = longRun();
   other.setMaxIndividuals(30000);
-  testsupport::writeParameterFile(dir, "other.par", other);
+  evopic::testsupport::writeParameterFile(dir, "other.par", other);
   dir.write("cut", saved.substr(0, saved.size() / 2));
   std::string flipped = saved;
   flipped[saved.size() / 2] ^= 1;
@@ -179,7 +179,7 @@ TEST(Interruption, ResumeRefusesAnotherRunsCheckpoint) {
        "evopic: cannot resume from missing: it cannot be opened: No such file or directory\n"},
   };
   for (const auto& c : cases) {
-    const CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, c.args);
+    const CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_BINARY, c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.message) << c.args;
     // A run that never started leaves no log of one.
@@ -245,13 +245,13 @@ TEST(Interruption, ASignalWhileLoadingEndsWithoutWriting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     ScratchDir dir("interrupted_loading");
-    testsupport::writeGradedTarget(dir.file("target.bmp"));
+    evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
     Parameter p = longRun();
     if (c.seeding) {
       p.setStoredProgramSeeds(1);
       p.setSeedProgramFile("pipe");
     }
-    testsupport::writeParameterFile(dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
     ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
     const pid_t pid = startEvopic(dir, split(c.args));
     // Feeds the pipe to every reader evopic opens on it (the seeding file is
@@ -288,13 +288,13 @@ TEST(Interruption, ASignalWhileLoadingEndsWithoutWriting) {
 // from its checkpoint and from a seeding file made of its best line.
 TEST(Interruption, DeepProgramsReadBack) {
   ScratchDir dir("deep_resume");
-  std::vector<testsupport::Pixel> pixels(128 * 128);
+  std::vector<evopic::testsupport::Pixel> pixels(128 * 128);
   for (size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
                  static_cast<uint8_t>(i * 7)};
   }
-  testsupport::writeBmp24(dir.file("target.bmp"), 128, 128, pixels);
-  Parameter p = testsupport::evolvingRunParameters(3, 1e9);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 128, 128, pixels);
+  Parameter p = evopic::testsupport::evolvingRunParameters(3, 1e9);
   p.setRandomPointSeeds(0);
   p.setTargetPointSeeds(0);
   p.setWholePictureSeeds(1);
@@ -303,11 +303,11 @@ TEST(Interruption, DeepProgramsReadBack) {
   // A perfect copy's goodness (the largest there is) must not end the run.
   p.setTargetGoodness(2e15);
   p.setOperationWeight(16, 1);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
   const pid_t pid = startEvopic(dir, {"run.par"});
   interruptWhenBreeding(dir, pid, SIGINT);
   ASSERT_EQ(exitStatus(pid), 130) << dir.read(".stderr");
-  const CommandResult r = testsupport::runIn(
+  const CommandResult r = evopic::testsupport::runIn(
       dir, EVOPIC_BINARY, "run.par --resume run.par.checkpoint --max-seconds 0.1");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string best = dir.read("best.txt");
@@ -317,8 +317,8 @@ TEST(Interruption, DeepProgramsReadBack) {
   p.setStoredProgramSeeds(1);
   p.setSeedProgramFile("seeds.txt");
   p.setBestProgramFile("again.txt");
-  testsupport::writeParameterFile(dir, "again.par", p);
-  const CommandResult again = testsupport::runIn(dir, EVOPIC_BINARY, "again.par");
+  evopic::testsupport::writeParameterFile(dir, "again.par", p);
+  const CommandResult again = evopic::testsupport::runIn(dir, EVOPIC_BINARY, "again.par");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(dir.read("again.txt").find("distance to original : 0 "), std::string::npos);
 }

@@ -21,13 +21,13 @@
 
 namespace {
 
-using testsupport::ScratchDir;
+using evopic::testsupport::ScratchDir;
 
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 
 const char* browser() {
   for (const char* name : {"chromium", "chromium-browser"}) {
-    if (testsupport::haveCommand(name)) return name;
+    if (evopic::testsupport::haveCommand(name)) return name;
   }
   return nullptr;
 }
@@ -73,26 +73,26 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   ScratchDir dir("live_view");
   std::filesystem::copy_file(std::string(EVOPIC_SOURCE_DIR) + "/examples/rose.bmp",
                              dir.file("target.bmp"));
-  Parameter p = testsupport::evolvingRunParameters(20, 1e9);
+  Parameter p = evopic::testsupport::evolvingRunParameters(20, 1e9);
   p.setTargetPointSeeds(20);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
 
-  const pid_t run =
-      testsupport::startIn(dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "600"});
+  const pid_t run = evopic::testsupport::startIn(
+      dir, EVOPIC_BINARY, {"run.par", "--serve", "0", "--max-seconds", "600"});
   // Whatever fails below, the run does not outlive the test.
   struct Reaper {
     pid_t pid;
     ~Reaper() {
       if (pid <= 0) return;
       kill(pid, SIGKILL);
-      testsupport::waitFor(pid);
+      evopic::testsupport::waitFor(pid);
     }
   } reaper{run};
   std::smatch m;
   const std::regex announced("shown live at (http://127\\.0\\.0\\.1:([0-9]+)/)");
   std::string err;
-  ASSERT_TRUE(testsupport::waitForAnnouncement(dir, announced, &err, &m)) << err;
+  ASSERT_TRUE(evopic::testsupport::waitForAnnouncement(dir, announced, &err, &m)) << err;
   const std::string url = m[1];
   const int port = std::stoi(m[2]);
 
@@ -112,7 +112,7 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   openPage(dir, url, (std::filesystem::current_path() / "live-view.png").string());
   kill(run, SIGINT);
   reaper.pid = 0;
-  EXPECT_EQ(testsupport::waitFor(run), 130) << dir.read(".stderr");
+  EXPECT_EQ(evopic::testsupport::waitFor(run), 130) << dir.read(".stderr");
 
   const std::string v2 = attribute(second, "best-0", "version");
   ASSERT_FALSE(v1.empty()) << "the best picture is not on the page:\n" << first;
@@ -141,10 +141,11 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
 
 TEST(LiveView, ABadAddressIsAUsageErrorAndATakenPortRefusesTheRun) {
   ScratchDir dir("live_refused");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
-  testsupport::writeParameterFile(dir, "run.par", testsupport::evolvingRunParameters(10, 50));
-  const testsupport::CommandResult bad =
-      testsupport::runIn(dir, EVOPIC_BINARY, "run.par --serve 70000");
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeParameterFile(dir, "run.par",
+                                          evopic::testsupport::evolvingRunParameters(10, 50));
+  const evopic::testsupport::CommandResult bad =
+      evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par --serve 70000");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--serve"), std::string::npos) << bad.err;
   EXPECT_EQ(bad.out, "");
@@ -152,8 +153,8 @@ TEST(LiveView, ABadAddressIsAUsageErrorAndATakenPortRefusesTheRun) {
   httplib::Server holder;
   const int port = holder.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
-  const testsupport::CommandResult taken =
-      testsupport::runIn(dir, EVOPIC_BINARY, "run.par --serve " + std::to_string(port));
+  const evopic::testsupport::CommandResult taken =
+      evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par --serve " + std::to_string(port));
   EXPECT_EQ(taken.status, 1);
   EXPECT_NE(taken.err.find("cannot serve the live view on 127.0.0.1:" + std::to_string(port)),
             std::string::npos)

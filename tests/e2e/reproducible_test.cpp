@@ -22,31 +22,32 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::faketimeStamp;
-using testsupport::haveCommand;
-using testsupport::preloadFriendly;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::faketimeStamp;
+using evopic::testsupport::haveCommand;
+using evopic::testsupport::preloadFriendly;
+using evopic::testsupport::ScratchDir;
 
 constexpr uint32_t kSeed = 1700000000;
 
 // A small run with every operator and every trace, so that any drift between
 // two runs shows in the log; seed 0 seeds it from the clock.
 void prepareRun(const ScratchDir& dir, uint32_t seed = 0) {
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
-  Parameter p = testsupport::evolvingRunParameters(15, 300);
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  Parameter p = evopic::testsupport::evolvingRunParameters(15, 300);
   p.setWholePictureSeeds(1);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
-  testsupport::setEveryTrace(p);
+  evopic::testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
   p.setSeed(seed);
-  testsupport::writeParameterFile(dir, "run.par", p);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
 }
 
 CommandResult runFrozen(const ScratchDir& dir, uint32_t second) {
-  return testsupport::runIn(dir, "sh",
-                            "-c \"" + preloadFriendly() + "faketime -f '" + faketimeStamp(second) +
-                                "' '" + EVOPIC_BINARY + "' run.par\"");
+  return evopic::testsupport::runIn(dir, "sh",
+                                    "-c \"" + preloadFriendly() + "faketime -f '" +
+                                        faketimeStamp(second) + "' '" + EVOPIC_BINARY +
+                                        "' run.par\"");
 }
 
 class Reproducible : public testing::Test {
@@ -87,8 +88,8 @@ TEST_F(Reproducible, TheSeedLineRepeatsTheRun) {
   prepareRun(repeated);
   ASSERT_EQ(runFrozen(original, kSeed).status, 0);
   // The repeat lets the clock run from the start second, as a user's would.
-  CommandResult again =
-      testsupport::runIn(repeated, "sh", "-c \"" + preloadFriendly() + std::string(m[1]) + "\"");
+  CommandResult again = evopic::testsupport::runIn(
+      repeated, "sh", "-c \"" + preloadFriendly() + std::string(m[1]) + "\"");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(original.read("best.txt") == repeated.read("best.txt"));
   EXPECT_TRUE(original.read("best.bmp") == repeated.read("best.bmp"));
@@ -132,7 +133,8 @@ TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
   // steady clock runs, so that progress can be drawn.
   std::string inner = preloadFriendly() + "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +
                       faketimeStamp(kSeed) + "' '" + EVOPIC_BINARY + "' run.par >log.txt";
-  CommandResult shown = testsupport::runIn(terminal, "script", "-qec \"" + inner + "\" /dev/null");
+  CommandResult shown =
+      evopic::testsupport::runIn(terminal, "script", "-qec \"" + inner + "\" /dev/null");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_TRUE(terminal.read("log.txt") == reference.out) << "the log changed on a terminal";
   EXPECT_NE(shown.out.find("evopic: seed " + std::to_string(kSeed) + " "), std::string::npos)

@@ -24,8 +24,8 @@ namespace {
 
 using evopic::IslandEnd;
 using evopic::IslandOptions;
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 constexpr uint32_t kSecond = 1700000000;
 
@@ -131,14 +131,16 @@ TEST(IslandEnds, NameEveryIslandAndTheFirstOfTheBest) {
 // A small evolving run with every operator and every trace, so that any
 // drift between two runs shows in the logs.
 Parameter islandRun(double maxIndividuals) {
-  Parameter p = testsupport::evolvingRunParameters(15, maxIndividuals);
+  Parameter p = evopic::testsupport::evolvingRunParameters(15, maxIndividuals);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
-  testsupport::setEveryTrace(p);
+  evopic::testsupport::setEveryTrace(p);
   p.setAppendBestProgram(true);
   return p;
 }
 
-void writeTarget(const ScratchDir& dir) { testsupport::writeGradedTarget(dir.file("target.bmp")); }
+void writeTarget(const ScratchDir& dir) {
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+}
 
 // mpirun on this machine only: loopback transports, root allowed, more
 // processes than cores allowed. The pml and mtl choice keeps out the
@@ -152,13 +154,13 @@ const char* kMpirunOptions =
 // through them, so that the suppressions can name them. Reports stay
 // unsymbolized: the symbolizer's start deadlocks behind faketime.
 void writeIslandScript(const ScratchDir& dir) {
-  std::string asan = testsupport::preloadFriendly();
+  std::string asan = evopic::testsupport::preloadFriendly();
   asan.insert(asan.rfind('\''), ":fast_unwind_on_malloc=0:symbolize=0");
   dir.write("island.sh",
             "export OMPI_MCA_mca_base_component_disable_dlclose=1\n"
             "export LSAN_OPTIONS=suppressions=" EVOPIC_SOURCE_DIR
             "/tests/islands/mpi-leaks.supp\n" +
-                asan + "faketime -f '" + testsupport::faketimeStamp(kSecond) + "' '" +
+                asan + "faketime -f '" + evopic::testsupport::faketimeStamp(kSecond) + "' '" +
                 EVOPIC_ISLANDS_BINARY +
                 "' \"$@\"\nstatus=$?\necho $status >status-$OMPI_COMM_WORLD_RANK\n"
                 "exit $status\n");
@@ -171,22 +173,22 @@ std::string islands(int count, const std::string& args) {
 
 CommandResult mpirun(const ScratchDir& dir, const std::string& contexts) {
   writeIslandScript(dir);
-  return testsupport::runIn(dir, "mpirun", kMpirunOptions + contexts);
+  return evopic::testsupport::runIn(dir, "mpirun", kMpirunOptions + contexts);
 }
 
 // A plain run of run.par in dir under the islands' frozen clock.
 CommandResult plainRun(const ScratchDir& dir) {
-  return testsupport::runIn(dir, "sh",
-                            "-c \"" + testsupport::preloadFriendly() + "faketime -f '" +
-                                testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY +
-                                "' run.par\"");
+  return evopic::testsupport::runIn(
+      dir, "sh",
+      "-c \"" + evopic::testsupport::preloadFriendly() + "faketime -f '" +
+          evopic::testsupport::faketimeStamp(kSecond) + "' '" + EVOPIC_BINARY + "' run.par\"");
 }
 
 class Islands : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* command : {"mpirun", "faketime", EVOPIC_ISLANDS_BINARY}) {
-      if (!testsupport::haveCommand(command)) {
+      if (!evopic::testsupport::haveCommand(command)) {
         GTEST_SKIP() << command << " is missing (scripts/install-deps installs MPI and faketime); "
                      << "the islands are not run";
       }
@@ -204,7 +206,7 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   const ScratchDir* dirs[2] = {&first, &second};
   for (int k = 0; k < 2; ++k) {
     writeTarget(*dirs[k]);
-    testsupport::writeParameterFile(*dirs[k], "run.par", islandRun(400));
+    evopic::testsupport::writeParameterFile(*dirs[k], "run.par", islandRun(400));
     // The second repetition is shown live: watching changes nothing.
     const std::string serve = k == 1 ? " --serve 0" : "";
     results[k] = mpirun(*dirs[k], islands(2, "run.par --migrate-every 60 --migrants 3" + serve));
@@ -234,7 +236,7 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
 TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   ScratchDir dir("islands_best");
   writeTarget(dir);
-  testsupport::writeParameterFile(dir, "run.par", islandRun(300));
+  evopic::testsupport::writeParameterFile(dir, "run.par", islandRun(300));
   CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40 --history history"));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string history = dir.read("history");
@@ -245,7 +247,7 @@ TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   EXPECT_EQ(lastEntry.substr(lastEntry.rfind(' ') + 1),
             lastBest.substr(0, lastBest.find(';')) + "\n")
       << "island 0's last best program";
-  const std::string island = testsupport::textAfter(r.out, "overall best : ");
+  const std::string island = evopic::testsupport::textAfter(r.out, "overall best : ");
   const std::string folder = "island-" + island.substr(island.rfind(' ') + 1);
   EXPECT_TRUE(dir.read("island-best/best.bmp") == dir.read(folder + "/best.bmp")) << folder;
   const std::string lines = dir.read(folder + "/best.txt");
@@ -258,7 +260,7 @@ TEST_F(Islands, OneIslandWritesWhatAPlainRunWrites) {
   ScratchDir plain("islands_plain"), one("islands_one");
   for (const ScratchDir* dir : {&plain, &one}) {
     writeTarget(*dir);
-    testsupport::writeParameterFile(*dir, "run.par", islandRun(300));
+    evopic::testsupport::writeParameterFile(*dir, "run.par", islandRun(300));
   }
   CommandResult reference = plainRun(plain);
   ASSERT_EQ(reference.status, 0) << reference.err;
@@ -280,7 +282,7 @@ TEST_F(Islands, OneIslandTakesTheSeedOfItsParameterFile) {
   p.setSeed(kSecond + 1000);
   for (const ScratchDir* dir : {&plain, &one}) {
     writeTarget(*dir);
-    testsupport::writeParameterFile(*dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(*dir, "run.par", p);
   }
   ASSERT_EQ(plainRun(plain).status, 0);
   CommandResult r = mpirun(one, islands(1, "run.par --migrate-every 25"));
@@ -309,14 +311,14 @@ CommandResult killAfterFirstSet(const ScratchDir& dir, const std::string& contex
                            "done\n"
                            "wait\n"
                            "exit 0\n");
-  return testsupport::runIn(dir, "sh", "kill.sh");
+  return evopic::testsupport::runIn(dir, "sh", "kill.sh");
 }
 
 TEST_F(Islands, ResumedFromACheckpointSetTheyEndAsWithoutTheBreak) {
   ScratchDir whole("islands_whole"), broken("islands_broken");
   for (const ScratchDir* dir : {&whole, &broken}) {
     writeTarget(*dir);
-    testsupport::writeParameterFile(*dir, "run.par", islandRun(900));
+    evopic::testsupport::writeParameterFile(*dir, "run.par", islandRun(900));
   }
   const std::string args = "run.par --migrate-every 60 --checkpoint-every 0";
   CommandResult reference = mpirun(whole, islands(2, args));
@@ -348,7 +350,7 @@ TEST_F(Islands, ResumedFromACheckpointSetTheyEndAsWithoutTheBreak) {
 TEST_F(Islands, ResumeRefusesASetItCannotGoOnFrom) {
   ScratchDir dir("islands_refuse");
   writeTarget(dir);
-  testsupport::writeParameterFile(dir, "run.par", islandRun(200));
+  evopic::testsupport::writeParameterFile(dir, "run.par", islandRun(200));
   const std::string args = "run.par --migrate-every 40 --checkpoint-every 0";
   ASSERT_EQ(mpirun(dir, islands(2, args)).status, 0);
   const std::string set = dir.read("islands.checkpoint");
@@ -414,13 +416,13 @@ TEST_F(Islands, OneIslandReadsDeepProgramsAsAPlainRunDoes) {
   std::string text;
   for (unsigned k = 0; k < depth; ++k) text += "conc(p((1,2),(9,9,9)),";
   text += "p((3,4),(200,100,50))" + std::string(depth, ')') + "\n";
-  Parameter p = testsupport::evolvingRunParameters(15, 20);
+  Parameter p = evopic::testsupport::evolvingRunParameters(15, 20);
   p.setStoredProgramSeeds(1);
   p.setSeedProgramFile("seeds.txt");
   ScratchDir plain("islands_deep_plain"), one("islands_deep_one");
   for (const ScratchDir* dir : {&plain, &one}) {
     writeTarget(*dir);
-    testsupport::writeParameterFile(*dir, "run.par", p);
+    evopic::testsupport::writeParameterFile(*dir, "run.par", p);
     dir->write("seeds.txt", text);
   }
   CommandResult reference = plainRun(plain);
@@ -450,10 +452,10 @@ TEST_F(Islands, AnIslandThatCannotStartEndsThemAll) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("islands_fault");
     writeTarget(dir);
-    testsupport::writeParameterFile(dir, "run.par", islandRun(300));
+    evopic::testsupport::writeParameterFile(dir, "run.par", islandRun(300));
     Parameter broken = islandRun(300);
     broken.setTargetPictureFile("missing.bmp");
-    testsupport::writeParameterFile(dir, "broken.par", broken);
+    evopic::testsupport::writeParameterFile(dir, "broken.par", broken);
     // mpirun would end the islands still running as soon as the first one
     // ends with a failure, before each could note its status; told not to,
     // it ends with status 0 itself, so the islands' own statuses are checked.
@@ -494,13 +496,14 @@ TEST_F(Islands, EndTogether) {
     for (int k = 0; k < 2; ++k) {
       Parameter p = islandRun(c.maxIndividuals[k]);
       p.setTargetGoodness(c.targetGoodness[k]);
-      testsupport::writeParameterFile(dir, "run" + std::to_string(k) + ".par", p);
+      evopic::testsupport::writeParameterFile(dir, "run" + std::to_string(k) + ".par", p);
     }
     CommandResult r = mpirun(dir, islands(1, "run0.par --migrate-every 50") + " : " +
                                       islands(1, "run1.par --migrate-every 50"));
     ASSERT_EQ(r.status, 0) << r.err;
     for (int k = 0; k < 2; ++k) {
-      const std::string line = testsupport::textAfter(r.out, "island " + std::to_string(k) + " : ");
+      const std::string line =
+          evopic::testsupport::textAfter(r.out, "island " + std::to_string(k) + " : ");
       const unsigned created = std::stoul(line.substr(line.find(" after ") + 7));
       EXPECT_GE(created, c.lowest[k]) << line;
       EXPECT_LE(created, c.highest[k]) << line;

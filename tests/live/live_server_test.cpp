@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::ScratchDir;
+using evopic::testsupport::ScratchDir;
 
 TEST(LiveState, KeepsABoundedListOfRmseChangesWithTheFirstAndTheNewest) {
   LiveState state;
@@ -79,7 +79,8 @@ TEST(LiveServer, ReadsAnAddressAsPortOrHostAndPort) {
 
 // The example target with one level of its last pixel set.
 std::string tinyBmp(uint8_t blue) {
-  std::string bytes = testsupport::readFile(std::string(EVOPIC_SOURCE_DIR) + "/examples/rose.bmp");
+  std::string bytes =
+      evopic::testsupport::readFile(std::string(EVOPIC_SOURCE_DIR) + "/examples/rose.bmp");
   bytes[bytes.size() - 3] = static_cast<char>(blue);
   return bytes;
 }

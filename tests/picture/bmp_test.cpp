@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 std::string bytes(std::initializer_list<int> values) {
   std::string text;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 // The component-1 values of the cells, row by row; -1 for an empty cell.
 std::vector<int> cellsOf(const PicturMatrix& picture) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 // The colours a picture shows, row by row.
 std::vector<std::vector<int>> shownColours(const PicturMatrix& picture) {

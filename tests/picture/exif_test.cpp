@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 unsigned orientationOf(const std::string& block) {
   return evopic::exifOrientation(reinterpret_cast<const uint8_t*>(block.data()), block.size());

@@ -12,7 +12,7 @@
 // distance may use the cells drawn since the last clear.
 class PicturMatrixTestPeer {
  public:
-  static void setStamp(PicturMatrix* picture, uint32_t stamp) { picture->stamp_ = stamp; }
+  static void setStamp(PicturMatrix* picture, uint32_t stamp) { picture->currentStamp = stamp; }
   static bool usesDrawnCells(const PicturMatrix& reference, const PicturMatrix& other) {
     return reference.canUseDrawnCells(other);
   }
@@ -20,7 +20,7 @@ class PicturMatrixTestPeer {
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

@@ -13,7 +13,7 @@
 #include "tests/support/list_fixtures.h"
 #include "tests/support/program_fixtures.h"
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 namespace {
 
@@ -289,14 +289,14 @@ TEST(ListObjectTest, DrawsIntoAPicture) {
 TEST(AreaTest, DrawingOnlyTheLastOfRepeatedDrawingsEndsTheSame) {
   std::mt19937 rng(77);
   for (unsigned linkOneIn : {2u, 4u, 16u}) {
-    testsupport::ScopedProgramBuilder builder(rng, linkOneIn);
+    evopic::testsupport::ScopedProgramBuilder builder(rng, linkOneIn);
     for (int i = 0; i < 300; ++i) {
       Program program(builder.build(1 + rng() % 60));
-      const auto all = testsupport::makeCanvas(64, 64);
-      const auto last = testsupport::makeCanvas(64, 64);
+      const auto all = evopic::testsupport::makeCanvas(64, 64);
+      const auto last = evopic::testsupport::makeCanvas(64, 64);
       program->makeMatrix(all.get());
       program->makeMatrixLast(last.get(), true);
-      ASSERT_EQ(testsupport::drawnCells(*last), testsupport::drawnCells(*all))
+      ASSERT_EQ(evopic::testsupport::drawnCells(*last), evopic::testsupport::drawnCells(*all))
           << textOf(program.get());
     }
   }

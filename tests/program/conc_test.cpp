@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 const std::string kC1 = concText(kP1, kP2);
 const std::string kT = concText(kC1, kP3);

@@ -23,7 +23,7 @@ using Counts = PicturObject::Counts;
 // Every element below root: its kept counts against a fresh count, and the
 // count operations against the counts.
 void expectCountsHold(const PicturObject* root) {
-  EXPECT_EQ(testsupport::staleCounts(root), "");
+  EXPECT_EQ(evopic::testsupport::staleCounts(root), "");
   const Counts fresh = root->countAfresh();
   EXPECT_EQ(root->getNumberOfValue(), fresh.values);
   EXPECT_EQ(root->getNumberOfVariable(), fresh.variables);
@@ -50,8 +50,8 @@ class CheckedCounts {
 };
 
 Point* newPoint(std::mt19937& rng) {
-  return testsupport::point(static_cast<int>(rng() % 16), static_cast<int>(rng() % 16),
-                            static_cast<int>(rng() % 256));
+  return evopic::testsupport::point(static_cast<int>(rng() % 16), static_cast<int>(rng() % 16),
+                                    static_cast<int>(rng() % 256));
 }
 
 // The sub-object of a temporary wrapper, handed back (as the operators do).
@@ -130,12 +130,12 @@ const struct {
      }},
     {"insertFunctionVector",
      [](PicturObject*& root, std::mt19937& rng) {
-       UnderFunction* v = testsupport::term(1, 2, 1);
+       UnderFunction* v = evopic::testsupport::term(1, 2, 1);
        if (!root->insertFunctionVector(draw(rng, root->getNumberOfFunctions()), v)) delete v;
      }},
     {"insertAreaVector",
      [](PicturObject*& root, std::mt19937& rng) {
-       UnderArea* v = testsupport::range(0, 2);
+       UnderArea* v = evopic::testsupport::range(0, 2);
        if (!root->insertAreaVector(draw(rng, root->getNumberOfArea()), v)) delete v;
      }},
     {"removeListVector",
@@ -166,7 +166,7 @@ const struct {
     {"wrap into a Function",
      [](PicturObject*& root, std::mt19937& rng) {
        const unsigned n = draw(rng, root->getNumberOfValue());
-       auto* f = new Function(root, {testsupport::term(1, 1, 1)});
+       auto* f = new Function(root, {evopic::testsupport::term(1, 1, 1)});
        f->setValueToVariable(n, f->definedVariablePointer());
        root = f;
      }},
@@ -181,7 +181,7 @@ const struct {
 TEST(KeptCounts, HoldAfterEveryEdit) {
   CheckedCounts checked;
   std::mt19937 rng(91);
-  testsupport::ScopedProgramBuilder builder(rng);
+  evopic::testsupport::ScopedProgramBuilder builder(rng);
   for (int program = 0; program < 400; ++program) {
     PicturObject* root = builder.build(1 + rng() % 40);
     for (int step = 0; step < 20; ++step) {
@@ -236,15 +236,15 @@ unsigned referenceTimeNeed(const PicturObject* e, unsigned limit) {
 // need, the early stop included, at every limit.
 TEST(KeptCounts, TimeNeedAsTheWalkGivesIt) {
   std::mt19937 rng(5);
-  testsupport::ScopedProgramBuilder builder(rng);
+  evopic::testsupport::ScopedProgramBuilder builder(rng);
   for (int i = 0; i < 2000; ++i) {
-    testsupport::Program program(builder.build(1 + rng() % 40));
+    evopic::testsupport::Program program(builder.build(1 + rng() % 40));
     // Nested loops over variables can cost billions; the walk stops at the cap.
     const unsigned cap = 100000;
     const unsigned full = referenceTimeNeed(program.get(), cap);
     for (unsigned limit : {0u, full / 3, full / 2, full - 1, full, cap}) {
       EXPECT_EQ(program->getTimeNeed(limit), referenceTimeNeed(program.get(), limit))
-          << testsupport::textOf(program.get()) << " limit " << limit;
+          << evopic::testsupport::textOf(program.get()) << " limit " << limit;
     }
   }
 }
@@ -254,8 +254,8 @@ TEST(KeptCounts, TimeNeedAsTheWalkGivesIt) {
 // many of them equal.
 TEST(KeptCounts, EqualProgramsHaveTheSameDigest) {
   std::mt19937 rng(4);
-  testsupport::ScopedProgramBuilder builder(rng, 2);
-  std::vector<testsupport::Program> programs;
+  evopic::testsupport::ScopedProgramBuilder builder(rng, 2);
+  std::vector<evopic::testsupport::Program> programs;
   for (int i = 0; i < 300; ++i) {
     PicturObject* p = builder.build(1 + rng() % 5);
     // Few constants, so that many programs come out alike.
@@ -269,8 +269,8 @@ TEST(KeptCounts, EqualProgramsHaveTheSameDigest) {
       if (!a->equalValue(b.get())) continue;
       ++equal;
       const uint64_t da = a->getCounts().digest, db = b->getCounts().digest;
-      EXPECT_TRUE(da == db || da == 0 || db == 0)
-          << testsupport::textOf(a.get()) << " and " << testsupport::textOf(b.get());
+      EXPECT_TRUE(da == db || da == 0 || db == 0) << evopic::testsupport::textOf(a.get()) << " and "
+                                                  << evopic::testsupport::textOf(b.get());
     }
   }
   EXPECT_GT(equal, 2 * programs.size());  // more than each with itself and its copy

@@ -8,7 +8,7 @@
 
 #include "tests/support/list_fixtures.h"
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 namespace {
 

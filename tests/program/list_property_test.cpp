@@ -10,9 +10,9 @@
 
 #include "tests/support/list_fixtures.h"
 
-using testsupport::Program;
-using testsupport::readProgram;
-using testsupport::textOf;
+using evopic::testsupport::Program;
+using evopic::testsupport::readProgram;
+using evopic::testsupport::textOf;
 
 namespace {
 

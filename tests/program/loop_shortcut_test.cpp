@@ -15,7 +15,7 @@
 #include "tests/support/list_fixtures.h"
 #include "tests/support/program_fixtures.h"
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using testsupport::ScopedProgramBuilder;
+using evopic::testsupport::ScopedProgramBuilder;
 
 struct Census {
   std::set<const PicturObject*> elements;

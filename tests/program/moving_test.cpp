@@ -12,9 +12,9 @@
 
 namespace {
 
-using testsupport::readTree;
-using testsupport::textOf;
-using testsupport::Tree;
+using evopic::testsupport::readTree;
+using evopic::testsupport::textOf;
+using evopic::testsupport::Tree;
 
 // Moves on the program itself, or through a Function without list vectors put
 // around it (as the move operator does, so that the root can be replaced).

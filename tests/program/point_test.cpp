@@ -10,9 +10,9 @@
 
 namespace {
 
-using testsupport::makeCanvas;
-using testsupport::makePoint;
-using testsupport::textOf;
+using evopic::testsupport::makeCanvas;
+using evopic::testsupport::makePoint;
+using evopic::testsupport::textOf;
 
 std::unique_ptr<Point> own(Point* p) { return std::unique_ptr<Point>(p); }
 
@@ -94,10 +94,10 @@ TEST(Point, Drawing) {
     SCOPED_TRACE(c.name);
     auto canvas = makeCanvas(4, 4, 2, 2);
     c.point->makeMatrix(canvas.get());
-    EXPECT_EQ(testsupport::drawnCells(*canvas), c.cells);
+    EXPECT_EQ(evopic::testsupport::drawnCells(*canvas), c.cells);
     // Drawing again changes nothing.
     c.point->makeMatrix(canvas.get());
-    EXPECT_EQ(testsupport::drawnCells(*canvas), c.cells);
+    EXPECT_EQ(evopic::testsupport::drawnCells(*canvas), c.cells);
   }
 }
 
@@ -108,14 +108,14 @@ TEST(Point, DrawingStoresTheColourAsItIsNow) {
   auto canvas = makeCanvas(1, 1);
   p->makeMatrix(canvas.get());
   shade = 99;
-  EXPECT_EQ(testsupport::drawnCells(*canvas), "0,0,0,0=(1,17,3)");
+  EXPECT_EQ(evopic::testsupport::drawnCells(*canvas), "0,0,0,0=(1,17,3)");
   // The other drawing entries draw the point whatever the number.
   auto other = makeCanvas(1, 1);
   p->makeMatrixOfObject(other.get(), 7);
-  EXPECT_EQ(testsupport::drawnCells(*other), "0,0,0,0=(1,99,3)");
+  EXPECT_EQ(evopic::testsupport::drawnCells(*other), "0,0,0,0=(1,99,3)");
   auto third = makeCanvas(1, 1);
   p->makeMatrixOfPoint(third.get(), 0);
-  EXPECT_EQ(testsupport::drawnCells(*third), "0,0,0,0=(1,99,3)");
+  EXPECT_EQ(evopic::testsupport::drawnCells(*third), "0,0,0,0=(1,99,3)");
 }
 
 TEST(Point, EqualValue) {

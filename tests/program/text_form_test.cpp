@@ -8,10 +8,10 @@
 
 #include "tests/support/list_fixtures.h"
 
-using testsupport::Program;
-using testsupport::readProgram;
-using testsupport::textOf;
-using testsupport::variableOf;
+using evopic::testsupport::Program;
+using evopic::testsupport::readProgram;
+using evopic::testsupport::textOf;
+using evopic::testsupport::variableOf;
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace evopic::testsupport;
 
 constexpr int kTrees = 2000;
 constexpr unsigned kMaxPoints = 24;

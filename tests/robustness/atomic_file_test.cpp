@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ScratchDir;
+using evopic::testsupport::ScratchDir;
 
 std::vector<std::string> namesIn(const ScratchDir& dir) {
   std::vector<std::string> names;

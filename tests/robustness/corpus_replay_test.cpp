@@ -12,21 +12,21 @@
 #include "fuzz/targets.h"
 #include "tests/support/files.h"
 
-namespace evopic_fuzz {
+namespace evopic::fuzz {
 
 // Test names and messages show the target's name.
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
-}  // namespace evopic_fuzz
+}  // namespace evopic::fuzz
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CorpusReplay : public testing::TestWithParam<evopic_fuzz::Target> {};
+class CorpusReplay : public testing::TestWithParam<evopic::fuzz::Target> {};
 
 TEST_P(CorpusReplay, EveryInputIsReadSafely) {
-  const evopic_fuzz::Target& target = GetParam();
+  const evopic::fuzz::Target& target = GetParam();
   const fs::path folder = fs::path(EVOPIC_SOURCE_DIR) / "fuzz" / "corpus" / target.name;
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
   std::vector<fs::path> inputs;
@@ -35,14 +35,14 @@ TEST_P(CorpusReplay, EveryInputIsReadSafely) {
   }
   ASSERT_FALSE(inputs.empty()) << "no seed inputs in " << folder;
   for (const fs::path& input : inputs) {
-    const std::string bytes = testsupport::readFile(input.string());
+    const std::string bytes = evopic::testsupport::readFile(input.string());
     EXPECT_TRUE(target.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         << input;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, testing::ValuesIn(evopic_fuzz::kTargets),
-                         [](const testing::TestParamInfo<evopic_fuzz::Target>& info) {
+INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, testing::ValuesIn(evopic::fuzz::kTargets),
+                         [](const testing::TestParamInfo<evopic::fuzz::Target>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-using testsupport::RunDir;
+using evopic::testsupport::RunDir;
 
 // A tmpfs of 64 KiB mounted on a fresh directory while the object lives.
 class SmallDisk {
@@ -79,18 +79,18 @@ TEST(FullDisk, RunWarnsOnceAndGoesOn) {
   SmallDisk disk;
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   const RunDir& dir = disk.dir();
-  testsupport::writeBmp24(dir.file("target.bmp"), 6, 8,
-                          std::vector<testsupport::Pixel>(48, {9, 99, 199}));
-  Parameter p = testsupport::evolvingRunParameters(12, 3000);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 6, 8,
+                                  std::vector<evopic::testsupport::Pixel>(48, {9, 99, 199}));
+  Parameter p = evopic::testsupport::evolvingRunParameters(12, 3000);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
   p.setAppendBestProgram(true);
   p.setTargetPictureFile(dir.file("target.bmp").c_str());
   p.setBestPictureFile(dir.file("best.bmp").c_str());
   p.setBestProgramFile(dir.file("best.txt").c_str());
   disk.fill();
-  testsupport::WarningRecorder warnings;
+  evopic::testsupport::WarningRecorder warnings;
   {
-    Environment run(p, 3, testsupport::droppedLog());
+    Environment run(p, 3, evopic::testsupport::droppedLog());
     run.setObserver(&warnings);
     // Due at every step boundary.
     run.setCheckpoints(dir.file("run.checkpoint"), 1e-9);

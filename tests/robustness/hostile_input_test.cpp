@@ -22,10 +22,10 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
-using testsupport::SeededRun;
-using testsupport::textOf;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
+using evopic::testsupport::SeededRun;
+using evopic::testsupport::textOf;
 
 using Program = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
 
@@ -235,14 +235,15 @@ TEST(HostileInputEndToEnd, ExitStatusAndMessage) {
     ScratchDir dir("hostile");
     dir.write("run.par", c.parameters);
     if (c.target == nullptr) {
-      testsupport::writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
+      evopic::testsupport::writeBmp24(dir.file("target.bmp"), 2, 2,
+                                      evopic::testsupport::smallTargetPixels());
     } else if (std::string(c.target) == "bmp") {
       dir.write("target.bmp", bmpHeader(0x80000000u, 0x80000000u));
     } else {
       dir.write("target.btx", "1a;2;\n0101\n");
     }
     if (!c.seeds.empty()) dir.write("seeds.txt", c.seeds);
-    const CommandResult r = testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
+    const CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
     EXPECT_EQ(r.status, c.status) << r.err;
     if (*c.message == '\0') {
       EXPECT_EQ(r.err, "");

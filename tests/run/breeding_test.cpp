@@ -9,8 +9,8 @@
 
 #include "tests/support/run_fixtures.h"
 
-using testsupport::point;
-using testsupport::SeededRun;
+using evopic::testsupport::point;
+using evopic::testsupport::SeededRun;
 
 namespace {
 

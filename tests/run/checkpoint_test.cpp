@@ -22,7 +22,7 @@ using evopic::RunState;
 // precision, a negative zero, the largest counter.
 RunState sampleState() {
   RunState state;
-  Parameter p = testsupport::evolvingRunParameters(12, 5000);
+  Parameter p = evopic::testsupport::evolvingRunParameters(12, 5000);
   state.parameters.assign(Parameter::kFileSize, 0);
   p.toBytes(state.parameters.data());
   state.seed = 4000000000u;
@@ -126,7 +126,7 @@ TEST(Checkpoint, RefusesDamageAndNamesIt) {
 // Files that are no checkpoint are refused with the reason, at once for one
 // that never ends, and a read that a signal breaks off stops.
 TEST(Checkpoint, ReadRefusesWhatIsNoCheckpointFile) {
-  testsupport::RunDir dir;
+  evopic::testsupport::RunDir dir;
   const std::string good = dir.file("good");
   std::string err;
   ASSERT_TRUE(evopic::writeCheckpoint(good, sampleState(), &err)) << err;
@@ -234,7 +234,7 @@ TEST(ChecksumLine, JudgesSplitsAndNamesTheLastLine) {
 // A run refuses a checkpoint of other parameters and one whose programs no
 // run could hold, and is left as it was built.
 TEST(Checkpoint, RestoreRefusesAnotherRunsState) {
-  testsupport::SeededRun bench;
+  evopic::testsupport::SeededRun bench;
   RunState state = bench.run().saveState();
   struct Case {
     const char* what;

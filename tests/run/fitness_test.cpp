@@ -11,8 +11,8 @@
 #include "run/scorer.h"
 #include "tests/support/run_fixtures.h"
 
-using testsupport::point;
-using testsupport::SeededRun;
+using evopic::testsupport::point;
+using evopic::testsupport::SeededRun;
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
     bench.takeLog();
     const double goodness = bench.run().getGoodness(&program);
     const std::string log = bench.takeLog();
-    const std::string text = testsupport::textOf(program);
+    const std::string text = evopic::testsupport::textOf(program);
     if (c.refused) {
       EXPECT_EQ(goodness, 1e-10);
       EXPECT_EQ(log, "goodness of : " + text + "\n");
@@ -137,7 +137,7 @@ TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
     const double expected =
         1000000.0 / (static_cast<double>(run.getTarget().distanceToByWalk(fresh)) +
                      0.25 * program->getGreatness() + 0.5 * program->getTimeNeed(120));
-    ASSERT_EQ(run.getGoodness(program), expected) << testsupport::textOf(*program);
+    ASSERT_EQ(run.getGoodness(program), expected) << evopic::testsupport::textOf(*program);
     deleteProgram(program);
   }
 }
@@ -145,8 +145,9 @@ TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
 // The scorer gives the four measures together, each as the program and a
 // fresh canvas give it; a program over the time limit keeps the empty canvas.
 TEST(Scorer, MeasuresAsTheProgramAndAFreshCanvasSay) {
-  testsupport::RunDir dir;
-  testsupport::writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
+  evopic::testsupport::RunDir dir;
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 2, 2,
+                                  evopic::testsupport::smallTargetPixels());
   Scorer scorer;
   ASSERT_TRUE(scorer.loadTarget(dir.file("target.bmp").c_str(), kRunTimeFactor));
   ASSERT_EQ(scorer.timeLimit(), 120u);

@@ -131,7 +131,7 @@ HistoryEntry sampleEntry(unsigned ident, double seconds, double rmse) {
 }
 
 TEST(HistoryFile, EntriesReadBackAsWritten) {
-  testsupport::ScratchDir dir("history_file_round_trip");
+  evopic::testsupport::ScratchDir dir("history_file_round_trip");
   const std::vector<HistoryEntry> written = {sampleEntry(1, 0, 41.25), sampleEntry(7, 0.25, -1),
                                              sampleEntry(4000000000u, 86399.5, 0)};
   std::string content = evopic::kHistoryHeader;
@@ -189,7 +189,7 @@ TEST(HistoryFile, DamagedOrHostileFilesAreRefusedWithTheLine) {
       // A reader that takes lines of at most 1 MB.
       {header + "1 2 3 4 5 6 - " + std::string(3 << 20, 'p') + "\n", "longer than 1 MB"},
   };
-  testsupport::ScratchDir dir("history_file_hostile");
+  evopic::testsupport::ScratchDir dir("history_file_hostile");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     dir.write("history", c.content);

@@ -20,9 +20,9 @@
 
 namespace {
 
-using testsupport::RunDir;
-using testsupport::SeededRun;
-using testsupport::writeBmp24;
+using evopic::testsupport::RunDir;
+using evopic::testsupport::SeededRun;
+using evopic::testsupport::writeBmp24;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -126,7 +126,7 @@ TEST(RunLifecycle, TerminalCondition) {
 
 TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
   RunDir dir;
-  writeBmp24(dir.file("wide.bmp"), 100, 80, std::vector<testsupport::Pixel>(8000));
+  writeBmp24(dir.file("wide.bmp"), 100, 80, std::vector<evopic::testsupport::Pixel>(8000));
   const struct {
     std::string target;
     bool loaded;
@@ -138,7 +138,7 @@ TEST(RunLifecycle, TimeLimitFollowsTheTarget) {
   for (const auto& c : cases) {
     Parameter p;
     p.setTargetPictureFile(c.target.c_str());
-    testsupport::StringLog log;
+    evopic::testsupport::StringLog log;
     Environment run(p, 3, log.log);
     EXPECT_EQ(run.targetLoaded(), c.loaded) << c.target;
     EXPECT_EQ(run.getTimeLimit(), c.timeLimit) << c.target;
@@ -187,11 +187,11 @@ TEST(RunLifecycle, TimeLimitSaturatesInsteadOfWrapping) {
 // the all-zero parameters as they are.
 TEST(RunLifecycle, DefaultRunLoadsStandartBmp) {
   RunDir dir;
-  writeBmp24(dir.file("standart.bmp"), 3, 2, std::vector<testsupport::Pixel>(6));
+  writeBmp24(dir.file("standart.bmp"), 3, 2, std::vector<evopic::testsupport::Pixel>(6));
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.file("").c_str()), 0);
-  testsupport::StringLog out;
+  evopic::testsupport::StringLog out;
   {
     Environment run(out.log);
     EXPECT_TRUE(run.targetLoaded());
@@ -208,13 +208,13 @@ TEST(RunLifecycle, StartAndEndLines) {
   writeBmp24(dir.file("t.bmp"), 1, 1, {{1, 2, 3}});
   Parameter p;
   p.setTargetPictureFile(dir.file("t.bmp").c_str());
-  testsupport::StringLog out;
+  evopic::testsupport::StringLog out;
   { Environment run(p, 3, out.log); }
   const std::string log = out.take();
-  std::string start = testsupport::textAfter(log, "start time : ");
-  std::string end = testsupport::textAfter(log, "end time :");
-  EXPECT_TRUE(testsupport::isClockText(start)) << start;
-  EXPECT_TRUE(testsupport::isClockText(end)) << end;
+  std::string start = evopic::testsupport::textAfter(log, "start time : ");
+  std::string end = evopic::testsupport::textAfter(log, "end time :");
+  EXPECT_TRUE(evopic::testsupport::isClockText(start)) << start;
+  EXPECT_TRUE(evopic::testsupport::isClockText(end)) << end;
   EXPECT_EQ(log, "start time : " + start + "\n" + dir.file("t.bmp") + "end time :" + end +
                      "\nBest Individual : 0\n");
 }
@@ -224,15 +224,15 @@ TEST(RunLifecycle, StartAndEndLines) {
 // elsewhere (a test, an island's file) gets all of it.
 TEST(RunLifecycle, LogGoesOnlyToItsSink) {
   RunDir dir;
-  writeBmp24(dir.file("target.bmp"), 2, 2, testsupport::smallTargetPixels());
-  Parameter p = testsupport::runParameters(dir);
-  testsupport::setEveryTrace(p);
+  writeBmp24(dir.file("target.bmp"), 2, 2, evopic::testsupport::smallTargetPixels());
+  Parameter p = evopic::testsupport::runParameters(dir);
+  evopic::testsupport::setEveryTrace(p);
   p.setRandomPointSeeds(3);
   p.setMaxIndividuals(20);
   p.setTargetGoodness(1e30);
   p.setPopulationSize(2);
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
-  testsupport::StringLog out;
+  evopic::testsupport::StringLog out;
   testing::internal::CaptureStdout();
   {
     Environment run(p, 3, out.log);
@@ -291,7 +291,7 @@ TEST(RunLifecycle, AnObserverSeesEveryStepAndChangesNothing) {
     if (recorder != nullptr) recorder->run = &run.run();
     run.run().setObserver(recorder);
     run.run().start();
-    Outcome outcome{run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
+    Outcome outcome{run.takeLog(), evopic::testsupport::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter()};
     return outcome;
   };
@@ -331,7 +331,7 @@ TEST(RunLifecycle, RmseStop) {
     });
     run.run().setRmseStop(stop);
     run.run().start();
-    Outcome outcome{run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
+    Outcome outcome{run.takeLog(), evopic::testsupport::readFile(run.dir().file("best.txt")),
                     run.run().getCreationCounter(), run.run().endedByRmse(), run.run().bestRmse()};
     if (stop >= 0) {
       PicturMatrix best(run.dir().file("best.bmp").c_str());

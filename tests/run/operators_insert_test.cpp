@@ -10,10 +10,10 @@
 
 #include "tests/support/run_fixtures.h"
 
-using testsupport::point;
-using testsupport::SeededRun;
-using testsupport::textOf;
-using testsupport::whole;
+using evopic::testsupport::point;
+using evopic::testsupport::SeededRun;
+using evopic::testsupport::textOf;
+using evopic::testsupport::whole;
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/operator_bench.h"
 
-using testsupport::OperatorBench;
-using testsupport::point;
-using testsupport::whole;
+using evopic::testsupport::OperatorBench;
+using evopic::testsupport::point;
+using evopic::testsupport::whole;
 
 namespace {
 

@@ -91,14 +91,15 @@ class ProgramMaker {
 class PropertyRun {
  public:
   explicit PropertyRun(unsigned seed) : maker_(seed) {
-    std::vector<testsupport::Pixel> pixels(16 * 16);
+    std::vector<evopic::testsupport::Pixel> pixels(16 * 16);
     for (size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i), 90};
     }
-    testsupport::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
-    Parameter p = testsupport::operatorParameters(dir_.file("target.bmp"), false);
+    evopic::testsupport::writeBmp24(dir_.file("target.bmp"), 16, 16, pixels);
+    Parameter p = evopic::testsupport::operatorParameters(dir_.file("target.bmp"), false);
     p.setPopulationSize(20);
-    run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed), testsupport::droppedLog());
+    run_ = std::make_unique<Environment>(p, static_cast<int32_t>(seed),
+                                         evopic::testsupport::droppedLog());
   }
 
   // One step: a fresh program joins, op breeds, the population is cut back.
@@ -108,17 +109,18 @@ class PropertyRun {
     run_->insertObject(maker_.make(maker_.uniform(1, 5)));
     std::vector<std::string> before;
     for (const Individual* individual : run_->getPopulation()) {
-      before.push_back(testsupport::textOf(*individual->program));
+      before.push_back(evopic::testsupport::textOf(*individual->program));
     }
     const unsigned created = run_->getCreationCounter();
     (run_.get()->*op)();
     const auto& population = run_->getPopulation();
     for (size_t i = 0; i < before.size(); ++i) {
-      ASSERT_EQ(testsupport::textOf(*population[i]->program), before[i]) << "a parent changed";
+      ASSERT_EQ(evopic::testsupport::textOf(*population[i]->program), before[i])
+          << "a parent changed";
     }
     if (run_->getCreationCounter() != created) {
       ASSERT_TRUE(evopic::isScopeSound(population.back()->program))
-          << testsupport::textOf(*population.back()->program);
+          << evopic::testsupport::textOf(*population.back()->program);
       ++admitted_;
     }
     run_->eraseIndividual();
@@ -130,7 +132,7 @@ class PropertyRun {
   double goodnessOf(PicturObject* program) { return run_->getGoodness(program); }
 
  private:
-  testsupport::RunDir dir_;
+  evopic::testsupport::RunDir dir_;
   ProgramMaker maker_;
   std::unique_ptr<Environment> run_;
   unsigned admitted_ = 0;
@@ -187,7 +189,8 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
     run.step(all[k]);
     if (testing::Test::HasFatalFailure()) break;
     for (const Individual* individual : run.population()) {
-      ASSERT_EQ(testsupport::staleCounts(individual->program), "") << "after Operation" << k;
+      ASSERT_EQ(evopic::testsupport::staleCounts(individual->program), "")
+          << "after Operation" << k;
       ASSERT_EQ(individual->goodness, run.goodnessOf(individual->program))
           << "after Operation" << k;
     }
@@ -198,7 +201,8 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
 TEST(OperatorProperties, EveryOperatorNeedsAParent) {
   for (const NamedOperator& named : kOperators) {
     SCOPED_TRACE(named.name);
-    Environment run(testsupport::operatorParameters("", false), 3, testsupport::droppedLog());
+    Environment run(evopic::testsupport::operatorParameters("", false), 3,
+                    evopic::testsupport::droppedLog());
     run.scriptDraws({0.25L});
     (run.*named.op)();
     EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn

@@ -8,10 +8,10 @@
 #include "program/scope.h"
 #include "tests/support/operator_bench.h"
 
-using testsupport::OperatorBench;
-using testsupport::point;
-using testsupport::shapeOf;
-using testsupport::whole;
+using evopic::testsupport::OperatorBench;
+using evopic::testsupport::point;
+using evopic::testsupport::shapeOf;
+using evopic::testsupport::whole;
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using testsupport::SeededRun;
-using testsupport::textOf;
+using evopic::testsupport::SeededRun;
+using evopic::testsupport::textOf;
 
 TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
   SeededRun bench(

@@ -16,8 +16,8 @@
 
 namespace {
 
-using testsupport::Pixel;
-using testsupport::SeededRun;
+using evopic::testsupport::Pixel;
+using evopic::testsupport::SeededRun;
 
 // The straightforward weights: copy(i) of the program, scored as a program.
 std::vector<double> weightsByCopies(Environment& run, PicturObject* program) {
@@ -65,7 +65,7 @@ TEST(PartWeights, EqualTheGoodnessOfEveryCopiedPart) {
          static_cast<uint8_t>(pixels())};
   }
   SeededRun bench([&](Parameter& p) {
-    testsupport::writeBmp24(p.targetPictureFile(), 7, 9, target);
+    evopic::testsupport::writeBmp24(p.targetPictureFile(), 7, 9, target);
     p.setGreatnessWeight(3.0);
     p.setTimeNeedWeight(0.5);
   });
@@ -108,7 +108,7 @@ TEST(PartWeights, WithLoopsAndFunctionsEqualTheGoodnessOfEveryCopiedPart) {
          static_cast<uint8_t>(pixels())};
   }
   SeededRun bench([&](Parameter& p) {
-    testsupport::writeBmp24(p.targetPictureFile(), 40, 40, target);
+    evopic::testsupport::writeBmp24(p.targetPictureFile(), 40, 40, target);
     p.setGreatnessWeight(3.0);
     p.setTimeNeedWeight(0.5);
   });
@@ -117,12 +117,12 @@ TEST(PartWeights, WithLoopsAndFunctionsEqualTheGoodnessOfEveryCopiedPart) {
   std::mt19937 gen(23);
   unsigned atOnce = 0, programs = 0;
   for (unsigned linkOneIn : {2u, 3u, 12u}) {
-    testsupport::ScopedProgramBuilder builder(gen, linkOneIn);
+    evopic::testsupport::ScopedProgramBuilder builder(gen, linkOneIn);
     for (int i = 0; i < 40; ++i) {
       const unsigned size = 20 + gen() % 280;
-      testsupport::Program program(builder.build(size));
-      SCOPED_TRACE(testing::Message()
-                   << "one link in " << linkOneIn << ": " << testsupport::textOf(program.get()));
+      evopic::testsupport::Program program(builder.build(size));
+      SCOPED_TRACE(testing::Message() << "one link in " << linkOneIn << ": "
+                                      << evopic::testsupport::textOf(program.get()));
       const std::vector<double> expected = weightsByCopies(run, program.get());
       std::vector<double> weights(expected.size(), 0.0);
       ++programs;
@@ -149,7 +149,7 @@ TEST(PartWeights, SpecialLoopsEqualTheGoodnessOfEveryCopiedPart) {
     for (size_t i = 0; i < target.size(); ++i) {
       target[i] = {static_cast<uint8_t>(7 * i), static_cast<uint8_t>(i), 40};
     }
-    testsupport::writeBmp24(p.targetPictureFile(), 30, 30, target);
+    evopic::testsupport::writeBmp24(p.targetPictureFile(), 30, 30, target);
   });
   Environment& run = bench.run();
   const std::string p1 = "p((1,2),(10,20,30))", p2 = "p((3,4),(40,50,60))";
@@ -165,7 +165,7 @@ TEST(PartWeights, SpecialLoopsEqualTheGoodnessOfEveryCopiedPart) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    testsupport::Program program = testsupport::readProgram(text);
+    evopic::testsupport::Program program = evopic::testsupport::readProgram(text);
     ASSERT_TRUE(program);
     const std::vector<double> expected = weightsByCopies(run, program.get());
     std::vector<double> weights(expected.size(), 0.0);

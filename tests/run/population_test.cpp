@@ -12,10 +12,10 @@
 #include "picture/PicturMatrix.h"
 #include "tests/support/run_fixtures.h"
 
-using testsupport::individual;
-using testsupport::point;
-using testsupport::readFile;
-using testsupport::SeededRun;
+using evopic::testsupport::individual;
+using evopic::testsupport::point;
+using evopic::testsupport::readFile;
+using evopic::testsupport::SeededRun;
 
 namespace {
 
@@ -267,7 +267,7 @@ TEST(BestFiles, UnwritableOrUnnamedFilesWarnOnceAndTheRunGoesOn) {
       p.setBestPictureFile(c.picture);
       p.setBestProgramFile(c.program);
     });
-    testsupport::WarningRecorder recorder;
+    evopic::testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     testing::internal::CaptureStderr();
     admit(bench.run(), {1, 2, 3});

@@ -21,7 +21,7 @@
 
 namespace {
 
-using testsupport::RunDir;
+using evopic::testsupport::RunDir;
 
 // Programs with loops and functions, so that the variable, function and area
 // operators have something to work on from the first step.
@@ -60,7 +60,7 @@ struct StepCounter : RunObserver {
 };
 
 std::unique_ptr<Environment> quietRun(const Parameter& p, int32_t seed) {
-  return std::make_unique<Environment>(p, seed, testsupport::droppedLog());
+  return std::make_unique<Environment>(p, seed, evopic::testsupport::droppedLog());
 }
 
 void quietEnd(std::unique_ptr<Environment>& run) { run.reset(); }
@@ -129,14 +129,14 @@ Outcome interrupted(const RunDir& dir, const Parameter& p, unsigned steps,
 
 // A 6 x 8 target of graded colours.
 void writeTarget(const RunDir& dir) {
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
   dir.write("seeds.txt", kSeedPrograms);
 }
 
 // Operator k mostly, with a little of the operators that add points,
 // functions and areas, so that every operator finds material.
 Parameter operatorParameters(unsigned k) {
-  Parameter p = testsupport::evolvingRunParameters(12, 1e9);
+  Parameter p = evopic::testsupport::evolvingRunParameters(12, 1e9);
   p.setStoredProgramSeeds(4);
   p.setSeedProgramFile("seeds.txt");
   p.setAppendBestProgram(true);
@@ -213,12 +213,12 @@ TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
   writeTarget(broken);
   Parameter p = resumeCases()[19].parameters;
   p.setStoredProgramSeeds(4);
-  testsupport::setEveryTrace(p);
+  evopic::testsupport::setEveryTrace(p);
   const unsigned steps = 120;
   std::string expected;
   {
     InDirectory here(straight.path());
-    testsupport::StringLog log;
+    evopic::testsupport::StringLog log;
     auto run = std::make_unique<Environment>(p, 5, log.log);
     StepCounter counter;
     breedTo(*run, counter, steps, true);
@@ -230,7 +230,7 @@ TEST(Resume, LogDiffersOnlyInTheLinesOfTheBreak) {
   StepCounter counter;
   evopic::RunState state;
   for (unsigned at : {0u, 37u, 90u, steps}) {
-    testsupport::StringLog log;
+    evopic::testsupport::StringLog log;
     auto run = std::make_unique<Environment>(p, at == 0 ? 5 : 77, log.log);
     std::string err;
     if (at != 0) {
@@ -275,7 +275,7 @@ std::vector<std::string> comparisons(const Environment& run) {
   for (const Individual* individual : population) {
     const PicturObject& program = *individual->program;
     std::unique_ptr<PicturObject, void (*)(PicturObject*)> copy(program.copy(), deleteProgram);
-    std::string row = testsupport::textOf(program) + " ";
+    std::string row = evopic::testsupport::textOf(program) + " ";
     for (const Individual* other : population)
       row += other->program->equalValue(&program) ? '1' : '0';
     row += copy->equalValue(&program) ? " copy-equal" : " copy-differs";

@@ -8,7 +8,7 @@
 
 #include "tests/support/operator_bench.h"
 
-using testsupport::point;
+using evopic::testsupport::point;
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "tests/support/run_fixtures.h"
 
-using testsupport::SeededRun;
-using testsupport::textOf;
-using testsupport::whole;
+using evopic::testsupport::SeededRun;
+using evopic::testsupport::textOf;
+using evopic::testsupport::whole;
 
 namespace {
 
@@ -235,7 +235,7 @@ TEST(Load, HostileSeedingFilesStopTheReadingWithAReason) {
     SeededRun bench;
     const std::string file = c.path ? c.path : bench.dir().file("seeds.txt");
     if (!c.path) std::ofstream(file, std::ios::binary) << c.content;
-    testsupport::WarningRecorder recorder;
+    evopic::testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     const std::sig_atomic_t stop = c.stopAsked ? SIGINT : 0;
     bench.run().setStopFlag(&stop);
@@ -274,7 +274,7 @@ TEST(Load, AnUnreadableSeedingFileWarnsAndTheOtherSeedsAreBuilt) {
       p.setRandomPointSeeds(1);
       p.setSeedProgramFile(file.c_str());
     });
-    testsupport::WarningRecorder recorder;
+    evopic::testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     testing::internal::CaptureStderr();
     bench.run().init();
@@ -314,7 +314,7 @@ TEST(Load, MoreProgramsThanReadAreWarnedOf) {
     SeededRun bench;
     const std::string file = bench.dir().file("seeds.txt");
     std::ofstream(file, std::ios::binary) << c.content;
-    testsupport::WarningRecorder recorder;
+    evopic::testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     std::string err;
     EXPECT_TRUE(bench.run().load(file.c_str(), 2, &err)) << err;
@@ -353,7 +353,7 @@ TEST(Load, ABestProgramFileAsSeedingFileWarns) {
     for (SeededRun* run : {&plain, &bench}) {
       std::ofstream(run->dir().file("seeds.txt"), std::ios::binary) << c.content;
     }
-    testsupport::WarningRecorder recorder;
+    evopic::testsupport::WarningRecorder recorder;
     bench.run().setObserver(&recorder);
     bench.run().init();
     const std::string seeds = bench.run().getParameter().seedProgramFile();

@@ -13,7 +13,7 @@
 
 namespace {
 
-using testsupport::SeededRun;
+using evopic::testsupport::SeededRun;
 
 void evolving(Parameter& p) {
   p.setRandomPointSeeds(6);
@@ -24,7 +24,7 @@ void evolving(Parameter& p) {
   for (unsigned k = 0; k < Parameter::kOperations; ++k) {
     p.setOperationWeight(k, 1.0 / Parameter::kOperations);
   }
-  testsupport::setEveryTrace(p);
+  evopic::testsupport::setEveryTrace(p);
 }
 
 struct Outcome {
@@ -47,7 +47,7 @@ Outcome evolve(unsigned stretch) {
       EXPECT_TRUE(after == before + stretch || !run.run().canBreed()) << before << " " << after;
     }
   }
-  return {run.takeLog(), testsupport::readFile(run.dir().file("best.txt")),
+  return {run.takeLog(), evopic::testsupport::readFile(run.dir().file("best.txt")),
           run.run().getCreationCounter()};
 }
 
@@ -99,14 +99,14 @@ TEST(RunBestTexts, TheBestFirstAndTheOlderOfEquals) {
   } members[] = {{0, 10, 2.0}, {1, 20, 5.0}, {0, 30, 3.0}, {1, 40, 5.0}};
   unsigned ident = 0;
   for (const auto& m : members) {
-    ASSERT_TRUE(env.insertIndividual(testsupport::individual(
-        testsupport::point({m.row, 0}, {m.red, 0, 0}), m.goodness, ++ident)));
+    ASSERT_TRUE(env.insertIndividual(evopic::testsupport::individual(
+        evopic::testsupport::point({m.row, 0}, {m.red, 0, 0}), m.goodness, ++ident)));
   }
   const std::vector<std::string> best = env.bestTexts(3);
   ASSERT_EQ(best.size(), 3u);
-  EXPECT_EQ(best[0], testsupport::textOf(*env.getPopulation()[1]->program));
-  EXPECT_EQ(best[1], testsupport::textOf(*env.getPopulation()[3]->program));
-  EXPECT_EQ(best[2], testsupport::textOf(*env.getPopulation()[2]->program));
+  EXPECT_EQ(best[0], evopic::testsupport::textOf(*env.getPopulation()[1]->program));
+  EXPECT_EQ(best[1], evopic::testsupport::textOf(*env.getPopulation()[3]->program));
+  EXPECT_EQ(best[2], evopic::testsupport::textOf(*env.getPopulation()[2]->program));
   EXPECT_EQ(env.bestTexts(9).size(), 4u);
   EXPECT_TRUE(env.bestTexts(0).empty());
 }
@@ -135,7 +135,7 @@ TEST(RunOfferTexts, ProgramsEnterAsFromASeedingFile) {
 }
 
 TEST(RunOutputFolder, RelativeBestFilesGoUnderIt) {
-  testsupport::RunDir elsewhere;
+  evopic::testsupport::RunDir elsewhere;
   std::filesystem::create_directories(elsewhere.file("island"));
   for (bool relative : {true, false}) {
     SCOPED_TRACE(relative);
@@ -144,11 +144,12 @@ TEST(RunOutputFolder, RelativeBestFilesGoUnderIt) {
       p.setBestProgramFile(relative ? "best.txt" : elsewhere.file("absolute.txt").c_str());
     });
     run.run().setOutputFolder(elsewhere.file("island"));
-    EXPECT_TRUE(run.run().insertObject(testsupport::point({0, 0}, {255, 255, 255})));
+    EXPECT_TRUE(run.run().insertObject(evopic::testsupport::point({0, 0}, {255, 255, 255})));
     const std::string folder = relative ? elsewhere.file("island/") : elsewhere.file("");
     const std::string stem = relative ? "best" : "absolute";
     EXPECT_TRUE(std::filesystem::exists(folder + stem + ".bmp"));
-    EXPECT_NE(testsupport::readFile(folder + stem + ".txt").find("p((0,0)"), std::string::npos);
+    EXPECT_NE(evopic::testsupport::readFile(folder + stem + ".txt").find("p((0,0)"),
+              std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists("best.bmp"));
 }

@@ -23,8 +23,8 @@
 
 namespace {
 
-using testsupport::Pixel;
-using testsupport::SeededRun;
+using evopic::testsupport::Pixel;
+using evopic::testsupport::SeededRun;
 
 // The whole-picture program as the straightforward insertion builds it, with
 // draw(x) standing for the run's getRandom(x).
@@ -73,7 +73,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
     const std::vector<Pixel> pixels = randomPixels(c.height, c.width, gen);
     SeededRun bench(
         [&](Parameter& p) {
-          testsupport::writeBmp24(p.targetPictureFile(), c.height, c.width, pixels);
+          evopic::testsupport::writeBmp24(p.targetPictureFile(), c.height, c.width, pixels);
           p.setWholePictureSeeds(1);
         },
         c.seed);
@@ -84,8 +84,8 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
     PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
       return scaleRandomBits(x, random.BRandom());
     });
-    EXPECT_EQ(testsupport::textOf(*bench.run().getPopulation()[0]->program),
-              testsupport::textOf(*expected));
+    EXPECT_EQ(evopic::testsupport::textOf(*bench.run().getPopulation()[0]->program),
+              evopic::testsupport::textOf(*expected));
     deleteProgram(expected);
   }
 }
@@ -109,7 +109,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
       fractions.push_back(gen() % 2 ? 0.75L : 0.0L);
     }
     SeededRun bench([&](Parameter& p) {
-      testsupport::writeBmp24(p.targetPictureFile(), 6, 7, pixels);
+      evopic::testsupport::writeBmp24(p.targetPictureFile(), 6, 7, pixels);
       p.setWholePictureSeeds(1);
     });
     bench.run().scriptDraws(fractions);
@@ -121,8 +121,8 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
       replay.pop_front();
       return static_cast<long double>(static_cast<double>(x * f));
     });
-    const std::string text = testsupport::textOf(*bench.run().getPopulation()[0]->program);
-    EXPECT_EQ(text, testsupport::textOf(*expected));
+    const std::string text = evopic::testsupport::textOf(*bench.run().getPopulation()[0]->program);
+    EXPECT_EQ(text, evopic::testsupport::textOf(*expected));
     deleteProgram(expected);
   }
 }
@@ -153,7 +153,7 @@ TEST(WholePictureSeed, GrowingTreeMatchesDirectInsertionOverLongRuns) {
       ASSERT_EQ(tree.objects(), expected->getNumberOfObjects()) << i;
     }
     PicturObject* built = tree.release();
-    EXPECT_EQ(testsupport::textOf(*built), testsupport::textOf(*expected));
+    EXPECT_EQ(evopic::testsupport::textOf(*built), evopic::testsupport::textOf(*expected));
     deleteProgram(built);
     deleteProgram(expected);
   }

@@ -22,7 +22,7 @@
 
 #include "tests/support/files.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 struct CommandResult {
   int status = -1;  // exit status, or -1 when the process did not exit normally
@@ -125,4 +125,4 @@ inline bool isClockText(const std::string& text) {
          year <= 9999 && hour < 24 && minute < 60 && second < 60;
 }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -17,7 +17,7 @@
 #include <jpeglib.h>
 #endif
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 // One entry of an Exif directory: tag, field type, count and the value held
 // in the entry (a short sits in its first two bytes).
@@ -122,4 +122,4 @@ inline void writeJpeg(const std::string& path, uint32_t width, uint32_t height, 
 }
 #endif
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -102,4 +102,4 @@ inline void writeGradedTarget(const std::string& path) {
   writeBmp24(path, 6, 8, pixels);
 }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -16,7 +16,7 @@
 #include "program/Point.h"
 #include "program/text_form.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 struct ProgramDeleter {
   void operator()(PicturObject* root) const { deleteProgram(root); }
@@ -164,4 +164,4 @@ class ScopedProgramBuilder {
   VariableList scope_;
 };
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -18,7 +18,7 @@
 #include "run/Environment.h"
 #include "tests/support/run_fixtures.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 // Parameters for operator tests: all three fitness weights 1, so every
 // goodness is positive and finite; the default 1 x 1 target unless a file is
@@ -94,4 +94,4 @@ class OperatorBench {
   std::unique_ptr<Environment> run_;
 };
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

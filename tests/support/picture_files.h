@@ -18,7 +18,7 @@
 #include "tests/support/files.h"
 #include "vector/Color.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 // The four lengths of a picture.
 inline std::vector<uint32_t> lengthsOf(const PicturMatrix& picture) {
@@ -111,4 +111,4 @@ inline PicturMatrix rgbPicture(uint32_t rows, uint32_t columns, unsigned compone
   return PicturMatrix(lengths, components, limits);
 }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

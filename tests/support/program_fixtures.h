@@ -18,7 +18,7 @@
 #include "program/Point.h"
 #include "tests/support/list_fixtures.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 struct TreeDeleter {
   void operator()(PicturObject* root) const { deleteProgram(root); }
@@ -157,4 +157,4 @@ inline std::string drawnCells(const PicturMatrix& picture) {
   return out.str();
 }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -31,7 +31,7 @@
 #include "vector/Color.h"
 #include "vector/Position.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 // A fresh directory under /tmp with a short path (names in the parameter
 // record hold at most 49 characters).
@@ -159,4 +159,4 @@ inline Individual* individual(PicturObject* program, double goodness, unsigned i
 // The fraction that makes a scripted whole draw of n give k.
 inline long double whole(unsigned k, unsigned n) { return (k + 0.5L) / n; }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

@@ -11,7 +11,7 @@
 
 #include "config/log.h"
 
-namespace testsupport {
+namespace evopic::testsupport {
 
 struct StringLog {
   std::ostringstream out;
@@ -36,4 +36,4 @@ inline Log& droppedLog() {
   return log;
 }
 
-}  // namespace testsupport
+}  // namespace evopic::testsupport

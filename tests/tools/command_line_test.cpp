@@ -16,8 +16,8 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 // The last line of text that holds anything.
 std::string lastLine(const std::string& text) {
@@ -48,11 +48,11 @@ TEST(CommandLine, EveryProgramAnswersVersionAndHelp) {
       std::cerr << program.path << " is not built; not checked\n";
       continue;
     }
-    CommandResult version = testsupport::runIn(dir, program.path, "--version");
+    CommandResult version = evopic::testsupport::runIn(dir, program.path, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program.name + " " + EVOPIC_VERSION + "\n");
     for (const char* help : {"-h", "--help"}) {
-      CommandResult r = testsupport::runIn(dir, program.path, help);
+      CommandResult r = evopic::testsupport::runIn(dir, program.path, help);
       EXPECT_EQ(r.status, 0) << help;
       EXPECT_NE(r.out.find("--version"), std::string::npos) << help << "\n" << r.out;
       EXPECT_NE(r.out.find("--help"), std::string::npos) << help << "\n" << r.out;
@@ -81,13 +81,13 @@ TEST(CommandLine, SeedTakesItsTargetBeforeOrAfterItsLists) {
        "target.bmp --flat none --partition 0 --plane 2,5"},
   };
   ScratchDir dir("seed_orders");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    CommandResult reference = testsupport::runIn(dir, EVOPIC_SEED_TOOL, c.same);
+    CommandResult reference = evopic::testsupport::runIn(dir, EVOPIC_SEED_TOOL, c.same);
     ASSERT_EQ(reference.status, 0) << reference.err;
     ASSERT_NE(reference.out, "");
-    CommandResult r = testsupport::runIn(dir, EVOPIC_SEED_TOOL, c.args);
+    CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_SEED_TOOL, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.read("seeds.txt"), reference.out);
     std::filesystem::remove(dir.file("seeds.txt"));
@@ -95,7 +95,7 @@ TEST(CommandLine, SeedTakesItsTargetBeforeOrAfterItsLists) {
   // A list without a usable value is still a usage error.
   for (const char* args :
        {"--partition x target.bmp", "target.bmp --mosaic", "--flat most target.bmp"}) {
-    CommandResult r = testsupport::runIn(dir, EVOPIC_SEED_TOOL, args);
+    CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_SEED_TOOL, args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err, "") << args;
   }
@@ -105,7 +105,7 @@ TEST(CommandLine, SeedTakesItsTargetBeforeOrAfterItsLists) {
 // by an empty name (the run's folder): the picture is measured all the same.
 TEST(CommandLine, QualityMeasuresWithoutABestProgramFile) {
   ScratchDir dir("quality_measure");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
   std::filesystem::create_directory(dir.file("folder"));
   const struct {
     std::string program;
@@ -119,8 +119,8 @@ TEST(CommandLine, QualityMeasuresWithoutABestProgramFile) {
        "such file or directory; its greatness is shown as -\n"},
   };
   for (const auto& c : cases) {
-    CommandResult r =
-        testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure target.bmp target.bmp " + c.program);
+    CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL,
+                                                 "measure target.bmp target.bmp " + c.program);
     EXPECT_EQ(r.status, 0) << c.program;
     EXPECT_EQ(r.err, c.note);
     EXPECT_NE(r.out.find("rmse 0.00 "), std::string::npos) << r.out;
@@ -134,8 +134,8 @@ TEST(CommandLine, QualityMeasuresWithoutABestProgramFile) {
 // target, whose components are planes, exactly.
 TEST(CommandLine, QualityMeasuresTheClosestStarter) {
   ScratchDir dir("quality_starters");
-  testsupport::writeGradedTarget(dir.file("target.bmp"));
-  CommandResult seeded = testsupport::runIn(
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  CommandResult seeded = evopic::testsupport::runIn(
       dir, EVOPIC_SEED_TOOL, "target.bmp --flat mean --partition 0 --plane 1 -o seeds.txt");
   ASSERT_EQ(seeded.status, 0) << seeded.err;
   const std::string black = "for(x1,{(0,5)},for(x2,{(0,7)},p((x1,x2),(0,0,0))))";
@@ -160,7 +160,8 @@ TEST(CommandLine, QualityMeasuresTheClosestStarter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     dir.write("seeds.txt", c.file);
-    CommandResult r = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "starters target.bmp seeds.txt");
+    CommandResult r =
+        evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "starters target.bmp seeds.txt");
     EXPECT_EQ(r.err, c.err);
     if (c.out.empty()) {
       EXPECT_EQ(r.status, 1);
@@ -177,19 +178,21 @@ TEST(CommandLine, QualityMeasuresTheClosestStarter) {
 // whose RMSE is at most the black picture's.
 TEST(CommandLine, QualityFindsTheJpegThatComesAsClose) {
   ScratchDir dir("quality_jpeg");
-  std::vector<testsupport::Pixel> noise, black(16 * 16, {0, 0, 0});
+  std::vector<evopic::testsupport::Pixel> noise, black(16 * 16, {0, 0, 0});
   uint32_t state = 7;
   for (int i = 0; i < 16 * 16; ++i) {
     state = state * 1103515245u + 12345u;
     noise.push_back({static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16),
                      static_cast<uint8_t>(state >> 8)});
   }
-  testsupport::writeBmp24(dir.file("target.bmp"), 16, 16, noise);
-  testsupport::writeBmp24(dir.file("black.bmp"), 16, 16, black);
-  CommandResult self = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp target.bmp");
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 16, 16, noise);
+  evopic::testsupport::writeBmp24(dir.file("black.bmp"), 16, 16, black);
+  CommandResult self =
+      evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp target.bmp");
   EXPECT_EQ(self.status, 0) << self.err;
   EXPECT_EQ(self.out.rfind("rmse 0.00 jpeg none quality 100 jpeg-rmse ", 0), 0u) << self.out;
-  CommandResult dark = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp black.bmp");
+  CommandResult dark =
+      evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp black.bmp");
   EXPECT_EQ(dark.status, 0) << dark.err;
   double rmse = 0, jpegRmse = 0;
   unsigned long bytes = 0;
@@ -203,7 +206,8 @@ TEST(CommandLine, QualityFindsTheJpegThatComesAsClose) {
   EXPECT_GT(bytes, 100u);
   EXPECT_GE(quality, 1);
   EXPECT_LE(quality, 100);
-  CommandResult missing = testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp none.bmp");
+  CommandResult missing =
+      evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "jpeg target.bmp none.bmp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "evopic-quality: cannot read the picture none.bmp\n");
 }
@@ -214,44 +218,44 @@ TEST(CommandLine, QualityFindsTheJpegThatComesAsClose) {
 // picture is written where asked, and measures as the line said.
 TEST(CommandLine, QualityEnlargesToTheOriginalAndWritesTheClosestStarter) {
   ScratchDir dir("quality_enlarge");
-  const testsupport::Pixel colour{30, 120, 200};
-  testsupport::writeBmp24(dir.file("original.bmp"), 12, 18,
-                          std::vector<testsupport::Pixel>(12 * 18, colour));
-  testsupport::writeBmp24(dir.file("small.bmp"), 4, 6,
-                          std::vector<testsupport::Pixel>(4 * 6, colour));
-  testsupport::writeBmp24(dir.file("black.bmp"), 4, 6,
-                          std::vector<testsupport::Pixel>(4 * 6, {0, 0, 0}));
+  const evopic::testsupport::Pixel colour{30, 120, 200};
+  evopic::testsupport::writeBmp24(dir.file("original.bmp"), 12, 18,
+                                  std::vector<evopic::testsupport::Pixel>(12 * 18, colour));
+  evopic::testsupport::writeBmp24(dir.file("small.bmp"), 4, 6,
+                                  std::vector<evopic::testsupport::Pixel>(4 * 6, colour));
+  evopic::testsupport::writeBmp24(dir.file("black.bmp"), 4, 6,
+                                  std::vector<evopic::testsupport::Pixel>(4 * 6, {0, 0, 0}));
   const struct {
     const char* picture;
     const char* rmse;
   } cases[] = {{"small.bmp", "rmse 0.00 "}, {"black.bmp", "rmse 135.77 "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture);
-    CommandResult r = testsupport::runIn(
+    CommandResult r = evopic::testsupport::runIn(
         dir, EVOPIC_QUALITY_TOOL, std::string("enlarge original.bmp ") + c.picture + " big.bmp");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind(c.rmse, 0), 0u) << r.out;
     // The file written is at the original's size and measures the same.
     CommandResult again =
-        testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp big.bmp");
+        evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp big.bmp");
     EXPECT_EQ(again.out.rfind(c.rmse, 0), 0u) << again.out;
     EXPECT_EQ(dir.read("big.bmp").size(), 54u + 12 * (18 * 3 + 2));
   }
   CommandResult missing =
-      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp none.bmp big.bmp");
+      evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp none.bmp big.bmp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "evopic-quality: cannot read the picture none.bmp\n");
-  EXPECT_EQ(testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp").status, 2);
+  EXPECT_EQ(evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "enlarge original.bmp").status, 2);
 
   dir.write("seeds.txt",
             "for(x1,{(0,11)},for(x2,{(0,17)},p((x1,x2),(30,120,200))))\n"
             "for(x1,{(0,11)},for(x2,{(0,17)},p((x1,x2),(0,0,0))))\n");
-  CommandResult starters =
-      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "starters original.bmp seeds.txt closest.bmp");
+  CommandResult starters = evopic::testsupport::runIn(
+      dir, EVOPIC_QUALITY_TOOL, "starters original.bmp seeds.txt closest.bmp");
   ASSERT_EQ(starters.status, 0) << starters.err;
   EXPECT_EQ(starters.out.rfind("rmse 0.00 ", 0), 0u) << starters.out;
   CommandResult closest =
-      testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp closest.bmp");
+      evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL, "measure original.bmp closest.bmp");
   EXPECT_EQ(closest.out.rfind("rmse 0.00 ", 0), 0u) << closest.out;
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 CommandResult tool(const ScratchDir& dir, const std::string& args) {
-  return testsupport::runIn(dir, EVOPIC_PARAM_TOOL, args);
+  return evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, args);
 }
 
 Parameter readPar(const ScratchDir& dir, const std::string& name) {

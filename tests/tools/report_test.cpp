@@ -47,8 +47,8 @@
 
 namespace {
 
-using testsupport::CommandResult;
-using testsupport::ScratchDir;
+using evopic::testsupport::CommandResult;
+using evopic::testsupport::ScratchDir;
 
 struct Decoded {
   bool ok = false;
@@ -134,7 +134,7 @@ std::vector<FileLine> bestLines(const std::string& content) {
 }
 
 Parameter runParameters(double maxIndividuals) {
-  Parameter p = testsupport::evolvingRunParameters(20, maxIndividuals);
+  Parameter p = evopic::testsupport::evolvingRunParameters(20, maxIndividuals);
   // Loops and functions too, so that the pictures hold more than points.
   for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0);
   p.setAppendBestProgram(true);
@@ -146,23 +146,23 @@ Parameter runParameters(double maxIndividuals) {
 class ReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::vector<testsupport::Pixel> pixels;
+    std::vector<evopic::testsupport::Pixel> pixels;
     for (uint8_t row = 0; row < 6; ++row) {
       for (uint8_t column = 0; column < 8; ++column) {
         pixels.push_back({static_cast<uint8_t>(30 * column), static_cast<uint8_t>(40 * row),
                           static_cast<uint8_t>(column < 4 ? 200 : 10)});
       }
     }
-    testsupport::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
-    testsupport::writeParameterFile(dir_, "run.par", runParameters(600));
-    CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par");
+    evopic::testsupport::writeBmp24(dir_.file("target.bmp"), 6, 8, pixels);
+    evopic::testsupport::writeParameterFile(dir_, "run.par", runParameters(600));
+    CommandResult run = evopic::testsupport::runIn(dir_, EVOPIC_BINARY, "run.par");
     ASSERT_EQ(run.status, 0) << run.err;
     lines_ = bestLines(dir_.read("best.txt"));
     ASSERT_GE(lines_.size(), 2u);
   }
 
   CommandResult report(const std::string& args) {
-    return testsupport::runIn(dir_, EVOPIC_REPORT_TOOL, args);
+    return evopic::testsupport::runIn(dir_, EVOPIC_REPORT_TOOL, args);
   }
 
   ScratchDir dir_{"report"};
@@ -271,7 +271,7 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
   p.setBestPictureFile("");
   p.setBestProgramFile("");
   {
-    Environment run(p, 1, testsupport::droppedLog());
+    Environment run(p, 1, evopic::testsupport::droppedLog());
     std::string err;
     ASSERT_TRUE(run.load(dir_.file("seeds.txt").c_str(), static_cast<unsigned>(count + 1), &err));
     ASSERT_EQ(run.getPopulation().size(), count);
@@ -405,18 +405,18 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
   dir_.write("short.par", "abc");
   Parameter noTarget = runParameters(0);
   noTarget.setTargetPictureFile("missing.bmp");
-  testsupport::writeParameterFile(dir_, "notarget.par", noTarget);
+  evopic::testsupport::writeParameterFile(dir_, "notarget.par", noTarget);
   Parameter noBest = runParameters(0);
   noBest.setBestProgramFile("missing.txt");
-  testsupport::writeParameterFile(dir_, "nobest.par", noBest);
+  evopic::testsupport::writeParameterFile(dir_, "nobest.par", noBest);
   dir_.write("empty.txt", "");
   Parameter emptyBest = runParameters(0);
   emptyBest.setBestProgramFile("empty.txt");
-  testsupport::writeParameterFile(dir_, "emptybest.par", emptyBest);
+  evopic::testsupport::writeParameterFile(dir_, "emptybest.par", emptyBest);
   std::filesystem::create_directory(dir_.file("folder"));
   Parameter folderBest = runParameters(0);
   folderBest.setBestProgramFile("folder");
-  testsupport::writeParameterFile(dir_, "folderbest.par", folderBest);
+  evopic::testsupport::writeParameterFile(dir_, "folderbest.par", folderBest);
   struct Case {
     std::string args;
     int status;
@@ -456,7 +456,7 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
 // file, found without being named) and shows its entries with the numbers of
 // the history and pictures drawn from their programs.
 TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
-  CommandResult run = testsupport::runIn(dir_, EVOPIC_BINARY, "run.par --history history");
+  CommandResult run = evopic::testsupport::runIn(dir_, EVOPIC_BINARY, "run.par --history history");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<evopic::HistoryEntry> entries;
   {
@@ -514,7 +514,7 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   ScratchDir run("report_served");
   std::filesystem::copy_file(dir_.file("target.bmp"), run.file("target.bmp"));
   run.write("run.par", dir_.read("run.par"));
-  ASSERT_EQ(testsupport::runIn(run, EVOPIC_BINARY, "run.par --history history").status, 0);
+  ASSERT_EQ(evopic::testsupport::runIn(run, EVOPIC_BINARY, "run.par --history history").status, 0);
   std::vector<evopic::HistoryEntry> entries;
   {
     evopic::HistoryReader reader;
@@ -526,18 +526,19 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   ASSERT_GE(entries.size(), 2u);
 
   // The folder stands for its parameter file: started elsewhere, as a user would.
-  const pid_t served = testsupport::startIn(dir_, EVOPIC_REPORT_TOOL, {run.path(), "--serve", "0"});
+  const pid_t served =
+      evopic::testsupport::startIn(dir_, EVOPIC_REPORT_TOOL, {run.path(), "--serve", "0"});
   std::smatch m;
   const std::regex announced("shown at http://127\\.0\\.0\\.1:([0-9]+)/");
   std::string err;
   std::string state, picture;
-  if (testsupport::waitForAnnouncement(dir_, announced, &err, &m, 200)) {
+  if (evopic::testsupport::waitForAnnouncement(dir_, announced, &err, &m, 200)) {
     httplib::Client client("127.0.0.1", std::stoi(m[1]));
     if (auto res = client.Get("/state")) state = res->body;
     if (auto res = client.Get("/best/0")) picture = res->body;
   }
   kill(served, SIGINT);
-  EXPECT_EQ(testsupport::waitFor(served), 0);
+  EXPECT_EQ(evopic::testsupport::waitFor(served), 0);
   ASSERT_FALSE(state.empty()) << err;
 
   const evopic::HistoryEntry& last = entries.back();
@@ -565,15 +566,15 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
 TEST_F(ReportTest, APageStaysSmallForALongHistory) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> level(0, 255);
-  std::vector<testsupport::Pixel> noise(300 * 300);
-  for (testsupport::Pixel& p : noise) {
+  std::vector<evopic::testsupport::Pixel> noise(300 * 300);
+  for (evopic::testsupport::Pixel& p : noise) {
     p = {static_cast<uint8_t>(level(rng)), static_cast<uint8_t>(level(rng)),
          static_cast<uint8_t>(level(rng))};
   }
-  testsupport::writeBmp24(dir_.file("noise.bmp"), 300, 300, noise);
+  evopic::testsupport::writeBmp24(dir_.file("noise.bmp"), 300, 300, noise);
   Parameter p = runParameters(0);
   p.setTargetPictureFile("noise.bmp");
-  testsupport::writeParameterFile(dir_, "noise.par", p);
+  evopic::testsupport::writeParameterFile(dir_, "noise.par", p);
   // 1500 entries of 600 random points each (about 15 KB of text), the last
   // one of 8000 points.
   std::string history = evopic::kHistoryHeader;
@@ -747,8 +748,8 @@ TEST_F(ReportTest, AnimationShowsTheBestPicturesInTurn) {
 // A wide target, 10 rows by 1000 columns, and a best-program file written by
 // hand with count lines of one red point, the identifier rising.
 void writeWideRun(const ScratchDir& dir, size_t count) {
-  testsupport::writeBmp24(dir.file("wide.bmp"), 10, 1000,
-                          std::vector<testsupport::Pixel>(10000, {0, 128, 255}));
+  evopic::testsupport::writeBmp24(dir.file("wide.bmp"), 10, 1000,
+                                  std::vector<evopic::testsupport::Pixel>(10000, {0, 128, 255}));
   std::string lines;
   for (size_t k = 1; k <= count; ++k) {
     lines += "p((0,0),(0,0,255));goodness : " + std::to_string(k) +
@@ -759,7 +760,7 @@ void writeWideRun(const ScratchDir& dir, size_t count) {
   Parameter p = runParameters(0);
   p.setTargetPictureFile("wide.bmp");
   p.setBestProgramFile("wide.txt");
-  testsupport::writeParameterFile(dir, "wide.par", p);
+  evopic::testsupport::writeParameterFile(dir, "wide.par", p);
 }
 
 // Pictures are shown at the display size: wide ones shrunk to the width

@@ -24,8 +24,8 @@
 namespace {
 
 using evopic::StarterBox;
-using testsupport::Pixel;
-using testsupport::RunDir;
+using evopic::testsupport::Pixel;
+using evopic::testsupport::RunDir;
 
 // The picture the boxes draw: each box painted over the earlier ones.
 std::unique_ptr<PicturMatrix> paint(const PicturMatrix& target,
@@ -69,19 +69,19 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
   }
   seeds.close();
 
-  Parameter p = testsupport::runParameters(dir, targetName);
+  Parameter p = evopic::testsupport::runParameters(dir, targetName);
   p.setGreatnessWeight(1.0);  // so that a perfect copy scores finitely
   p.setStoredProgramSeeds(static_cast<uint32_t>(programs.size()));
   p.setSeedProgramFile(dir.file("seeds.txt").c_str());
   p.setPopulationSize(100);
   {
-    Environment run(p, 5, testsupport::droppedLog());
+    Environment run(p, 5, evopic::testsupport::droppedLog());
     run.init();
     const auto& population = run.getPopulation();
     ASSERT_EQ(population.size(), programs.size());
     for (size_t i = 0; i < programs.size(); ++i) {
       SCOPED_TRACE(texts[i]);
-      EXPECT_EQ(testsupport::textOf(*population[i]->program), texts[i]);
+      EXPECT_EQ(evopic::testsupport::textOf(*population[i]->program), texts[i]);
       uint64_t distance = target.distanceTo(*paint(target, programs[i]));
       double greatness = population[i]->program->getGreatness();
       EXPECT_EQ(population[i]->goodness, 1000000.0 / (static_cast<double>(distance) + greatness));
@@ -96,7 +96,7 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
     pixels.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i < 12 ? 200 : 30),
                       static_cast<uint8_t>((i % 5) * 50)});
   }
-  testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 5, 7, pixels);
   PicturMatrix target;
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
 
@@ -131,8 +131,8 @@ TEST(Starters, EveryKindReadsBackAndScoresAsItsBoxes) {
 TEST(Starters, BoxColourStatistics) {
   RunDir dir;
   // One row: component 1 runs 0, 10, 20, 100.
-  testsupport::writeBmp24(dir.file("target.bmp"), 1, 4,
-                          {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 1, 4,
+                                  {{0, 1, 2}, {10, 1, 2}, {20, 1, 2}, {100, 1, 3}});
   PicturMatrix target;
   ASSERT_TRUE(target.load(dir.file("target.bmp").c_str()));
   StarterBox all;
@@ -147,7 +147,8 @@ TEST(Starters, BoxColourStatistics) {
 // a two-colour btx target gets one-entry colours.
 TEST(Starters, LongSidesAndOtherComponentCounts) {
   RunDir dir;
-  testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500, std::vector<Pixel>(2500, {9, 8, 7}));
+  evopic::testsupport::writeBmp24(dir.file("wide.bmp"), 1, 2500,
+                                  std::vector<Pixel>(2500, {9, 8, 7}));
   PicturMatrix wide;
   ASSERT_TRUE(wide.load(dir.file("wide.bmp").c_str()));
   auto flat = evopic::flatBoxes(wide, evopic::ColourStatistic::kMean);
@@ -167,7 +168,7 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
 std::unique_ptr<PicturMatrix> loadTarget(const RunDir& dir, const std::string& name,
                                          uint32_t height, uint32_t width,
                                          const std::vector<Pixel>& pixels) {
-  testsupport::writeBmp24(dir.file(name), height, width, pixels);
+  evopic::testsupport::writeBmp24(dir.file(name), height, width, pixels);
   auto target = std::make_unique<PicturMatrix>();
   const bool loaded = target->load(dir.file(name).c_str());
   EXPECT_TRUE(loaded);
@@ -176,12 +177,12 @@ std::unique_ptr<PicturMatrix> loadTarget(const RunDir& dir, const std::string& n
 
 // The program text read back as the run reads a seeding file's programs,
 // checked to write the same text again.
-testsupport::Program readBack(const std::string& text) {
+evopic::testsupport::Program readBack(const std::string& text) {
   std::istringstream in(text);
-  testsupport::Program program(PicturObject::restoreProgram(in));
+  evopic::testsupport::Program program(PicturObject::restoreProgram(in));
   EXPECT_TRUE(program) << text;
   if (program) {
-    EXPECT_EQ(testsupport::textOf(*program), text);
+    EXPECT_EQ(evopic::testsupport::textOf(*program), text);
   }
   return program;
 }

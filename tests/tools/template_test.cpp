@@ -11,8 +11,9 @@
 namespace {
 
 TEST(ParamTemplate, NamesEveryParameterUnderItsComment) {
-  testsupport::ScratchDir dir("param_template");
-  testsupport::CommandResult r = testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "template");
+  evopic::testsupport::ScratchDir dir("param_template");
+  evopic::testsupport::CommandResult r =
+      evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "template");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const ParameterEntry& entry : parameterEntries()) {
     SCOPED_TRACE(entry.name);
@@ -30,15 +31,18 @@ namespace {
 
 // The template proposes the paint preset's values; only the target differs.
 TEST(ParamTemplate, ProposesThePaintPreset) {
-  testsupport::ScratchDir dir("param_template_paint");
-  testsupport::CommandResult t = testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "template");
+  evopic::testsupport::ScratchDir dir("param_template_paint");
+  evopic::testsupport::CommandResult t =
+      evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "template");
   ASSERT_EQ(t.status, 0) << t.err;
   dir.write("template.toml", t.out);
   const std::string preset = std::string(EVOPIC_SOURCE_DIR) + "/examples/paint.toml";
   // Both are shown from run.par, as show names the file it reads.
   auto shownWithoutTarget = [&](const std::string& toml) {
-    EXPECT_EQ(testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build '" + toml + "' run.par").status, 0);
-    std::string text = testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show run.par").out;
+    EXPECT_EQ(
+        evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "build '" + toml + "' run.par").status,
+        0);
+    std::string text = evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL, "show run.par").out;
     size_t at = text.find("targetPictureFile = ");
     if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
     return text;
