@@ -94,23 +94,25 @@ bool loadQuietly(const std::string& path, PicturMatrix* picture) {
   return picture->load(path.c_str()) && picture->getNumberOfCells() > 0;
 }
 
+// Loads the picture what (say "the target picture") from path, or says on
+// standard error that it cannot.
+bool loadOrSay(const char* path, const char* what, PicturMatrix* picture) {
+  if (loadQuietly(path, picture)) return true;
+  std::cerr << "evopic-quality: cannot read " << what << ' ' << path << '\n';
+  return false;
+}
+
 int measure(int argc, char** argv) {
   if (argc < 4 || argc > 5) {
     std::cerr << kUsage;
     return kExitUsage;
   }
   PicturMatrix target, picture;
-  if (!loadQuietly(argv[2], &target)) {
-    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
-    return kExitFailed;
-  }
+  if (!loadOrSay(argv[2], "the target picture", &target)) return kExitFailed;
   const std::string upright =
       evopic::orientationNote(std::string("the target ") + argv[2], target.exifOrientation());
   if (!upright.empty()) std::cerr << "evopic-quality: " << upright << '\n';
-  if (!loadQuietly(argv[3], &picture)) {
-    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
-    return kExitFailed;
-  }
+  if (!loadOrSay(argv[3], "the picture", &picture)) return kExitFailed;
   std::string greatness = "-";
   std::string content, reason;
   if (argc == 5 && !evopic::readWholeFile(argv[4], &content, &reason)) {
@@ -192,10 +194,7 @@ int starters(int argc, char** argv) {
     return kExitUsage;
   }
   PicturMatrix target;
-  if (!loadQuietly(argv[2], &target)) {
-    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
-    return kExitFailed;
-  }
+  if (!loadOrSay(argv[2], "the target picture", &target)) return kExitFailed;
   std::string content, reason;
   if (!evopic::readWholeFile(argv[3], &content, &reason)) {
     std::cerr << "evopic-quality: cannot read the seeding file " << argv[3] << ": " << reason
@@ -259,14 +258,8 @@ int enlarge(int argc, char** argv) {
     return kExitUsage;
   }
   PicturMatrix original, picture;
-  if (!loadQuietly(argv[2], &original)) {
-    std::cerr << "evopic-quality: cannot read the original picture " << argv[2] << '\n';
-    return kExitFailed;
-  }
-  if (!loadQuietly(argv[3], &picture)) {
-    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
-    return kExitFailed;
-  }
+  if (!loadOrSay(argv[2], "the original picture", &original)) return kExitFailed;
+  if (!loadOrSay(argv[3], "the picture", &picture)) return kExitFailed;
   const std::unique_ptr<PicturMatrix> full =
       evopic::resampled(picture, original.getLength(0), original.getLength(1));
   if (!full) {
@@ -314,14 +307,8 @@ int jpeg(int argc, char** argv) {
     return kExitFailed;
   }
   PicturMatrix target, picture;
-  if (!loadQuietly(argv[2], &target)) {
-    std::cerr << "evopic-quality: cannot read the target picture " << argv[2] << '\n';
-    return kExitFailed;
-  }
-  if (!loadQuietly(argv[3], &picture)) {
-    std::cerr << "evopic-quality: cannot read the picture " << argv[3] << '\n';
-    return kExitFailed;
-  }
+  if (!loadOrSay(argv[2], "the target picture", &target)) return kExitFailed;
+  if (!loadOrSay(argv[3], "the picture", &picture)) return kExitFailed;
   const double rmse = rmseOf(target, picture);
   const RgbImage rgb = toRgb(target);
   size_t bytes = 0;
