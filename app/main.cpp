@@ -41,7 +41,11 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: evopic PARAMETER_FILE [OPTION...]";
+// Both ways to start a run, after every usage error too: a newcomer who
+// mistyped an option of evopic --target meets the form they were using.
+constexpr const char* kUsage =
+    "usage: evopic PARAMETER_FILE [OPTION...]\n"
+    "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] [OPTION...]";
 
 using evopic::exitStatusOfSignal;
 using evopic::kExitFailed;
@@ -164,8 +168,6 @@ const std::vector<ValueOption>& valueOptions() {
 
 void printHelp() {
   std::cout << kUsage << '\n'
-            << "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] "
-               "[OPTION...]\n"
             << "Breeds picture programs until one draws a picture close to the target\n"
             << "picture. evopic --target photo.jpg makes a folder with everything a run\n"
             << "needs (the picture, the preset's parameters as run.toml and run.par, its\n"

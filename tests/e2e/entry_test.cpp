@@ -487,7 +487,11 @@ TEST(Entry, CommandLineErrors) {
     CommandResult r = evopic(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, std::string(c.error) + "usage: evopic PARAMETER_FILE [OPTION...]\n") << c.args;
+    EXPECT_EQ(r.err, std::string(c.error) +
+                         "usage: evopic PARAMETER_FILE [OPTION...]\n"
+                         "       evopic --target PICTURE [--preset paint|compress|FILE.toml] "
+                         "[--out DIR] [OPTION...]\n")
+        << c.args;
   }
 }
 

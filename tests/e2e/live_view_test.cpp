@@ -75,7 +75,13 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
                              dir.file("target.bmp"));
   Parameter p = evopic::testsupport::evolvingRunParameters(20, 1e9);
   p.setTargetPointSeeds(20);
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  // Only the insertions of target-coloured points: nearly every child adds a
+  // cell in its target's colour and is a new best, so the page has a newer
+  // picture to show within seconds even on a loaded machine (with every
+  // operator the run can go twenty seconds without one).
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 0);
+  p.setOperationWeight(17, 0.5);
+  p.setOperationWeight(18, 0.5);
   evopic::testsupport::writeParameterFile(dir, "run.par", p);
 
   const pid_t run = evopic::testsupport::startIn(
