@@ -59,8 +59,9 @@ bool readRunParameters(const char* path, Parameter* parameters, Log& log, std::s
   if (!picture.empty()) {
     const std::string name = path;
     *error = name + " is a " + picture +
-             " picture, not a parameter file; make a parameter file that names it as the target: "
-             "evopic-param template > run.toml, set targetPictureFile = \"" +
+             " picture, not a parameter file; to run on it, start evopic --target " + name +
+             ", which makes the parameters itself; or make a parameter file that names it as "
+             "the target: evopic-param template > run.toml, set targetPictureFile = \"" +
              name +
              "\" in run.toml, then evopic-param build run.toml run.par and start evopic run.par";
     return false;

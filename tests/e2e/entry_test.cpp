@@ -142,8 +142,9 @@ TEST(Entry, APictureIsNoParameterFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               std::string("evopic: ") + c.file + " is a " + c.kind +
-                  " picture, not a parameter file; make a parameter file that names it as "
-                  "the target: evopic-param template > run.toml, set targetPictureFile = \"" +
+                  " picture, not a parameter file; to run on it, start evopic --target " + c.file +
+                  ", which makes the parameters itself; or make a parameter file that names "
+                  "it as the target: evopic-param template > run.toml, set targetPictureFile = \"" +
                   c.file +
                   "\" in run.toml, then evopic-param build run.toml run.par and start "
                   "evopic run.par\n");

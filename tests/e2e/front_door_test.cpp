@@ -290,4 +290,28 @@ TEST(FrontDoor, RunsALargePictureAtTheWorkingSize) {
   }
 }
 
+// A run at the working size, resumed from a checkpoint taken on the way,
+// ends as the run without the break, and draws the same best at full size.
+TEST(FrontDoor, AResumedRunAtTheWorkingSizeEndsAsWithoutBreak) {
+  ScratchDir dir("front_door_working_size_resume");
+  writeTarget(dir.file("photo.bmp"), 24, 40);
+  const std::string start = "--target photo.bmp --out run --working-size 16";
+  CommandResult r =
+      evopic(dir, start + " --seed 3 --set maxIndividuals=3000 --checkpoint-every 0.001");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(dir.exists("run/run.par.checkpoint")) << r.err;
+  const std::string bestFull =
+      dir.exists("run/best-full.png") ? "run/best-full.png" : "run/best-full.bmp";
+  const std::string straightBest = dir.read("run/best.txt"), straightFull = dir.read(bestFull);
+  fs::remove(dir.file(bestFull));
+
+  r = evopic(dir,
+             start.substr(0, start.find(" --working-size")) + " --resume run/run.par.checkpoint");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("run/best.txt"), straightBest);
+  EXPECT_TRUE(dir.read(bestFull) == straightFull);
+  EXPECT_EQ(widthAndHeight(dir.file(bestFull)), std::make_pair(40u, 24u));
+  EXPECT_NE(r.err.find("  at full size   " + bestFull + " ("), std::string::npos) << r.err;
+}
+
 }  // namespace
