@@ -29,7 +29,7 @@
 // example is a sensible value as TOML text.
 #define EVOPIC_PARAMETERS(ONE, LIST)                                                               \
   ONE(populationSize, PopulationSize, Count, 0,                                                    \
-      "Individuals kept after every breeding step (raised above eliteCount).", "10")               \
+      "Individuals kept after every breeding step (raised above eliteCount).", "20")               \
   ONE(randomPointSeeds, RandomPointSeeds, Count, 1,                                                \
       "One-point programs with random position and colour in the first population.", "0")          \
   ONE(targetPointSeeds, TargetPointSeeds, Count, 2,                                                \
@@ -49,16 +49,16 @@
   ONE(distanceWeight, DistanceWeight, Real, 11,                                                    \
       "Weight of the distance to the target in the goodness.", "1.0")                              \
   ONE(greatnessWeight, GreatnessWeight, Real, 12, "Weight of the program's size in the goodness.", \
-      "1.0")                                                                                       \
+      "0.5")                                                                                       \
   ONE(timeNeedWeight, TimeNeedWeight, Real, 13,                                                    \
       "Weight of the program's drawing cost in the goodness.", "0.1")                              \
   ONE(eliteCount, EliteCount, Weight, 0,                                                           \
-      "Number of best goodness values protected from erasure; below 1 protects none.", "8.0")      \
+      "Number of best goodness values protected from erasure; below 1 protects none.", "18.0")     \
   LIST(operationWeight, OperationWeight, Weight, 10, Parameter::kOperations,                       \
        "Weights of the operators 0 to 18. A step draws x from [0, 1] and runs the operator "       \
        "whose share of the running sum holds x, so the weights should add up to 1.",               \
-       "[0.02, 0.02, 0.01, 0.01, 0.06, 0.30, 0.02, 0.02, 0.02, 0.0, 0.02, 0.02, 0.0, 0.02, "       \
-       "0.02, 0.02, 0.04, 0.20, 0.18]")                                                            \
+       "[0.005, 0.005, 0.005, 0.005, 0.04, 0.12, 0.005, 0.005, 0.005, 0.0, 0.005, 0.005, 0.0, "    \
+       "0.005, 0.005, 0.05, 0.02, 0.02, 0.695]")                                                   \
   ONE(targetPictureFile, TargetPictureFile, Name, 0, "Target picture (.bmp, .btx, .png, .jpg).",   \
       "\"target.bmp\"")                                                                            \
   ONE(bestPictureFile, BestPictureFile, Name, 1,                                                   \
