@@ -295,9 +295,9 @@ TEST(FrontDoor, RunsALargePictureAtTheWorkingSize) {
 TEST(FrontDoor, AResumedRunAtTheWorkingSizeEndsAsWithoutBreak) {
   ScratchDir dir("front_door_working_size_resume");
   writeTarget(dir.file("photo.bmp"), 24, 40);
-  const std::string start = "--target photo.bmp --out run --working-size 16";
-  CommandResult r =
-      evopic(dir, start + " --seed 3 --set maxIndividuals=3000 --checkpoint-every 0.001");
+  const std::string run = "--target photo.bmp --out run";
+  CommandResult r = evopic(dir, run + " --working-size 16 --seed 3 --set maxIndividuals=3000" +
+                                    " --checkpoint-every 0.001");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.exists("run/run.par.checkpoint")) << r.err;
   const std::string bestFull =
@@ -305,8 +305,7 @@ TEST(FrontDoor, AResumedRunAtTheWorkingSizeEndsAsWithoutBreak) {
   const std::string straightBest = dir.read("run/best.txt"), straightFull = dir.read(bestFull);
   fs::remove(dir.file(bestFull));
 
-  r = evopic(dir,
-             start.substr(0, start.find(" --working-size")) + " --resume run/run.par.checkpoint");
+  r = evopic(dir, run + " --resume run/run.par.checkpoint");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("run/best.txt"), straightBest);
   EXPECT_TRUE(dir.read(bestFull) == straightFull);
