@@ -476,11 +476,17 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
       longest = std::max(longest, lines[k].text.size());
     }
     writer.finish();
-    const size_t entries = entriesOf(dir.file("history")).size();
+    const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
+    size_t programs = 0;
+    double gap = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      programs += rows[k].hasProgram;
+      if (k > 0) gap = std::max(gap, rows[k].seconds - rows[k - 1].seconds);
+    }
     std::printf(
-        "%.0f s: %zu bests, %zu entries at the end, largest file %zu bytes, longest "
-        "program %zu bytes (recorded over %.0f s)\n",
-        length, lines.size(), entries, largest, longest, recorded);
+        "%.0f s: %zu bests, %zu rows (%zu with their programs) at the end, largest gap %.1f s, "
+        "largest file %zu bytes, longest program %zu bytes (recorded over %.0f s)\n",
+        length, lines.size(), rows.size(), programs, gap, largest, longest, recorded);
     EXPECT_LT(largest, length <= 3600 ? 5u << 20 : 50u << 20);
   }
 }
