@@ -1,7 +1,9 @@
-// The history a run keeps with --history: the time-lapse rule decides which
-// new bests become entries, the newest best is written when the run ends, a
-// run with a history is the same run as one without, and a resumed run goes
-// on with the history it left, without the entries it makes again.
+// The history a run keeps with --history: every new best is a row, the
+// slices decide which keep their programs, the newest best's program is
+// written when the run ends, a long run keeps its figures all along within
+// its budget, a run with a history is the same run as one without, and a
+// resumed run goes on with the history it left (of either version), without
+// the rows it makes again.
 
 #include "app/history.h"
 
