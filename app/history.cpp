@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "picture/atomic_file.h"
@@ -14,11 +15,9 @@ namespace evopic {
 
 namespace {
 
-// The entries kept last time the history was thinned, and how many more may
-// come before it is thinned again.
-size_t nextThinning(size_t kept) { return kept + std::max<size_t>(16, kept / 4); }
-
 std::string systemReason() { return errno != 0 ? std::strerror(errno) : "unknown reason"; }
+
+constexpr uint64_t kHeaderLength = sizeof kHistoryHeader - 1;
 
 }  // namespace
 
@@ -32,14 +31,16 @@ double HistoryWriter::secondsNow() const {
 }
 
 bool HistoryWriter::startNew(std::string* error) {
-  kept_.clear();
+  rows_.clear();
+  programs_ = 0;
   errno = 0;
   if (!replaceFile(path_, kHistoryHeader)) {
     *error = "cannot write the history " + path_ + " (" + systemReason() + ")";
     return false;
   }
-  size_ = sizeof kHistoryHeader - 1;
-  thinAt_ = nextThinning(0);
+  size_ = kHeaderLength;
+  figureSlice_ = 0;
+  programSlice_ = kFirstProgramSlice;
   start_ = now_();
   offsetSeconds_ = 0;
   return true;
@@ -52,19 +53,33 @@ bool HistoryWriter::resumeAfter(unsigned ident, std::string* error) {
   HistoryReader reader;
   if (!reader.open(path_, error)) return false;
   HistoryEntry entry;
-  // The entries as they lie in the file, and as they lie in content, which
-  // replaces the file when entries past ident are dropped.
-  std::vector<Kept> inFile, inContent;
+  // The rows as they lie in the file, and as they lie in content, which
+  // replaces the file when rows past ident are dropped or the file is of an
+  // earlier version.
+  std::vector<Row> inFile, inContent;
   std::string content = kHistoryHeader;
-  bool cut = false;
+  bool rewrite = reader.version() != 2;
+  programs_ = 0;
   while (reader.next(&entry, error)) {
     if (entry.ident > ident) {
-      cut = true;
+      rewrite = true;
       continue;
     }
     const std::string line = formatHistoryEntry(entry);
-    inFile.push_back({{entry.seconds, entry.rmse}, reader.offset(), reader.length()});
-    inContent.push_back({{entry.seconds, entry.rmse}, content.size(), line.size()});
+    Row row;
+    row.figuresLength = line.size() - entry.text.size() + (entry.text.empty() ? 0 : 1);
+    if (entry.hasProgram) {
+      ++programs_;
+      lastProgramSeconds_ = entry.seconds;
+    }
+    entry.text.clear();
+    row.figures = entry;
+    row.offset = reader.offset();
+    row.length = reader.length();
+    inFile.push_back(row);
+    row.offset = content.size();
+    row.length = line.size();
+    inContent.push_back(row);
     content += line;
   }
   if (!error->empty()) {
@@ -72,16 +87,19 @@ bool HistoryWriter::resumeAfter(unsigned ident, std::string* error) {
     return false;
   }
   errno = 0;
-  if (cut && !replaceFile(path_, content)) {
+  if (rewrite && !replaceFile(path_, content)) {
     *error = "cannot write the history " + path_ + " (" + systemReason() + ")";
     return false;
   }
-  kept_ = cut ? std::move(inContent) : std::move(inFile);
-  size_ = kept_.empty() ? sizeof kHistoryHeader - 1 : kept_.back().offset + kept_.back().length;
-  thinAt_ = nextThinning(kept_.size());
+  rows_ = rewrite ? std::move(inContent) : std::move(inFile);
+  size_ = rows_.empty() ? kHeaderLength : rows_.back().offset + rows_.back().length;
+  figureSlice_ = 0;
+  programSlice_ = kFirstProgramSlice;
   start_ = now_();
-  offsetSeconds_ = kept_.empty() ? 0 : kept_.back().mark.seconds;
-  return true;
+  offsetSeconds_ = rows_.empty() ? 0 : rows_.back().figures.seconds;
+  if (overgrown(offsetSeconds_)) thin(offsetSeconds_);
+  if (broken_) *error = "cannot write the history " + path_ + " (" + systemReason() + ")";
+  return !broken_;
 }
 
 void HistoryWriter::breedingStarts() {
@@ -103,6 +121,7 @@ void HistoryWriter::dropPending() {
   pending_ = nullptr;
   pendingEntry_.text.clear();
   hasPending_ = false;
+  pendingHasRow_ = false;
 }
 
 void HistoryWriter::newBest(const NewBest& best) {
@@ -116,12 +135,16 @@ void HistoryWriter::newBest(const NewBest& best) {
   entry.greatness = best.score.greatness;
   entry.timeNeed = best.score.timeNeed;
   entry.rmse = best.rmse;
-  const HistoryMark mark{entry.seconds, entry.rmse};
-  if (!kept_.empty() && !joinsHistory(kept_.back().mark, mark, coarseness_)) {
+  dropPending();
+  const bool withProgram =
+      programs_ == 0 || inLaterSlice(lastProgramSeconds_, entry.seconds, programSlice_);
+  if (withProgram) {
+    entry.text = best.text != nullptr ? *best.text : evopic::textOf(best.program);
+    append(entry);
+  } else {
     // Kept as the run's text where it made one, otherwise as a copy, which
-    // costs far less than making its text: it becomes the last entry if no
+    // costs far less than making its text: its program is written if no
     // other best follows.
-    dropPending();
     pendingEntry_ = entry;
     if (best.text != nullptr) {
       pendingEntry_.text = *best.text;
@@ -129,14 +152,11 @@ void HistoryWriter::newBest(const NewBest& best) {
       pending_ = best.program.copy();
     }
     hasPending_ = true;
-    return;
+    pendingHasRow_ =
+        rows_.empty() || inLaterSlice(rows_.back().figures.seconds, entry.seconds, figureSlice_);
+    if (pendingHasRow_) append(entry);
   }
-  dropPending();
-  entry.text = best.text != nullptr ? *best.text : evopic::textOf(best.program);
-  append(entry);
-  if (!broken_ && (kept_.size() >= thinAt_ || size_ > historyBudget(entry.seconds))) {
-    thin(entry.seconds);
-  }
+  if (!broken_ && overgrown(entry.seconds)) thin(entry.seconds);
 }
 
 void HistoryWriter::append(const HistoryEntry& entry) {
@@ -146,37 +166,84 @@ void HistoryWriter::append(const HistoryEntry& entry) {
     failed("append to");
     return;
   }
-  kept_.push_back({{entry.seconds, entry.rmse}, size_, line.size()});
+  Row row;
+  row.figures = entry;
+  row.figures.text.clear();
+  row.figures.hasProgram = !entry.text.empty();
+  row.offset = size_;
+  row.length = line.size();
+  row.figuresLength = line.size() - entry.text.size() + (entry.text.empty() ? 0 : 1);
+  rows_.push_back(std::move(row));
   size_ += line.size();
+  if (!entry.text.empty()) {
+    ++programs_;
+    lastProgramSeconds_ = entry.seconds;
+  }
+}
+
+bool HistoryWriter::overgrown(double now) const {
+  return rows_.size() > kMostRows || programs_ > kMostPrograms || size_ > historyBudget(now);
 }
 
 void HistoryWriter::thin(double now) {
-  std::vector<HistoryMark> marks;
-  for (const Kept& k : kept_) marks.push_back(k.mark);
-  // The finest rule whose entries take at most three quarters of the
-  // budget, which leaves room for the entries until the next thinning; the
-  // budget grows with time, so the rule may become finer again.
-  constexpr double kCoarsest = 1 << 16;
-  const double room = 0.75 * historyBudget(now);
-  double coarseness = std::max(1.0, coarseness_ / 2);
-  std::vector<bool> keep;
-  for (;;) {
-    keep = thinHistory(marks, now, coarseness);
-    uint64_t bytes = sizeof kHistoryHeader - 1;
-    for (size_t k = 0; k < kept_.size(); ++k) bytes += keep[k] ? kept_[k].length : 0;
-    if (bytes <= room || coarseness >= kCoarsest) break;
-    coarseness *= 2;
+  std::vector<HistoryRow> marks;
+  for (const Row& r : rows_) marks.push_back({r.figures.seconds, r.figures.hasProgram});
+  // What thinHistory keeps at two slices: rows, programs, bytes.
+  struct Kept {
+    HistoryKeep keep;
+    size_t rows = 0, programs = 0;
+    uint64_t bytes = kHeaderLength;
+  };
+  auto kept = [&](double figureSlice, double programSlice) {
+    Kept k{thinHistory(marks, figureSlice, programSlice)};
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      k.rows += k.keep.row[i];
+      k.programs += k.keep.program[i];
+      if (k.keep.row[i]) k.bytes += k.keep.program[i] ? rows_[i].length : rows_[i].figuresLength;
+    }
+    return k;
+  };
+  // A slice longer than twice the run keeps the first and the last only:
+  // no coarser one keeps less.
+  const double longest = 2 * std::max(now, 1.0);
+  double figureSlice = figureSlice_, programSlice = programSlice_;
+  if (rows_.size() > kMostRows) {
+    figureSlice = std::max(kFirstFigureSlice, figureSlice);
+    while (kept(figureSlice, programSlice).rows > kMostRows / 4 * 3 && figureSlice < longest) {
+      figureSlice *= 2;
+    }
   }
-  coarseness_ = coarseness;
+  // The finest program slice whose programs fit, which leaves room for the
+  // rows until the next thinning; the budget grows with time, so the slice
+  // may become finer again.
+  const double room = 0.75 * historyBudget(now);
+  programSlice = std::max(kFirstProgramSlice, programSlice / 2);
+  Kept keep = kept(figureSlice, programSlice);
+  while ((keep.bytes > room || keep.programs > kMostPrograms / 4 * 3) && programSlice < longest) {
+    programSlice *= 2;
+    keep = kept(figureSlice, programSlice);
+  }
   std::ifstream in(path_, std::ios::binary);
   std::string content = kHistoryHeader;
-  std::vector<Kept> kept;
-  for (size_t k = 0; k < kept_.size() && in; ++k) {
-    if (!keep[k]) continue;
-    std::string line(kept_[k].length, '\0');
-    in.seekg(static_cast<std::streamoff>(kept_[k].offset));
-    in.read(&line[0], static_cast<std::streamsize>(line.size()));
-    kept.push_back({kept_[k].mark, content.size(), line.size()});
+  std::vector<Row> rows;
+  size_t programs = 0;
+  for (size_t k = 0; k < rows_.size() && in; ++k) {
+    if (!keep.keep.row[k]) continue;
+    Row row = rows_[k];
+    std::string line;
+    if (keep.keep.program[k]) {
+      line.assign(row.length, '\0');
+      in.seekg(static_cast<std::streamoff>(row.offset));
+      in.read(&line[0], static_cast<std::streamsize>(line.size()));
+      ++programs;
+      lastProgramSeconds_ = row.figures.seconds;
+    } else {
+      row.figures.hasProgram = false;
+      line = formatHistoryEntry(row.figures);
+    }
+    row.offset = content.size();
+    row.length = line.size();
+    rows.push_back(std::move(row));
     content += line;
   }
   errno = 0;
@@ -184,20 +251,37 @@ void HistoryWriter::thin(double now) {
     failed("thin");
     return;
   }
-  kept_ = std::move(kept);
+  rows_ = std::move(rows);
+  programs_ = programs;
   size_ = content.size();
-  thinAt_ = nextThinning(kept_.size());
+  figureSlice_ = figureSlice;
+  programSlice_ = programSlice;
 }
 
 void HistoryWriter::finish() {
   if (broken_) return;
   if (hasPending_) {
-    if (pending_ != nullptr) pendingEntry_.text = evopic::textOf(*pending_);
-    const HistoryEntry entry = pendingEntry_;
+    HistoryEntry entry = pendingEntry_;
+    if (pending_ != nullptr) entry.text = evopic::textOf(*pending_);
+    if (pendingHasRow_ && !rows_.empty() && rows_.back().figures.ident == entry.ident) {
+      // Its figures are the last row: the row is written again with its
+      // program.
+      std::error_code error;
+      std::filesystem::resize_file(path_, rows_.back().offset, error);
+      if (error) {
+        errno = error.value();
+        dropPending();
+        failed("append to");
+        return;
+      }
+      size_ = rows_.back().offset;
+      rows_.pop_back();
+    }
     dropPending();
     append(entry);
   }
-  if (!broken_ && kept_.size() > 2) thin(secondsNow());
+  const double now = secondsNow();
+  if (!broken_ && overgrown(now)) thin(now);
 }
 
 }  // namespace evopic

@@ -2,12 +2,15 @@
 // goes on, as a RunObserver that passes every notice on to another (the
 // terminal display), if any; its warnings go there too.
 //
-// The file never holds half an entry: a kept entry is appended with one
-// write, and thinning replaces the whole file at once (picture/atomic_file),
-// so a run killed at any moment leaves a history that reads.
+// Every new best's figures become a row as it comes (thinned by time once
+// there are very many); its program joins the row when it is the first of
+// its program slice, and the newest best's program is written when the run
+// ends. The file never holds half a row: a row is appended with one write,
+// and thinning replaces the whole file at once (picture/atomic_file), so a
+// run killed at any moment leaves a history that reads.
 //
-// Ownership: keeps a copy of the newest best while it is no entry; next must
-// outlive the writer.
+// Ownership: keeps a copy of the newest best while its program is not in the
+// file; next must outlive the writer.
 #pragma once
 
 #include <chrono>
@@ -33,13 +36,14 @@ class HistoryWriter : public RunObserver {
   // *error set, when it cannot be written.
   bool startNew(std::string* error);
   // Goes on with the history at the path for a run resumed after ident
-  // individuals: its entries past that are dropped, as the run makes them
-  // again, and the clock goes on from the last entry kept. A missing file
-  // starts a new history. False, with *error set, when the file cannot be
-  // read, is damaged, or cannot be written.
+  // individuals: its rows past that are dropped, as the run makes them
+  // again, and the clock goes on from the last row kept. A missing file
+  // starts a new history; one of an earlier version is written anew in the
+  // version of now. False, with *error set, when the file cannot be read, is
+  // damaged, or cannot be written.
   bool resumeAfter(unsigned ident, std::string* error);
-  // Writes the newest best if it is no entry yet, and thins the history:
-  // call once the run has ended.
+  // Writes the newest best's program if the file does not hold it yet: call
+  // once the run has ended.
   void finish();
   // Passes the notices on to next from now on (null: to none).
   void passTo(RunObserver* next) { next_ = next; }
@@ -56,13 +60,19 @@ class HistoryWriter : public RunObserver {
   void setClock(Clock::time_point (*now)()) { now_ = now; }
 
  private:
-  struct Kept {
-    HistoryMark mark;
-    uint64_t offset, length;
+  struct Row {
+    HistoryEntry figures;             // without its text
+    uint64_t offset = 0, length = 0;  // of its line in the file
+    uint64_t figuresLength = 0;       // of its line without the program
   };
   double secondsNow() const;
+  // Appends entry's row (its program, if its text is not empty).
   void append(const HistoryEntry& entry);
-  // Rewrites the file with the entries thinHistory keeps at second now.
+  // Whether the rows or the bytes have outgrown their bounds at second now.
+  bool overgrown(double now) const;
+  // Rewrites the file with what thinHistory keeps at the slices that bring
+  // the rows, the programs and the bytes back within their bounds at second
+  // now.
   void thin(double now);
   void dropPending();
   void failed(const std::string& what);
@@ -72,14 +82,18 @@ class HistoryWriter : public RunObserver {
   Clock::time_point (*now_)() = &Clock::now;
   Clock::time_point start_;
   double offsetSeconds_ = 0;
-  std::vector<Kept> kept_;
-  uint64_t size_ = 0;      // of the file
-  size_t thinAt_ = 0;      // thins when kept_ grows to this many
-  double coarseness_ = 1;  // of the time-lapse rule, as the last thinning left it
-  bool broken_ = false;    // a write failed: the history is given up
-  // The newest best while it is no entry: its entry, with its text when the
-  // run made one, otherwise a copy of the program to make it from.
+  std::vector<Row> rows_;
+  size_t programs_ = 0;            // rows that hold their program
+  double lastProgramSeconds_ = 0;  // of the newest of them
+  uint64_t size_ = 0;              // of the file
+  double figureSlice_ = 0;         // 0: every best is a row
+  double programSlice_ = kFirstProgramSlice;
+  bool broken_ = false;  // a write failed: the history is given up
+  // The newest best while its program is not in the file: its entry, with
+  // its text when the run made one, otherwise a copy of the program to make
+  // it from; and whether its figures are the file's last row.
   bool hasPending_ = false;
+  bool pendingHasRow_ = false;
   PicturObject* pending_ = nullptr;
   HistoryEntry pendingEntry_;
 };

@@ -162,8 +162,9 @@ class Island {
   std::unique_ptr<Environment> run_;
   std::unique_ptr<RunProgress> progress_;
   std::unique_ptr<LiveView> live_;          // island 0's, with --serve
-  std::unique_ptr<HistoryWriter> history_;  // island 0's, when asked for
-  // Island 0 starts its history, or goes on with it; why it cannot, or empty.
+  std::unique_ptr<HistoryWriter> history_;  // when asked for
+  // The island starts its history, or goes on with it; why it cannot, or
+  // empty.
   std::string openHistory();
   IslandEnd end_;
   bool timeUp_ = false;
@@ -243,8 +244,9 @@ bool Island::start() {
 }
 
 std::string Island::openHistory() {
-  if (ring_.rank() != 0 || options_.history.empty()) return "";
-  history_ = std::make_unique<HistoryWriter>(options_.history, nullptr);
+  if (options_.history.empty()) return "";
+  history_ =
+      std::make_unique<HistoryWriter>(historyOfIsland(options_.history, ring_.rank()), nullptr);
   std::string error;
   const bool opened = options_.resume ? history_->resumeAfter(run_->getCreationCounter(), &error)
                                       : history_->startNew(&error);
@@ -556,7 +558,8 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
                "go on from the checkpoint set islands.checkpoint names, as the islands would "
                "have gone on");
   app.add_option("--history", options->history,
-                 "island 0 keeps a time-lapse of its new bests in FILE, as evopic --history does");
+                 "each island keeps a time-lapse of its new bests, as evopic --history does: "
+                 "island 0 in FILE, island r in FILE-r");
   std::string serve;
   CLI::Option* served = app.add_option(
       "--serve", serve,

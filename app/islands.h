@@ -42,7 +42,7 @@ struct IslandOptions {
   bool resume = false;             // go on from the set islands.checkpoint names
   std::string serveHost;           // island 0 shows every island live here; empty: no page
   int servePort = 0;
-  std::string history;  // island 0 keeps its history there; empty: none
+  std::string history;  // island 0's history (historyOfIsland); empty: none
   bool help = false;    // --help or --version: print the text, run nothing
 };
 

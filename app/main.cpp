@@ -156,8 +156,9 @@ const std::vector<ValueOption>& valueOptions() {
        &Options::checkpointSeconds},
       {"--resume", "FILE", "go on with the run saved in the checkpoint FILE", Kind::kFile, nullptr,
        &Options::resumeFile},
-      {"--history", "FILE", "keep a time-lapse of the new bests in FILE, thinned as it ages",
-       Kind::kFile, nullptr, &Options::historyFile},
+      {"--history", "FILE",
+       "keep the figures of every new best in FILE, and programs spread over the run", Kind::kFile,
+       nullptr, &Options::historyFile},
       {"--serve", "[ADDR:]PORT",
        "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "
        "PORT 0 picks a free one)",

@@ -12,10 +12,6 @@ namespace evopic {
 
 namespace {
 
-// The RMSE gain (as a factor) and the time gap that make a new best an entry.
-constexpr double kRmseStep = 0.99;
-constexpr double kSecondsStep = 1;
-
 bool readWhole(const std::string& field, double* value) {
   if (field.empty()) return false;
   char* end = nullptr;
@@ -42,10 +38,11 @@ std::string formatHistoryEntry(const HistoryEntry& entry) {
   std::snprintf(numbers, sizeof numbers, "%.3f %u %.17g %llu %u %u %s ", entry.seconds, entry.ident,
                 entry.goodness, static_cast<unsigned long long>(entry.distance), entry.greatness,
                 entry.timeNeed, rmse);
-  return numbers + entry.text + "\n";
+  return numbers + (entry.text.empty() ? std::string("-") : entry.text) + "\n";
 }
 
-bool parseHistoryEntry(const std::string& line, HistoryEntry* entry, std::string* error) {
+bool parseHistoryEntry(const std::string& line, HistoryEntry* entry, std::string* error,
+                       bool programsMayLack) {
   std::string fields[7];
   size_t at = 0;
   for (std::string& field : fields) {
@@ -82,6 +79,8 @@ bool parseHistoryEntry(const std::string& line, HistoryEntry* entry, std::string
     entry->timeNeed = static_cast<unsigned>(timeNeed);
     entry->rmse = fields[6] == "-" ? -1 : rmse;
     entry->text = line.substr(at);
+    entry->hasProgram = !programsMayLack || entry->text != "-";
+    if (!entry->hasProgram) entry->text.clear();
     return true;
   }
   return false;
@@ -94,10 +93,19 @@ bool HistoryReader::open(const std::string& path, std::string* error) {
     *error = "cannot open the history " + path + " (" + systemReason() + ")";
     return false;
   }
+  // Both headers have one length.
+  static_assert(sizeof kHistoryHeader == sizeof kHistoryHeaderVersion1);
   std::string header(sizeof kHistoryHeader - 1, '\0');
   in_.read(&header[0], static_cast<std::streamsize>(header.size()));
-  if (in_.gcount() != static_cast<std::streamsize>(header.size()) || header != kHistoryHeader) {
-    *error = path + " is no evopic history (its first line is not \"evopic history 1\")";
+  header.resize(static_cast<size_t>(in_.gcount()));
+  version_ = header == kHistoryHeader ? 2 : header == kHistoryHeaderVersion1 ? 1 : 0;
+  if (version_ == 0) {
+    const std::string family = "evopic history ";
+    const bool newer = header.compare(0, family.size(), family) == 0 && header.back() == '\n' &&
+                       header[family.size()] > '2' && header[family.size()] <= '9';
+    *error = newer ? path + " is a history of version " + header.substr(family.size(), 1) +
+                         ", written by a newer evopic; this one reads versions 1 and 2"
+                   : path + " is no evopic history (its first line is not \"evopic history 2\")";
     return false;
   }
   position_ = header.size();
@@ -139,7 +147,7 @@ bool HistoryReader::next(HistoryEntry* entry, std::string* error, bool withText)
   length_ = line_.size() + 1;
   position_ += length_;
   std::string why;
-  if (!parseHistoryEntry(line_, entry, &why)) {
+  if (!parseHistoryEntry(line_, entry, &why, version_ >= 2)) {
     *error = where + "not a history entry: " + why;
     return false;
   }
@@ -154,10 +162,12 @@ bool HistoryReader::next(HistoryEntry* entry, std::string* error, bool withText)
   return true;
 }
 
-bool joinsHistory(const HistoryMark& lastKept, const HistoryMark& best, double coarseness) {
-  if (best.seconds - lastKept.seconds >= kSecondsStep * coarseness) return true;
-  return best.rmse >= 0 && lastKept.rmse >= 0 &&
-         best.rmse <= lastKept.rmse * std::pow(kRmseStep, coarseness);
+bool inLaterSlice(double before, double seconds, double slice) {
+  return !(slice > 0) || std::floor(seconds / slice) > std::floor(before / slice);
+}
+
+std::string historyOfIsland(const std::string& path, int island) {
+  return island == 0 ? path : path + "-" + std::to_string(island);
 }
 
 double historyBudget(double now) {
@@ -165,26 +175,27 @@ double historyBudget(double now) {
   return 4 * kMegabyte * std::max(1.0, std::sqrt(now / 3600));
 }
 
-std::vector<bool> thinHistory(const std::vector<HistoryMark>& marks, double now,
-                              double coarseness) {
-  std::vector<bool> keep(marks.size(), true);
-  if (marks.size() <= 2) return keep;
-  // The RMSE step grows with the gain, so that the steps stay few.
-  double step = -std::log(kRmseStep);
-  const double first = marks.front().rmse, last = marks.back().rmse;
-  if (first > 0 && last > 0 && first > last)
-    step = std::max(step, std::log(first / last) / kRmseSlots);
-  step *= coarseness;
-  size_t kept = 0;
-  for (size_t k = 1; k + 1 < marks.size(); ++k) {
-    const HistoryMark& before = marks[kept];
-    const HistoryMark& mark = marks[k];
-    const double gap = coarseness * std::max(kSecondsStep, (now - mark.seconds) / kAgeSlots);
-    const bool farInTime = mark.seconds - before.seconds >= gap;
-    const bool farInRmse =
-        mark.rmse > 0 && before.rmse > 0 && std::log(before.rmse / mark.rmse) >= step;
-    keep[k] = farInTime || farInRmse;
-    if (keep[k]) kept = k;
+HistoryKeep thinHistory(const std::vector<HistoryRow>& rows, double figureSlice,
+                        double programSlice) {
+  HistoryKeep keep;
+  keep.row.assign(rows.size(), false);
+  keep.program.assign(rows.size(), false);
+  bool anyProgram = false, anyRow = false;
+  double lastProgram = 0, lastRow = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const double seconds = rows[k].seconds;
+    const bool end = k == 0 || k + 1 == rows.size();
+    keep.program[k] = rows[k].hasProgram &&
+                      (end || !anyProgram || inLaterSlice(lastProgram, seconds, programSlice));
+    keep.row[k] = keep.program[k] || end || !anyRow || inLaterSlice(lastRow, seconds, figureSlice);
+    if (keep.program[k]) {
+      anyProgram = true;
+      lastProgram = seconds;
+    }
+    if (keep.row[k]) {
+      anyRow = true;
+      lastRow = seconds;
+    }
   }
   return keep;
 }

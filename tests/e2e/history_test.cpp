@@ -1,7 +1,9 @@
-// The history a run keeps with --history: the time-lapse rule decides which
-// new bests become entries, the newest best is written when the run ends, a
-// run with a history is the same run as one without, and a resumed run goes
-// on with the history it left, without the entries it makes again.
+// The history a run keeps with --history: every new best is a row, the
+// slices decide which keep their programs, the newest best's program is
+// written when the run ends, a long run keeps its figures all along within
+// its budget, a run with a history is the same run as one without, and a
+// resumed run goes on with the history it left (of either version), without
+// the rows it makes again.
 
 #include "app/history.h"
 
@@ -73,18 +75,19 @@ std::vector<unsigned> identsOf(const std::vector<HistoryEntry>& entries) {
   return idents;
 }
 
-// The same bests make the same history whether the run hands on the text it
-// made for the best-program file or the writer makes it itself.
-TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
-  const struct {
-    double seconds, rmse;
-  } bests[] = {
-      {0, 50},      // 1: the first
-      {0.5, 49.9},  // 2: too soon, too little
-      {0.6, 49.4},  // 3: 1.2% better than 1
-      {1.0, 49.3},  // 4: too soon, too little
-      {1.7, 49.2},  // 5: 1.1 s after 3
-      {1.9, 49.1},  // 6: too soon, but the last
+// Every best is a row; its program joins it when it is the first of its
+// program slice (a 64th of a second at first), and the last best's program
+// is written when the run ends. The same bests make the same history whether
+// the run hands on the text it made for the best-program file or the writer
+// makes it itself.
+TEST(HistoryWriter, EveryBestIsARowAndItsProgramJoinsOncePerSlice) {
+  const double seconds[] = {
+      0,      // 1: the first
+      0.005,  // 2: the same slice
+      0.01,   // 3: the same slice
+      0.02,   // 4: the next slice begins at 1/64
+      0.03,   // 5: the same slice as 4
+      0.031,  // 6: the same slice, but the last
   };
   for (const bool runText : {false, true}) {
     SCOPED_TRACE(runText ? "with the run's text" : "without a text");
@@ -94,7 +97,7 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
     unsigned ident = 0;
-    for (const auto& b : bests) {
+    for (const double at : seconds) {
       ++ident;
       std::unique_ptr<Point> program(evopic::testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
       const std::string text = evopic::textOf(*program);
@@ -102,20 +105,27 @@ TEST(HistoryWriter, KeepsTheFirstASecondApartEveryPercentAndTheLast) {
       score.distance = 1000 - ident;
       score.greatness = 1;
       score.drawn = true;
-      clockSeconds = b.seconds;
+      clockSeconds = at;
       writer.newBest(
-          {*program, score, 0.5 + ident, ident, b.rmse, nullptr, runText ? &text : nullptr});
+          {*program, score, 0.5 + ident, ident, 50.0 - ident, nullptr, runText ? &text : nullptr});
     }
+    const std::string before = dir.read("history");
     writer.finish();
     const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
-    EXPECT_EQ(identsOf(entries), (std::vector<unsigned>{1, 3, 5, 6}));
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[1].text, "p((3,0),(1,2,3))");
+    EXPECT_EQ(identsOf(entries), (std::vector<unsigned>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(entries.size(), 6u);
+    std::string programs;
+    for (const HistoryEntry& e : entries) programs += e.text.empty() ? '-' : 'p';
+    EXPECT_EQ(programs, "p--p-p");
+    EXPECT_EQ(entries[3].text, "p((4,0),(1,2,3))");
     EXPECT_EQ(entries.back().text, "p((6,0),(1,2,3))") << "the last best's own program";
-    EXPECT_EQ(entries.back().seconds, 1.9);
-    EXPECT_EQ(entries.back().rmse, 49.1);
+    EXPECT_EQ(entries.back().seconds, 0.031);
+    EXPECT_EQ(entries.back().rmse, 44);
     EXPECT_EQ(entries.back().distance, 994u);
     EXPECT_EQ(entries.back().goodness, 6.5);
+    EXPECT_EQ(dir.read("history").rfind(before.substr(0, before.rfind('\n', before.size() - 2)), 0),
+              0u)
+        << "the rows before the last stay as they were written";
   }
 }
 
@@ -168,7 +178,7 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
     logs[k] = inFolder(dir, [&](Log& log) {
       Environment run(historyRun(3000), 7, log);
       HistoryWriter writer("history", nullptr);
-      useTestClock(&writer, 0, 0.05);
+      useTestClock(&writer, 0, 0.005);
       std::string error;
       if (k == 0) {
         ASSERT_TRUE(writer.startNew(&error)) << error;
@@ -187,19 +197,23 @@ TEST(HistoryWriter, ARunWithAHistoryIsTheSameRunAndItsEntriesAreItsBests) {
   const std::vector<BestProgramLine> lines = bestLinesOf(with.read("best.txt"));
   const std::vector<HistoryEntry> entries = entriesOf(with.file("history"));
   ASSERT_GE(lines.size(), 3u);
-  ASSERT_GE(entries.size(), 2u);
-  EXPECT_LT(entries.size(), lines.size()) << "not every best is an entry";
-  EXPECT_EQ(std::to_string(entries.front().ident), lines.front().ident);
-  EXPECT_EQ(std::to_string(entries.back().ident), lines.back().ident);
-  size_t line = 0;
-  for (const HistoryEntry& entry : entries) {
-    while (line < lines.size() && lines[line].ident != std::to_string(entry.ident)) ++line;
-    ASSERT_LT(line, lines.size()) << "entry " << entry.ident << " is a best line";
-    EXPECT_EQ(entry.text, lines[line].text);
-    EXPECT_EQ(std::to_string(entry.distance), lines[line].distance);
-    EXPECT_EQ(std::to_string(entry.greatness), lines[line].greatness);
+  ASSERT_EQ(entries.size(), lines.size()) << "every best is a row";
+  size_t programs = 0;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const HistoryEntry& entry = entries[k];
+    SCOPED_TRACE("idv " + std::to_string(entry.ident));
+    EXPECT_EQ(std::to_string(entry.ident), lines[k].ident);
+    EXPECT_EQ(std::to_string(entry.distance), lines[k].distance);
+    EXPECT_EQ(std::to_string(entry.greatness), lines[k].greatness);
+    EXPECT_EQ(std::to_string(entry.timeNeed), lines[k].timeNeed);
     EXPECT_GE(entry.rmse, 0);
+    if (entry.hasProgram) {
+      ++programs;
+      EXPECT_EQ(entry.text, lines[k].text);
+    }
   }
+  EXPECT_TRUE(entries.front().hasProgram && entries.back().hasProgram);
+  EXPECT_LT(programs, entries.size()) << "not every best keeps its program";
 }
 
 // A run broken off after its checkpoint (its history holding entries past
@@ -268,6 +282,42 @@ TEST(HistoryWriter, AResumedRunGoesOnWithItsHistory) {
   EXPECT_NE(error.find("cut short"), std::string::npos) << error;
 }
 
+// A history an earlier evopic wrote (version 1, every row with its
+// program) is gone on with in the version of now: its rows stay, with their
+// programs, and the rows that follow without one read as such.
+TEST(HistoryWriter, AHistoryOfTheFirstVersionIsGoneOnWith) {
+  ScratchDir dir("history_version_1");
+  std::string old = evopic::kHistoryHeaderVersion1;
+  for (unsigned ident : {1u, 5u, 9u}) {
+    HistoryEntry e;
+    e.seconds = ident;
+    e.ident = ident;
+    e.goodness = ident;
+    e.rmse = 30 - ident;
+    e.text = "p((" + std::to_string(ident) + ",0),(1,2,3))";
+    old += evopic::formatHistoryEntry(e);
+  }
+  dir.write("history", old);
+  HistoryWriter writer(dir.file("history"), nullptr);
+  useTestClock(&writer, 0, 0);
+  std::string error;
+  ASSERT_TRUE(writer.resumeAfter(5, &error)) << error;
+  std::unique_ptr<Point> program(evopic::testsupport::makePoint({7, 0}, {1, 2, 3}));
+  Score score;
+  for (unsigned ident : {6u, 7u}) {
+    clockSeconds = 0.005 * ident - 0.01;  // 6: a program slice after the last row; 7: the same
+    writer.newBest({*program, score, 10.0 + ident, ident, 20, nullptr});
+  }
+  const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
+  EXPECT_EQ(dir.read("history").rfind(evopic::kHistoryHeader, 0), 0u);
+  EXPECT_EQ(identsOf(rows), (std::vector<unsigned>{1, 5, 6, 7}));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].text, "p((5,0),(1,2,3))");
+  EXPECT_TRUE(rows[2].hasProgram) << "a best in a later slice";
+  EXPECT_FALSE(rows[3].hasProgram);
+  EXPECT_EQ(rows[3].seconds, 5.025) << "the clock goes on from the last row";
+}
+
 }  // namespace
 
 // Programs grow as a run goes on; the history keeps within its budget all
@@ -307,6 +357,73 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
     const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
     EXPECT_GE(entries.size(), 10u) << "still a time-lapse";
     EXPECT_EQ(entries.back().ident, ident);
+  }
+}
+
+// A long run whose programs grow large: the history keeps the figures of its
+// bests with no long gap between them, stays within its budget at every
+// moment, and spreads the programs it keeps over the whole run. A minute of
+// bests every hundredth of a second (more figures than are kept) and an hour
+// of bests every second whose programs grow to 350 KB of text.
+TEST(HistoryWriter, ALongRunKeepsItsFiguresAndSpreadsItsPrograms) {
+  struct Case {
+    double length, every;  // seconds of the run, and between bests
+    size_t lastProgram;    // bytes of text
+  } cases[] = {{60, 0.01, 20u << 10}, {3600, 1, 350u << 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ScratchDir dir("history_long");
+    HistoryWriter writer(dir.file("history"), nullptr);
+    useTestClock(&writer, 0, 0);
+    std::string error;
+    ASSERT_TRUE(writer.startNew(&error)) << error;
+    std::unique_ptr<Point> program(evopic::testsupport::makePoint({1, 1}, {1, 2, 3}));
+    const size_t bests = static_cast<size_t>(c.length / c.every);
+    const std::string point = "p((1,1),(1,2,3))";
+    std::string text = point;
+    size_t largest = 0;
+    for (unsigned ident = 1; ident <= bests; ++ident) {
+      // The text grows evenly to its last length.
+      const size_t length = point.size() + (c.lastProgram * ident) / bests;
+      while (text.size() + point.size() + 6 < length) text = "conc(" + text + "," + point + ")";
+      Score score;
+      score.distance = 1000000 - ident;
+      score.greatness = ident;
+      score.timeNeed = 2 * ident;
+      clockSeconds = (ident - 1) * c.every;
+      writer.newBest(
+          {*program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + clockSeconds), nullptr, &text});
+      if (ident % 16 == 0) {
+        largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
+      }
+    }
+    writer.finish();
+    largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
+    EXPECT_LT(largest, 5u << 20);
+
+    const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
+    EXPECT_GE(rows.size(), 50u);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().ident, 1u);
+    EXPECT_EQ(rows.back().ident, bests);
+    EXPECT_EQ(rows.back().text, text) << "the newest best with its program";
+    double rowGap = 0, programGap = 0, lastProgram = 0;
+    size_t programs = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const HistoryEntry& row = rows[k];
+      EXPECT_EQ(row.goodness, 1.0 + row.ident);
+      EXPECT_EQ(row.distance, 1000000u - row.ident);
+      EXPECT_EQ(row.greatness, row.ident);
+      EXPECT_EQ(row.timeNeed, 2 * row.ident);
+      if (k > 0) rowGap = std::max(rowGap, row.seconds - rows[k - 1].seconds);
+      if (row.text.empty()) continue;
+      ++programs;
+      programGap = std::max(programGap, row.seconds - lastProgram);
+      lastProgram = row.seconds;
+    }
+    EXPECT_LE(rowGap, c.length / 100) << "figures all along";
+    EXPECT_GE(programs, 8u);
+    EXPECT_LE(programGap, c.length / 8) << programs << " programs spread over the run";
   }
 }
 
@@ -361,11 +478,17 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
       longest = std::max(longest, lines[k].text.size());
     }
     writer.finish();
-    const size_t entries = entriesOf(dir.file("history")).size();
+    const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
+    size_t programs = 0;
+    double gap = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      programs += rows[k].hasProgram;
+      if (k > 0) gap = std::max(gap, rows[k].seconds - rows[k - 1].seconds);
+    }
     std::printf(
-        "%.0f s: %zu bests, %zu entries at the end, largest file %zu bytes, longest "
-        "program %zu bytes (recorded over %.0f s)\n",
-        length, lines.size(), entries, largest, longest, recorded);
+        "%.0f s: %zu bests, %zu rows (%zu with their programs) at the end, largest gap %.1f s, "
+        "largest file %zu bytes, longest program %zu bytes (recorded over %.0f s)\n",
+        length, lines.size(), rows.size(), programs, gap, largest, longest, recorded);
     EXPECT_LT(largest, length <= 3600 ? 5u << 20 : 50u << 20);
   }
 }

@@ -232,21 +232,25 @@ TEST_F(Islands, AFrozenClockGivesTheSameFilesOnEveryRepetition) {
   EXPECT_NE(results[0].out.find("overall best : "), std::string::npos) << results[0].out;
 }
 
-// Island 0 keeps the history it was asked for, ending with its last best.
+// Each island keeps the history it was asked for (island 0 in the file
+// named, island 1 beside it), ending with its last best.
 TEST_F(Islands, TheOverallBestIsCopiedFromItsIsland) {
   ScratchDir dir("islands_best");
   writeTarget(dir);
   evopic::testsupport::writeParameterFile(dir, "run.par", islandRun(300));
   CommandResult r = mpirun(dir, islands(2, "run.par --migrate-every 40 --history history"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string history = dir.read("history");
-  ASSERT_EQ(history.rfind(evopic::kHistoryHeader, 0), 0u) << history;
-  const std::string lastEntry = history.substr(history.rfind('\n', history.size() - 2) + 1);
-  const std::string island0 = dir.read("island-0/best.txt");
-  const std::string lastBest = island0.substr(island0.rfind('\n', island0.size() - 2) + 1);
-  EXPECT_EQ(lastEntry.substr(lastEntry.rfind(' ') + 1),
-            lastBest.substr(0, lastBest.find(';')) + "\n")
-      << "island 0's last best program";
+  for (const char* island : {"0", "1"}) {
+    SCOPED_TRACE(island);
+    const std::string history = dir.read(island == std::string("0") ? "history" : "history-1");
+    ASSERT_EQ(history.rfind(evopic::kHistoryHeader, 0), 0u) << history;
+    const std::string lastEntry = history.substr(history.rfind('\n', history.size() - 2) + 1);
+    const std::string bests = dir.read("island-" + std::string(island) + "/best.txt");
+    const std::string lastBest = bests.substr(bests.rfind('\n', bests.size() - 2) + 1);
+    EXPECT_EQ(lastEntry.substr(lastEntry.rfind(' ') + 1),
+              lastBest.substr(0, lastBest.find(';')) + "\n")
+        << "the island's last best program";
+  }
   const std::string island = evopic::testsupport::textAfter(r.out, "overall best : ");
   const std::string folder = "island-" + island.substr(island.rfind(' ') + 1);
   EXPECT_TRUE(dir.read("island-best/best.bmp") == dir.read(folder + "/best.bmp")) << folder;

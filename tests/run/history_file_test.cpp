@@ -1,12 +1,14 @@
-// The history file: which bests become entries and which stay as they age,
-// entries that read back as written, and files that are damaged or hostile
-// refused with a message naming the line.
+// The history file: which rows keep their figures and which their programs
+// as the slices grow, rows that read back as written (in both versions), and
+// files that are damaged or hostile refused with a message naming the line.
 
 #include "run/history_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,75 +17,120 @@
 namespace {
 
 using evopic::HistoryEntry;
-using evopic::HistoryMark;
 using evopic::HistoryReader;
+using evopic::HistoryRow;
 
-TEST(HistoryRule, ABestJoinsASecondLaterOrOnePercentBetter) {
+TEST(HistoryRule, SlicesAreCountedFromTheStart) {
   struct Case {
-    HistoryMark last, best;
-    bool joins;
-    double coarseness = 1;
+    double before, seconds, slice;
+    bool later;
   } cases[] = {
-      {{10, 20}, {10.5, 19.9}, false},   // half a second, half a percent
-      {{10, 20}, {11, 20}, true},        // a second later
-      {{10, 20}, {10.1, 19.8}, true},    // 1% better at once
-      {{10, 20}, {10.1, 19.81}, false},  // a little less than 1%
-      {{10, -1}, {10.1, 5}, false},      // no RMSE to compare with
-      {{10, 20}, {10.9, -1}, false},     // the new best was not drawn
-      {{10, 20}, {11, 20}, false, 2},    // coarser: two seconds
-      {{10, 20}, {12, 20}, true, 2},     {{10, 20}, {10.1, 19.7}, false, 2},  // and about 2%
-      {{10, 20}, {10.1, 19.6}, true, 2},
+      {0.2, 0.9, 1, false},           // one slice
+      {0.9, 1.0, 1, true},            // the next begins at 1
+      {1.5, 3.2, 2, true},            // slices of 2 s: [0, 2), [2, 4)
+      {2.5, 3.9, 2, false},           // both in [2, 4)
+      {3.9, 3.9, 0, true},            // 0: each its own
+      {0.1, 0.2, 1.0 / 64, true},     // 6 and 12 64ths
+      {0.1, 0.105, 1.0 / 64, false},  // both in the sixth 64th
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(evopic::joinsHistory(c.last, c.best, c.coarseness), c.joins)
-        << c.last.seconds << "/" << c.last.rmse << " -> " << c.best.seconds << "/" << c.best.rmse;
+    EXPECT_EQ(evopic::inLaterSlice(c.before, c.seconds, c.slice), c.later)
+        << c.before << " -> " << c.seconds << " in slices of " << c.slice;
   }
 }
 
-std::vector<HistoryMark> everySecond(unsigned count, double rmse, double factor) {
-  std::vector<HistoryMark> marks;
-  for (unsigned k = 0; k < count; ++k, rmse *= factor) marks.push_back({double(k), rmse});
-  return marks;
-}
-
+// x keeps it, . drops it.
 std::string pattern(const std::vector<bool>& keep) {
   std::string text;
   for (bool k : keep) text += k ? 'x' : '.';
   return text;
 }
 
-TEST(HistoryRule, OldEntriesThinOutInTimeAndInRmse) {
+std::vector<HistoryRow> rowsOf(const std::vector<double>& seconds, const std::string& programs) {
+  std::vector<HistoryRow> rows;
+  for (size_t k = 0; k < seconds.size(); ++k) rows.push_back({seconds[k], programs[k] == 'p'});
+  return rows;
+}
+
+TEST(HistoryRule, ProgramsStayOnePerSliceAndFiguresOnePerFigureSlice) {
   struct Case {
     const char* name;
-    std::vector<HistoryMark> marks;
-    double now;
-    std::string kept;  // x stays, . goes
-    double coarseness = 1;
+    std::vector<double> seconds;
+    std::string programs;  // p: the row holds its program
+    double figureSlice, programSlice;
+    std::string rows, kept;  // which keep their figures, which their programs
   } cases[] = {
-      {"young entries a second apart all stay", everySecond(8, 30, 1), 8, "xxxxxxxx"},
-      {"first and last always stay", {{0, 30}, {0.2, 30}, {0.4, 30}}, 1000, "x.x"},
-      // At second 160 an entry of second 0..16 needs a gap of its age / 16,
-      // about 9 to 10 s; younger ones less, down to 1 s at the end.
-      {"gaps grow with age", everySecond(20, 30, 1), 160, "x.........x........x"},
-      {"1% steps in RMSE stay while the gain is small",
-       {{0, 30}, {0.1, 29.8}, {0.2, 29.6}, {0.3, 29.5}, {0.4, 29}},
-       0.5,
-       "x.x.x"},
-      // From 100 to 1 the gain is ln 100 = 4.6; over 48 slots a step needs
-      // about 9.6% of RMSE: 5% steps stay every other one.
-      {"RMSE steps grow with the whole gain",
-       {{0, 100}, {0, 95}, {0, 90}, {0, 85}, {0, 80}, {0, 1}},
+      {"every row at figure slice 0; the first program of each second, and the last",
+       {0, 0.2, 0.5, 1.1, 1.3, 2.5, 2.7},
+       "ppppppp",
        0,
-       "x.x.xx"},
-      {"entries not drawn stay by time only",
-       {{0, -1}, {0.5, -1}, {1, -1}, {1.5, 20}, {2, 10}},
+       1,
+       "xxxxxxx",
+       "x..x.xx"},
+      {"figures one per slice, the first and the last always",
+       {0, 0.3, 0.6, 1.2, 1.4, 2.1, 2.2},
+       "p------",
+       1,
+       1,
+       "x..x.xx",
+       "x......"},
+      {"a row that keeps its program keeps its figures, and fills its figure slice",
+       {0, 1.1, 1.2, 1.5, 2.5, 2.6},
+       "p-p---",
+       1,
+       1,
+       "xxx.xx",
+       "x.x..."},
+      {"the first program in a slice stays even where the slice's first row has none",
+       {0, 2.1, 2.4, 2.8, 3.5},
+       "p-p-p",
+       0,
        2,
+       "xxxxx",
        "x.x.x"},
-      {"coarser, every other second", everySecond(8, 30, 1), 8, "x.x.x.xx", 2},
-      {"coarser in RMSE too", {{0, 30}, {0.1, 29.6}, {0.2, 29.5}, {0.3, 29}}, 0.5, "x..x", 2},
+      {"coarser program slices, figures dropped with their programs",
+       {0, 1, 2, 3, 4, 5, 6, 7},
+       "pppppppp",
+       2,
+       4,
+       "x.x.x.xx",
+       "x...x..x"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pattern(evopic::thinHistory(c.marks, c.now, c.coarseness)), c.kept) << c.name;
+    const evopic::HistoryKeep keep =
+        evopic::thinHistory(rowsOf(c.seconds, c.programs), c.figureSlice, c.programSlice);
+    EXPECT_EQ(pattern(keep.row), c.rows) << c.name;
+    EXPECT_EQ(pattern(keep.program), c.kept) << c.name;
+  }
+}
+
+// The programs and rows a coarser slice keeps are some of those a finer one
+// keeps, and what a thinning keeps stays when thinned again at the same
+// slices: thinned again and again as a run goes on, the programs stay spread
+// evenly in time.
+TEST(HistoryRule, CoarserSlicesKeepSomeOfWhatFinerOnesKeep) {
+  std::mt19937 rng(9);
+  std::exponential_distribution<double> gap(20);
+  std::bernoulli_distribution program(0.6);
+  for (int trial = 0; trial < 100; ++trial) {
+    std::vector<HistoryRow> rows;
+    double t = 0;
+    for (int k = 0; k < 300; ++k, t += gap(rng)) rows.push_back({t, k == 0 || program(rng)});
+    for (double slice = evopic::kFirstProgramSlice; slice < 64; slice *= 2) {
+      const evopic::HistoryKeep fine = evopic::thinHistory(rows, slice / 2, slice);
+      const evopic::HistoryKeep coarse = evopic::thinHistory(rows, slice, 2 * slice);
+      std::vector<HistoryRow> kept;
+      for (size_t k = 0; k < rows.size(); ++k) {
+        ASSERT_TRUE(!coarse.program[k] || fine.program[k]) << "row " << k << " slice " << slice;
+        ASSERT_TRUE(!coarse.row[k] || fine.row[k]) << "row " << k << " slice " << slice;
+        if (fine.row[k]) kept.push_back({rows[k].seconds, fine.program[k]});
+      }
+      const evopic::HistoryKeep again = evopic::thinHistory(kept, slice / 2, slice);
+      ASSERT_EQ(pattern(again.row), std::string(kept.size(), 'x')) << "slice " << slice;
+      for (size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_EQ(again.program[k], kept[k].hasProgram) << "row " << k << " slice " << slice;
+      }
+    }
   }
 }
 
@@ -92,29 +139,6 @@ TEST(HistoryRule, TheBudgetGrowsWithTheSquareRootOfTheTime) {
   EXPECT_EQ(evopic::historyBudget(1800), 4 << 20);
   EXPECT_EQ(evopic::historyBudget(3600), 4 << 20);
   EXPECT_NEAR(evopic::historyBudget(86400), 4 * std::sqrt(24.0) * (1 << 20), 1);
-}
-
-// Bests every tenth of a second for a day, each 0.01% better: what stays
-// grows with the logarithm of the run's length.
-TEST(HistoryRule, AThinnedHistoryGrowsWithTheLogarithmOfTheRunsLength) {
-  std::vector<HistoryMark> marks;
-  double rmse = 60;
-  size_t hour = 0;
-  for (double t = 0; t < 86400; t += 0.1, rmse *= 0.9999) {
-    const HistoryMark best{t, rmse};
-    if (marks.empty() || evopic::joinsHistory(marks.back(), best)) marks.push_back(best);
-    if (marks.size() % 64 == 0) {
-      const std::vector<bool> keep = evopic::thinHistory(marks, t);
-      std::vector<HistoryMark> kept;
-      for (size_t k = 0; k < marks.size(); ++k) {
-        if (keep[k]) kept.push_back(marks[k]);
-      }
-      marks = kept;
-    }
-    if (hour == 0 && t >= 3600) hour = marks.size();
-  }
-  EXPECT_LT(hour, 200u);
-  EXPECT_LT(marks.size(), 300u);
 }
 
 HistoryEntry sampleEntry(unsigned ident, double seconds, double rmse) {
@@ -130,35 +154,46 @@ HistoryEntry sampleEntry(unsigned ident, double seconds, double rmse) {
   return e;
 }
 
-TEST(HistoryFile, EntriesReadBackAsWritten) {
+// Rows read back as written, a row without its program among them; a file
+// of version 1, whose rows all hold their programs, reads as well.
+TEST(HistoryFile, RowsReadBackAsWrittenInEitherVersion) {
   evopic::testsupport::ScratchDir dir("history_file_round_trip");
-  const std::vector<HistoryEntry> written = {sampleEntry(1, 0, 41.25), sampleEntry(7, 0.25, -1),
-                                             sampleEntry(4000000000u, 86399.5, 0)};
-  std::string content = evopic::kHistoryHeader;
-  for (const HistoryEntry& e : written) content += evopic::formatHistoryEntry(e);
-  dir.write("history", content);
+  for (const int version : {1, 2}) {
+    SCOPED_TRACE(version);
+    std::vector<HistoryEntry> written = {sampleEntry(1, 0, 41.25), sampleEntry(7, 0.25, -1),
+                                         sampleEntry(4000000000u, 86399.5, 0)};
+    if (version == 2) written[1].text.clear();
+    std::string content = version == 2 ? evopic::kHistoryHeader : evopic::kHistoryHeaderVersion1;
+    for (const HistoryEntry& e : written) content += evopic::formatHistoryEntry(e);
+    dir.write("history", content);
+    if (version == 2) {
+      EXPECT_NE(content.find(" - -\n"), std::string::npos) << content;
+    }
 
-  HistoryReader reader;
-  std::string error;
-  ASSERT_TRUE(reader.open(dir.file("history"), &error)) << error;
-  HistoryEntry e;
-  uint64_t at = sizeof evopic::kHistoryHeader - 1;
-  for (const HistoryEntry& w : written) {
-    ASSERT_TRUE(reader.next(&e, &error)) << error;
-    EXPECT_EQ(e.seconds, w.seconds);
-    EXPECT_EQ(e.ident, w.ident);
-    EXPECT_EQ(e.goodness, w.goodness) << "goodness keeps every digit";
-    EXPECT_EQ(e.distance, w.distance);
-    EXPECT_EQ(e.greatness, w.greatness);
-    EXPECT_EQ(e.timeNeed, w.timeNeed);
-    EXPECT_EQ(e.rmse, w.rmse);
-    EXPECT_EQ(e.text, w.text);
-    EXPECT_EQ(reader.offset(), at);
-    EXPECT_EQ(content.substr(at, reader.length()), evopic::formatHistoryEntry(w));
-    at += reader.length();
+    HistoryReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(dir.file("history"), &error)) << error;
+    EXPECT_EQ(reader.version(), version);
+    HistoryEntry e;
+    uint64_t at = sizeof evopic::kHistoryHeader - 1;
+    for (const HistoryEntry& w : written) {
+      ASSERT_TRUE(reader.next(&e, &error)) << error;
+      EXPECT_EQ(e.seconds, w.seconds);
+      EXPECT_EQ(e.ident, w.ident);
+      EXPECT_EQ(e.goodness, w.goodness) << "goodness keeps every digit";
+      EXPECT_EQ(e.distance, w.distance);
+      EXPECT_EQ(e.greatness, w.greatness);
+      EXPECT_EQ(e.timeNeed, w.timeNeed);
+      EXPECT_EQ(e.rmse, w.rmse);
+      EXPECT_EQ(e.text, w.text);
+      EXPECT_EQ(e.hasProgram, !w.text.empty());
+      EXPECT_EQ(reader.offset(), at);
+      EXPECT_EQ(content.substr(at, reader.length()), evopic::formatHistoryEntry(w));
+      at += reader.length();
+    }
+    EXPECT_FALSE(reader.next(&e, &error));
+    EXPECT_EQ(error, "") << "a clean end";
   }
-  EXPECT_FALSE(reader.next(&e, &error));
-  EXPECT_EQ(error, "") << "a clean end";
 }
 
 TEST(HistoryFile, DamagedOrHostileFilesAreRefusedWithTheLine) {
@@ -170,7 +205,10 @@ TEST(HistoryFile, DamagedOrHostileFilesAreRefusedWithTheLine) {
     std::string message;
   } cases[] = {
       {"", "is no evopic history"},
-      {"evopic history 2\n" + good, "is no evopic history"},
+      {"evopic history 3\n" + good,
+       "is a history of version 3, written by a newer evopic; this one reads versions 1 and 2"},
+      {"evopic history x\n" + good, "is no evopic history"},
+      {"evopic history", "is no evopic history"},
       {"TEXT;goodness : 1 distance to original : 1\n", "is no evopic history"},
       {header + good + later.substr(0, 30), ":3: the last entry is cut short"},
       {header + later + good, ":3: its identifier or its time lies before"},

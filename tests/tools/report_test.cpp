@@ -453,21 +453,26 @@ TEST_F(ReportTest, RefusesWhatItCannotRead) {
 }
 
 // A run that kept a history: the report reads it (beside the parameter
-// file, found without being named) and shows its entries with the numbers of
-// the history and pictures drawn from their programs.
+// file, found without being named), shows the rows that kept their programs
+// with the numbers of the history and pictures drawn from their programs, and
+// plots every row.
 TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
   CommandResult run = evopic::testsupport::runIn(dir_, EVOPIC_BINARY, "run.par --history history");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<evopic::HistoryEntry> entries;
+  size_t rows = 0;
   {
     evopic::HistoryReader reader;
     std::string error;
     ASSERT_TRUE(reader.open(dir_.file("history"), &error)) << error;
     evopic::HistoryEntry entry;
-    while (reader.next(&entry, &error)) entries.push_back(entry);
+    for (; reader.next(&entry, &error); ++rows) {
+      if (entry.hasProgram) entries.push_back(entry);
+    }
     ASSERT_EQ(error, "");
   }
   ASSERT_GE(entries.size(), 2u);
+  ASSERT_GT(rows, entries.size()) << "rows without their programs";
   CommandResult r = report("run.par -o h.html");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "no note on a best-program file that is not appended to";
@@ -492,6 +497,9 @@ TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
     EXPECT_NE(html.find("<code>" + entry.text + "</code>"), std::string::npos);
   }
   EXPECT_EQ(k, 0u) << "every entry shown";
+  EXPECT_NE(html.find(std::to_string(rows) + " new bests in the plots, " +
+                      std::to_string(entries.size()) + " of them kept with their programs"),
+            std::string::npos);
   EXPECT_EQ(html.find("class=\"warn\""), std::string::npos) << "each drawn as the run drew it";
   std::vector<Decoded> pictures = embeddedPictures(html);
   ASSERT_EQ(pictures.size(), entries.size() + 1);
@@ -504,6 +512,66 @@ TEST_F(ReportTest, ReadsTheHistoryBesideTheParameterFile) {
   EXPECT_EQ(dir_.read("k.html"), html);
   EXPECT_EQ(dir_.read("seeds.txt").substr(0, entries.back().text.size() + 1),
             entries.back().text + "\n");
+}
+
+// --csv prints the figures of every row of the history and writes no page:
+// exact to the digit where the history is, the RMSE fields empty for a
+// program that was not drawn; without a history it says where it looked.
+TEST_F(ReportTest, PrintsTheFiguresOfTheHistoryAsCsv) {
+  dir_.write("figures.history", std::string(evopic::kHistoryHeader) +
+                                    "0.000 1 0.5 1234 3 40 12.5000 p((1,1),(1,1,1))\n"
+                                    "1.250 7 0.10000000000000001 1000 5 60 - -\n");
+  const PicturMatrix target(dir_.file("target.bmp").c_str());
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.4f", 12.5 / flatColourRmse(target));
+  CommandResult r = report("run.par --csv --history figures.history");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "seconds,individuals,goodness,distance,rmse,ratio_to_flat,greatness,time_need\n"
+            "0.000,1,0.5,1234,12.5000," +
+                std::string(ratio) +
+                ",3,40\n"
+                "1.250,7,0.1,1000,,,5,60\n");
+  EXPECT_FALSE(dir_.exists("report.html"));
+
+  // A run's own history: a line for every row, each of eight fields.
+  ASSERT_EQ(evopic::testsupport::runIn(dir_, EVOPIC_BINARY, "run.par --history history").status, 0);
+  size_t rows = 0;
+  {
+    evopic::HistoryReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(dir_.file("history"), &error)) << error;
+    evopic::HistoryEntry entry;
+    while (reader.next(&entry, &error, false)) ++rows;
+  }
+  r = report("run.par --csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), rows + 1);
+  EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), ',')), 7 * (rows + 1));
+
+  // Islands: island 0's history, then island 1's beside it, each row with
+  // its island's number first.
+  dir_.write("history-1", dir_.read("figures.history"));
+  r = report("run.par --islands --csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string island1 = "1,1.250,7,0.1,1000,,,5,60\n";
+  ASSERT_GT(r.out.size(), island1.size());
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 3),
+            "island,seconds,individuals,goodness,distance,rmse,ratio_to_flat,greatness,time_need"
+            "\n0,");
+  EXPECT_EQ(r.out.substr(r.out.size() - island1.size()), island1);
+  EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), rows + 3);
+
+  std::filesystem::remove(dir_.file("history"));
+  r = report("run.par --csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "evopic-report: --csv prints the run's history, and there is no file history beside "
+            "run.par; name the history with --history FILE (a run keeps one with evopic "
+            "--history FILE)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(report("run.par --csv --serve 0").status, 2);
 }
 
 #ifdef EVOPIC_HAVE_LIVE_SERVER

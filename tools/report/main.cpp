@@ -2,7 +2,7 @@
 //   evopic-report PARAMS.par [-o report.html] [--run-dir DIR] [--islands]
 //                 [--history FILE] [--frames DIR] [--scale F] [--max-width W]
 //                 [--animation OUT.webp [--animation-seconds S] [--animation-by time|rmse]]
-//                 [--seeds OUT]
+//                 [--seeds OUT] [--csv] [--serve [ADDR:]PORT]
 // Reads the run's parameter file, its target picture and its history (the
 // file "history" beside the parameter file, or the one named) or else its
 // best-program file (names relative to the directory the run was started
@@ -16,7 +16,8 @@
 // so memory does not grow with the number of bests. An island's
 // folder (island-N) is a run directory whose target lies in the folder above;
 // --islands shows the best program of every island of DIR and the overall
-// best on one page.
+// best on one page. --csv prints the figures of every new best a history
+// kept instead of writing a page.
 // Exit status: 0 done, 1 an input could not be read or an output written,
 // 2 usage error.
 
@@ -167,6 +168,32 @@ std::vector<BestLine> runBests(const std::string& runDir, const std::string& pro
   return lines;
 }
 
+// --csv: the figures of the history, or with --islands those of every
+// island (as evopic::historyOfIsland names them from the file history beside
+// the parameter file, or the one named), as far as they go.
+int printCsv(std::string history, bool islands, const std::string& paramPath, double flatRmse) {
+  std::error_code ignored;
+  if (islands && history.empty()) {
+    const std::string beside = (fs::path(paramPath).parent_path() / "history").string();
+    if (fs::is_regular_file(beside, ignored)) history = beside;
+  }
+  if (history.empty()) {
+    return fail("--csv prints the run's history, and there is no file history beside " + paramPath +
+                "; name the history with --history FILE (a run keeps one with evopic --history "
+                "FILE)");
+  }
+  std::cout << csvHeader(islands);
+  for (int island = 0; island == 0 || islands; ++island) {
+    const std::string path = evopic::historyOfIsland(history, island);
+    if (island > 0 && !fs::is_regular_file(path, ignored)) break;
+    std::string error;
+    if (!writeHistoryCsv(path, flatRmse, islands ? island : -1, std::cout, &error)) {
+      return fail(error.empty() ? "cannot write the CSV to standard output" : error);
+    }
+  }
+  return kExitNormal;
+}
+
 int report(int argc, char** argv) {
   CLI::App app{"Writes an HTML report of an evopic run from its best-program file."};
   app.name("evopic-report");
@@ -211,11 +238,17 @@ int report(int argc, char** argv) {
                  "parameter file, when there is one; without one the best-program file is read");
   app.add_option("--seeds", seedsPath,
                  "also write the best programs, best first, as a seeding file for a new run");
+  bool csv = false;
+  app.add_flag("--csv", csv,
+               "print the figures of every new best in the run's history as CSV instead of "
+               "writing a report: seconds, individuals, goodness, distance, RMSE, ratio to flat, "
+               "greatness, time need (with --islands: every island's, its number first)");
   std::string serve;
   app.add_option("--serve", serve,
                  "show the run live in a browser at http://ADDR:PORT/ instead of writing a "
                  "report, until Ctrl-C: its figures from its history, its best picture as it "
                  "is written (ADDR 127.0.0.1 unless given)");
+  app.get_option("--csv")->excludes("--serve");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -272,7 +305,8 @@ int report(int argc, char** argv) {
     if (fs::is_regular_file(beside)) historyPath = beside;
   }
   const bool fromHistory = !historyPath.empty() && !islands;
-  if (programName.empty() && !fromHistory) return fail(paramPath + " names no best-program file");
+  if (programName.empty() && !fromHistory && !csv)
+    return fail(paramPath + " names no best-program file");
 
   // An island's folder holds what the island wrote; it read its target from
   // the folder the islands were started in.
@@ -296,6 +330,8 @@ int report(int argc, char** argv) {
       evopic::orientationNote("the target " + targetName, target.exifOrientation());
   if (!upright.empty()) std::cerr << "evopic-report: " << upright << '\n';
 
+  if (csv) return printCsv(historyPath, islands, paramPath, flatColourRmse(target));
+
   if (!serve.empty()) {
     ServedRun served;
     served.title = paramPath;
@@ -306,14 +342,17 @@ int report(int argc, char** argv) {
     return serveRun(served, serveHost, servePort);
   }
 
-  std::vector<BestLine> lines;
+  std::vector<BestLine> lines, figures;
   std::vector<std::string> captions;
   if (islands) {
     lines = islandBests(runDir, programName, &captions);
     if (lines.empty()) return fail("no island folder under " + runDir + " holds a best program");
   } else if (fromHistory) {
     std::string error;
-    if (!readHistoryLines(historyPath, &lines, &error)) return fail(error);
+    if (!readHistoryLines(historyPath, &figures, &error)) return fail(error);
+    for (const BestLine& row : figures) {
+      if (row.hasProgram) lines.push_back(row);
+    }
   } else {
     std::string error;
     lines = runBests(runDir, programName, parameters.appendBestProgram(), &error);
@@ -326,6 +365,7 @@ int report(int argc, char** argv) {
   input.targetName = targetName;
   input.target = &target;
   input.lines = std::move(lines);
+  input.figures = std::move(figures);
   input.captions = captions;
   input.displayFactor = displayFactor(target.getLength(1), target.getLength(0), scale, maxWidth);
   const unsigned shownWidth = scaledLength(target.getLength(1), input.displayFactor);
@@ -355,7 +395,11 @@ int report(int argc, char** argv) {
   Redrawn drawing;
   evopic::HistoryEntry entry;
   for (size_t k = 0; k < input.lines.size(); ++k) {
-    if (fromHistory && !texts.next(&entry, &readError)) {
+    // The rows without a program are in the plots only.
+    bool read = fromHistory;
+    while (read && (read = texts.next(&entry, &readError)) && !entry.hasProgram) {
+    }
+    if (fromHistory && !read) {
       return fail(readError.empty() ? historyPath + " changed while it was read" : readError);
     }
     const std::string& text = fromHistory ? entry.text : input.lines[k].text;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -82,11 +83,60 @@ bool readHistoryLines(const std::string& path, std::vector<BestLine>* lines, std
     line.greatnessValue = entry.greatness;
     line.rmseValue = entry.rmse;
     line.secondsValue = entry.seconds;
+    line.hasProgram = entry.hasProgram;
     lines->push_back(std::move(line));
   }
   if (!error->empty()) return false;
   if (lines->empty()) *error = path + " holds no entry yet";
   return !lines->empty();
+}
+
+std::string csvHeader(bool islands) {
+  return std::string(islands ? "island," : "") +
+         "seconds,individuals,goodness,distance,rmse,ratio_to_flat,greatness,time_need\n";
+}
+
+namespace {
+
+// The shortest text that reads back as value.
+std::string shortest(double value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
+}  // namespace
+
+bool writeHistoryCsv(const std::string& path, double flatRmse, int island, std::ostream& out,
+                     std::string* error) {
+  evopic::HistoryReader reader;
+  if (!reader.open(path, error)) return false;
+  evopic::HistoryEntry entry;
+  std::string row;
+  while (reader.next(&entry, error, false)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", entry.seconds);
+    row.clear();
+    if (island >= 0) row += std::to_string(island) + ",";
+    row += seconds;
+    row += "," + std::to_string(entry.ident) + "," + shortest(entry.goodness) + "," +
+           std::to_string(entry.distance) + ",";
+    // An RMSE of "-" (not drawn) leaves its fields empty.
+    if (entry.rmse >= 0) {
+      char rmse[64];
+      std::snprintf(rmse, sizeof rmse, "%.4f,", entry.rmse);
+      row += rmse;
+      if (flatRmse > 0) {
+        std::snprintf(rmse, sizeof rmse, "%.4f", entry.rmse / flatRmse);
+        row += rmse;
+      }
+    } else {
+      row += ",";
+    }
+    row += "," + std::to_string(entry.greatness) + "," + std::to_string(entry.timeNeed) + "\n";
+    out << row;
+  }
+  return error->empty() && static_cast<bool>(out);
 }
 
 std::vector<unsigned> frameSlots(const std::vector<BestLine>& lines, size_t slots, FrameAxis axis) {
@@ -382,9 +432,10 @@ const char* const kRunColours[] = {"#1f77b4", "#d62728", "#2ca02c",
 // A step plot of value over the identifier, one line per run: a value holds
 // until the next best replaces it.
 // Points closer than half a pixel to the one before are left out of the
-// line, and only entries on the page (listed) get a point of their own.
+// line, and only rows whose entry is on the page (entryOf not below 0) get a
+// point of their own, which links to it.
 std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
-                    const std::string& title, const std::vector<bool>& listed) {
+                    const std::string& title, const std::vector<long>& entryOf) {
   const double width = 580, height = 220, left = 84, right = 24, top = 28, bottom = 36;
   double xMin = lines.front().identValue, xMax = xMin;
   double yMin = lines.front().*value, yMax = yMin;
@@ -441,10 +492,10 @@ std::string svgPlot(const std::vector<BestLine>& lines, double BestLine::*value,
     svg << "\"/>\n";
     // Each point links to its entry.
     for (size_t i = begin; i < end; ++i) {
-      if (!listed[i]) continue;
-      svg << "<a href=\"#" << entryId(i) << "\"><circle cx=\"" << x(lines[i].identValue)
-          << "\" cy=\"" << y(lines[i].*value) << "\" r=\"2.5\" fill=\"" << colour
-          << "\"><title>idv " << lines[i].ident << ": " << number(lines[i].*value)
+      if (entryOf[i] < 0) continue;
+      svg << "<a href=\"#" << entryId(static_cast<size_t>(entryOf[i])) << "\"><circle cx=\""
+          << x(lines[i].identValue) << "\" cy=\"" << y(lines[i].*value) << "\" r=\"2.5\" fill=\""
+          << colour << "\"><title>idv " << lines[i].ident << ": " << number(lines[i].*value)
           << "</title></circle></a>\n";
     }
     begin = end;
@@ -635,6 +686,24 @@ void ReportPage::writeHead(std::ostream& html) const {
   for (size_t k = 0; k < lines.size() && k < rmse_.size(); ++k) lines[k].rmseValue = rmse_[k];
   std::vector<bool> listed = shown_;
   if (listsAll_) listed.assign(shown_.size(), true);
+  // The plots show the figures where there are any (every row of a
+  // history), each row linked to its entry if it has one on the page.
+  std::vector<BestLine> rows = input_.figures.empty() ? lines : input_.figures;
+  std::vector<long> entryOf(rows.size(), -1);
+  for (size_t k = 0, entry = 0; k < rows.size(); ++k) {
+    if (input_.figures.empty()) {
+      entry = k;
+    } else {
+      while (entry < lines.size() && lines[entry].identValue < rows[k].identValue) ++entry;
+    }
+    const bool same = entry < lines.size() && lines[entry].identValue == rows[k].identValue;
+    if (same && listed[entry]) entryOf[k] = static_cast<long>(entry);
+  }
+  // A row not drawn (its time need above the limit) has no RMSE of its
+  // own: its plot holds the RMSE before it.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].rmseValue < 0) rows[k].rmseValue = k > 0 ? rows[k - 1].rmseValue : flatRmse_;
+  }
   const bool islands = !input_.captions.empty();
   const unsigned runs = lines.empty() || islands ? 0 : lines.back().run + 1;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -647,7 +716,12 @@ void ReportPage::writeHead(std::ostream& html) const {
   if (islands) {
     html << "The best program of each island, and the overall best.";
   } else {
-    html << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
+    if (input_.figures.empty()) {
+      html << lines.size() << " new best program" << (lines.size() == 1 ? "" : "s");
+    } else {
+      html << rows.size() << " new best" << (rows.size() == 1 ? "" : "s") << " in the plots, "
+           << lines.size() << " of them kept with their program" << (lines.size() == 1 ? "" : "s");
+    }
     if (runs > 1) html << " from " << runs << " runs appended to one file";
     if (!lines.empty()) html << "; best goodness " << escape(lines.back().goodness);
     html << ".";
@@ -662,10 +736,10 @@ void ReportPage::writeHead(std::ostream& html) const {
   html << "</p>\n";
   if (!lines.empty() && !islands) {
     html << "<div class=\"plots\">\n"
-         << svgPlot(lines, &BestLine::goodnessValue, "goodness of each new best", listed)
-         << svgPlot(lines, &BestLine::distanceValue, "distance to the target", listed)
-         << svgPlot(lines, &BestLine::rmseValue, "RMSE against the target (0..255)", listed)
-         << svgPlot(lines, &BestLine::greatnessValue, "greatness (program size)", listed)
+         << svgPlot(rows, &BestLine::goodnessValue, "goodness of each new best", entryOf)
+         << svgPlot(rows, &BestLine::distanceValue, "distance to the target", entryOf)
+         << svgPlot(rows, &BestLine::rmseValue, "RMSE against the target (0..255)", entryOf)
+         << svgPlot(rows, &BestLine::greatnessValue, "greatness (program size)", entryOf)
          << "</div>\n";
   }
   html << selectionHtml(shown_, listsAll_);

@@ -33,6 +33,7 @@ struct BestLine {
   double greatnessValue = 0;
   double rmseValue = 0;      // from a history, or once the program is drawn again
   double secondsValue = -1;  // from a history; below 0 where the time is unknown
+  bool hasProgram = true;    // false: a history row whose program was not kept
   unsigned run = 0;          // counted from 0
 };
 
@@ -41,10 +42,21 @@ struct BestLine {
 std::vector<BestLine> parseBestLines(const std::string& content, std::vector<unsigned>* skipped);
 // The same read from in line by line, without holding the whole file.
 std::vector<BestLine> parseBestLines(std::istream& in, std::vector<unsigned>* skipped);
-// The entries of a history, without their texts (a report reads each text
-// again when it draws the entry); false, with *error set, when the history
-// cannot be read or is damaged.
+// The rows of a history, without their texts (a report reads each text
+// again when it draws the entry), those without a program among them; false,
+// with *error set, when the history cannot be read or is damaged.
 bool readHistoryLines(const std::string& path, std::vector<BestLine>* lines, std::string* error);
+
+// The figures of a history as CSV: csvHeader, then one line a row with the
+// seconds, individuals, goodness (every digit that counts), distance, RMSE
+// and RMSE / flatRmse (both empty for a program that was not drawn),
+// greatness and time need; islands' rows start with the island's number.
+std::string csvHeader(bool islands);
+// Writes the rows of the history at path to out, each starting with island
+// unless it is below 0; false, with *error set, when the history cannot be
+// read or is damaged (the rows before the damage are written) or out fails.
+bool writeHistoryCsv(const std::string& path, double flatRmse, int island, std::ostream& out,
+                     std::string* error);
 
 // An 8-bit RGB picture, rows from the top.
 struct RgbImage {
@@ -128,6 +140,9 @@ struct ReportInput {
   std::string targetName;  // the target picture's file name
   const PicturMatrix* target = nullptr;
   std::vector<BestLine> lines;
+  // Every row of a history, those without a program too, for the plots;
+  // empty: the plots show the lines.
+  std::vector<BestLine> figures;
   double displayFactor = 1;  // pictures are shown this many times their size
   // A page of islands: one caption per line (such as "island 2"), shown
   // with its scores, and no plots; the lines are then no history of a run.
