@@ -47,7 +47,8 @@ namespace {
 // mistyped an option of evopic --target meets the form they were using.
 constexpr const char* kUsage =
     "usage: evopic PARAMETER_FILE [OPTION...]\n"
-    "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] [OPTION...]";
+    "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] [OPTION...]\n"
+    "       evopic --resume DIR [OPTION...]";
 
 using evopic::exitStatusOfSignal;
 using evopic::kExitFailed;
@@ -194,7 +195,11 @@ void printHelp() {
   row("--working-size N",
       "run a picture whose longer side is above N pixels (default 200) on a copy brought down "
       "to N, and draw the best back at full size at the end; full (or 0): run at full size");
+  row("--resume DIR",
+      "go on with the run from a picture in DIR, with the options it was started with and the "
+      "rest of its time budget");
   std::cout << "\nExample: evopic --target photo.jpg --max-seconds 600\n"
+            << "Example: evopic --resume photo-20261215-221800   (after Ctrl-C)\n"
             << "Example: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 

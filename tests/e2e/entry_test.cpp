@@ -553,7 +553,8 @@ TEST(Entry, CommandLineErrors) {
     EXPECT_EQ(r.err, std::string(c.error) +
                          "usage: evopic PARAMETER_FILE [OPTION...]\n"
                          "       evopic --target PICTURE [--preset paint|compress|FILE.toml] "
-                         "[--out DIR] [OPTION...]\n")
+                         "[--out DIR] [OPTION...]\n"
+                         "       evopic --resume DIR [OPTION...]\n")
         << c.args;
   }
 }
