@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "app/progress.h"
 #include "config/exit_status.h"
@@ -43,8 +44,14 @@ constexpr const char* kLosslessExtension = ".bmp";
 #endif
 // The picture itself, beside the smaller copy a run works on: target-full.EXT.
 constexpr const char* kOriginalStem = "target-full";
-// Where a run started on run.par writes its checkpoint unless told otherwise.
-constexpr const char* kCheckpoint = "run.par.checkpoint";
+// The largest record a folder's options.toml may be: it holds a few names.
+constexpr uint64_t kLargestRecord = uint64_t{1} << 20;
+// The largest count of individuals the counter reaches: a stop at it is the
+// counter's end, not one a run is cut short by.
+constexpr double kCounterEnd = 4294967295.0;
+
+// The options that bound a run by themselves.
+constexpr const char* kBoundingOptions[] = {"--max-seconds", "--max-cpu-seconds", "--stop-at-rmse"};
 
 // The entries the front door sets itself; --set may not change them.
 constexpr const char* kOwnEntries[] = {"targetPictureFile", "seedProgramFile",
@@ -83,6 +90,11 @@ std::vector<fs::path> presetFolders() {
   return folders;
 }
 
+// The older example settings, which the benchmarks, the soak and the golden
+// test run: they lie beside the presets and still run by name, but are no
+// preset to offer a new user.
+constexpr const char* kNoPreset = "demo";
+
 // The preset names found in the preset folders, for the message that
 // refuses an unknown one.
 std::string knownPresets() {
@@ -90,7 +102,8 @@ std::string knownPresets() {
   for (const fs::path& folder : presetFolders()) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-      if (entry.path().extension() == ".toml") names.insert(entry.path().stem().string());
+      const std::string name = entry.path().stem().string();
+      if (entry.path().extension() == ".toml" && name != kNoPreset) names.insert(name);
     }
   }
   if (names.empty()) return "none was found beside the program";
@@ -186,19 +199,34 @@ FrontDoor::FrontDoor() = default;
 FrontDoor::~FrontDoor() = default;
 
 bool FrontDoor::wanted(int argc, char** argv) {
+  bool resumesFolder = false, parameterFile = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
+    std::string word = argv[i], value;
     if (word == kTargetOption || word.rfind(std::string(kTargetOption) + "=", 0) == 0) {
       return true;
     }
+    if (word.empty() || word[0] != '-') {
+      parameterFile = true;
+      continue;
+    }
+    // An option's value is the next word, as the option readers take it.
+    const size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+      word.resize(equals);
+    } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+      value = argv[++i];
+    }
+    std::error_code ec;
+    if (word == "--resume" && !value.empty() && fs::is_directory(value, ec)) resumesFolder = true;
   }
-  return false;
+  return resumesFolder && !parameterFile;
 }
 
 // The command line split into the front door's options and the run's own.
 struct FrontDoor::CommandLine {
   std::string preset = kDefaultPreset;
-  std::string seedText, resumeFile, helpFlag, workingSizeText;
+  std::string seedText, resumeFile, resumeFolder, helpFlag, workingSizeText;
   bool presetGiven = false, seedGiven = false, workingSizeGiven = false;
   std::vector<std::string> settings;
 };
@@ -249,14 +277,19 @@ bool FrontDoor::readCommandLine(int argc, char** argv, CommandLine* line, std::s
     // The run's own options: each takes a value, either after '=' or as the
     // next word. Files they name stay where the user meant them.
     if (!inlineValue && i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
-    if ((word == "--checkpoint" || word == "--resume") && !value.empty()) {
-      value = absoluteName(value);
-    }
     if (word == "--resume") {
+      // A folder, named as given for the lines printed at the end, or a
+      // checkpoint.
       resuming_ = true;
-      line->resumeFile = value;
+      std::error_code ec;
+      if (!value.empty() && fs::is_directory(value, ec)) {
+        line->resumeFolder = value;
+      } else if (!value.empty()) {
+        line->resumeFile = absoluteName(value);
+      }
       continue;
     }
+    if (word == "--checkpoint" && !value.empty()) value = absoluteName(value);
     runOptions_.push_back(word);
     if (inlineValue || !value.empty()) runOptions_.push_back(value);
   }
@@ -270,28 +303,17 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
   if (program_.find('/') != std::string::npos) program_ = absoluteName(program_);
   CommandLine line;
   if (!readCommandLine(argc, argv, &line, error)) return false;
-  decideRunOptions(line);
-  if (!line.helpFlag.empty()) return true;
+  if (!line.helpFlag.empty()) {
+    decideRunOptions(line);
+    return true;
+  }
   if (resuming_) {
-    std::error_code ec;
-    if (folder_.empty() || !fs::exists(fs::path(folder_) / kParameterFile, ec)) {
-      *error = "--resume goes on with the run in the folder --out names, and " +
-               (folder_.empty() ? std::string("no --out is given")
-                                : folder_ + " holds no " + kParameterFile);
-      return false;
-    }
-    if (line.presetGiven || line.seedGiven || line.workingSizeGiven || !line.settings.empty()) {
-      *error =
-          "--resume goes on with the run as it was made; --preset, --seed, --set and "
-          "--working-size cannot change it";
-      return false;
-    }
-    // A run on a smaller copy keeps the picture itself beside it.
-    const std::string original = kOriginalStem + lowerExtension(target_);
-    if (fs::exists(fs::path(folder_) / original, ec)) originalName_ = original;
+    if (!openResumed(line, error)) return false;
+    decideRunOptions(line);
     opened_ = true;
     return true;
   }
+  decideRunOptions(line);
   if (target_.empty()) {
     *error = "--target needs a picture";
     return false;
@@ -326,6 +348,83 @@ bool FrontDoor::open(int argc, char** argv, std::string* error) {
   }
   if (!checkFolder(error)) return false;
   opened_ = true;
+  return true;
+}
+
+bool FrontDoor::openResumed(const CommandLine& line, std::string* error) {
+  std::error_code ec;
+  if (!line.resumeFolder.empty()) {
+    if (!folder_.empty() && !fs::equivalent(folder_, line.resumeFolder, ec)) {
+      *error = "--resume " + line.resumeFolder + " and --out " + folder_ +
+               " name two folders; give the run's folder once";
+      return false;
+    }
+    folder_ = line.resumeFolder;
+  }
+  if (folder_.empty() || !fs::exists(fs::path(folder_) / kParameterFile, ec)) {
+    *error = "--resume goes on with the run in the folder it names (or --out names), and " +
+             (folder_.empty() ? std::string("no folder is given")
+                              : folder_ + " holds no " + kParameterFile);
+    return false;
+  }
+  if (line.presetGiven || line.seedGiven || line.workingSizeGiven || !line.settings.empty()) {
+    *error =
+        "--resume goes on with the run as it was made; --preset, --seed, --set and "
+        "--working-size cannot change it";
+    return false;
+  }
+  const fs::path folder = folder_;
+  std::string text, why;
+  if (fs::exists(folder / kResumeRecordFile, ec)) {
+    ResumeRecord record;
+    const std::string name = (folder / kResumeRecordFile).string();
+    if (!readWholeFile(name, &text, &why, kLargestRecord)) {
+      *error = "cannot read " + name + ": " + why;
+      return false;
+    }
+    if (!parseResumeRecord(text, name, &record, error)) return false;
+    runOptions_ = mergeOptions(record.options, runOptions_);
+    if (target_.empty()) target_ = record.target;
+    targetName_ = record.targetName;
+    originalName_ = record.originalName;
+    fullWidth_ = record.fullWidth;
+    fullHeight_ = record.fullHeight;
+    workingWidth_ = record.workingWidth;
+    workingHeight_ = record.workingHeight;
+    hasSpent_ = record.hasSpent;
+    spentIndividuals_ = record.spentIndividuals;
+    spentSeconds_ = record.spentSeconds;
+    spentCpuSeconds_ = record.spentCpuSeconds;
+  } else if (!target_.empty()) {
+    // A folder that keeps no record: a run on a smaller copy keeps the
+    // picture itself beside it.
+    const std::string original = kOriginalStem + lowerExtension(target_);
+    if (fs::exists(folder / original, ec)) originalName_ = original;
+  }
+  // The folder's own parameters name the run's files.
+  if (readWholeFile((folder / kParameterFile).string(), &text, &why, 2 * Parameter::kFileSize) &&
+      text.size() == Parameter::kFileSize) {
+    parameters_.fromBytes(reinterpret_cast<const uint8_t*>(text.data()), Parameter::kFileSize);
+    if (targetName_.empty()) targetName_ = parameters_.targetPictureFile();
+    if (std::string(parameters_.seedProgramFile()) == kSeedFile) {
+      starterCount_ = parameters_.storedProgramSeeds();
+    }
+  }
+  // The checkpoint: the one named, or the one the run writes.
+  resumeFile_ = line.resumeFile;
+  if (resumeFile_.empty()) {
+    const auto options = groupOptions(runOptions_);
+    for (const std::vector<std::string>& option : options) {
+      if (option[0] == "--checkpoint" && option.size() == 2) resumeFile_ = option[1];
+    }
+  }
+  const fs::path checkpoint = resumeFile_.empty() ? folder / kCheckpoint : fs::path(resumeFile_);
+  if (!fs::is_regular_file(checkpoint, ec)) {
+    *error = folder_ + " holds no checkpoint to go on from (" + checkpoint.string() +
+             "): its run was not broken off, or could not save one";
+    return false;
+  }
+  if (resumeFile_.empty()) resumeFile_ = kCheckpoint;
   return true;
 }
 
@@ -402,6 +501,20 @@ bool FrontDoor::decideParameters(const std::vector<std::string>& settings,
     }
     if (!applyParameterSetting(setting, p, &starters_, *error)) return false;
   }
+  // A time budget or an RMSE stop ends the run where it is meant to end: the
+  // preset's count of individuals must not end it before, unless asked for.
+  const bool bounded = std::any_of(
+      std::begin(kBoundingOptions), std::end(kBoundingOptions), [this](const char* option) {
+        return std::find(runOptions_.begin(), runOptions_.end(), option) != runOptions_.end();
+      });
+  const bool countSet =
+      std::any_of(settings.begin(), settings.end(), [](const std::string& setting) {
+        return setting.substr(0, setting.find('=')) == "maxIndividuals";
+      });
+  if (bounded && !countSet && p.maxIndividuals() < kCounterEnd) {
+    liftedMaxIndividuals_ = p.maxIndividuals();
+    p.setMaxIndividuals(kCounterEnd);
+  }
   // Without a seed the run takes the clock, as any run; recorded, the seed
   // repeats it.
   if (seed_ != 0) p.setSeed(seed_);
@@ -413,7 +526,8 @@ bool FrontDoor::decideParameters(const std::vector<std::string>& settings,
     return false;
   }
   starterTexts_ = starterPrograms(target, starters_);
-  p.setStoredProgramSeeds(static_cast<uint32_t>(starterTexts_.size()));
+  starterCount_ = static_cast<uint32_t>(starterTexts_.size());
+  p.setStoredProgramSeeds(starterCount_);
   p.setSeedProgramFile(starterTexts_.empty() ? "" : kSeedFile);
   return true;
 }
@@ -426,15 +540,15 @@ bool FrontDoor::checkFolder(std::string* error) const {
     *error = "--out " + folder_ + " is not a folder";
     return false;
   }
-  for (const char* name : {kParameterFile, kParameterText, kSeedFile, kCheckpoint, "history",
-                           parameters_.bestPictureFile(), parameters_.bestProgramFile(),
-                           targetName_.c_str(), originalName_.c_str(), kBestFullPicture}) {
+  for (const char* name :
+       {kParameterFile, kParameterText, kSeedFile, kCheckpoint, "history", kResumeRecordFile,
+        parameters_.bestPictureFile(), parameters_.bestProgramFile(), targetName_.c_str(),
+        originalName_.c_str(), kBestFullPicture}) {
     if (name[0] != '\0' && fs::exists(folder / name, ec)) {
       *error = folder_ + " holds another run (" + std::string(name) +
                "); give a new or empty folder with --out";
       if (fs::exists(folder / kCheckpoint, ec)) {
-        *error += ", or go on with that run: evopic --target " + shellWord(target_) + " --out " +
-                  shellWord(folder_) + " --resume " + shellWord((folder / kCheckpoint).string());
+        *error += ", or go on with that run: " + resumeCommand();
       }
       return false;
     }
@@ -455,7 +569,7 @@ void FrontDoor::decideRunOptions(const CommandLine& line) {
     runOptions_.insert(runOptions_.begin(), {"--history", kHistoryFile});
   }
   argumentTexts_.insert(argumentTexts_.end(), runOptions_.begin(), runOptions_.end());
-  if (resuming_) argumentTexts_.insert(argumentTexts_.end(), {"--resume", line.resumeFile});
+  if (resuming_) argumentTexts_.insert(argumentTexts_.end(), {"--resume", resumeFile_});
 }
 
 std::vector<char*> FrontDoor::runArguments() {
@@ -472,11 +586,58 @@ std::string FrontDoor::runToml() const {
                      "# Repeat it here with: " +
                      commentText(repeatCommand()) +
                      "\n"
-                     "# (evopic-param build run.toml run.par writes run.par from this file.)\n\n" +
-                     parameterToToml(parameters_, false);
+                     "# (evopic-param build run.toml run.par writes run.par from this file.)\n";
+  if (liftedMaxIndividuals_ >= 0) {
+    std::ostringstream count;
+    count << liftedMaxIndividuals_;
+    text += "# maxIndividuals is the counter's end, not the preset's " + count.str() +
+            ": the time budget or RMSE stop ends this run (--set maxIndividuals=N sets a count).\n";
+  }
+  text += "\n" + parameterToToml(parameters_, false);
   const std::string starters = startersToToml(starters_);
   if (!starters.empty()) text += "\n# The starter programs in seeds.txt.\n" + starters + "\n";
   return text;
+}
+
+ResumeRecord FrontDoor::record() const {
+  ResumeRecord r;
+  r.options = runOptions_;
+  r.target = target_;
+  r.targetName = targetName_;
+  r.originalName = originalName_;
+  r.fullWidth = fullWidth_;
+  r.fullHeight = fullHeight_;
+  r.workingWidth = workingWidth_;
+  r.workingHeight = workingHeight_;
+  r.hasSpent = hasSpent_;
+  r.spentIndividuals = spentIndividuals_;
+  r.spentSeconds = spentSeconds_;
+  r.spentCpuSeconds = spentCpuSeconds_;
+  return r;
+}
+
+bool FrontDoor::spentBefore(unsigned created, double* seconds, double* cpuSeconds) const {
+  if (!hasSpent_ || spentIndividuals_ != created) return false;
+  *seconds = spentSeconds_;
+  *cpuSeconds = spentCpuSeconds_;
+  return true;
+}
+
+bool FrontDoor::recordSpent(unsigned created, double seconds, double cpuSeconds,
+                            std::string* error) {
+  hasSpent_ = true;
+  spentIndividuals_ = created;
+  spentSeconds_ = seconds;
+  spentCpuSeconds_ = cpuSeconds;
+  // Inside the folder.
+  if (replaceFile(kResumeRecordFile, formatResumeRecord(record()))) return true;
+  *error = "cannot write " + (fs::path(folder_) / kResumeRecordFile).string() + ": " +
+           std::strerror(errno);
+  return false;
+}
+
+std::string FrontDoor::resumeCommand() const {
+  return shellWord(program_) + " --resume " + shellWord(folder_);
 }
 
 std::string FrontDoor::repeatCommand() const {
@@ -515,7 +676,8 @@ bool FrontDoor::write(std::string* error) {
     parameters_.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
     if ((!seeds.empty() && !writeFile(folder / kSeedFile, seeds, error)) ||
         !writeFile(folder / kParameterText, runToml(), error) ||
-        !writeFile(folder / kParameterFile, bytes, error)) {
+        !writeFile(folder / kParameterFile, bytes, error) ||
+        !writeFile(folder / kResumeRecordFile, formatResumeRecord(record()), error)) {
       return false;
     }
   }
@@ -537,18 +699,8 @@ std::string FrontDoor::workingSizeNote() const {
 
 void FrontDoor::drawBestAtFullSize() {
   if (originalName_.empty()) return;
-  // Inside the run's folder. A resumed run's front door has read no
-  // parameters: the folder's own say where the best picture is.
-  std::string bestName = parameters_.bestPictureFile();
-  if (resuming_) {
-    std::string bytes, why;
-    Parameter p;
-    if (readWholeFile(kParameterFile, &bytes, &why, 2 * Parameter::kFileSize) &&
-        bytes.size() == Parameter::kFileSize) {
-      p.fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), Parameter::kFileSize);
-      bestName = p.bestPictureFile();
-    }
-  }
+  // Inside the run's folder.
+  const std::string bestName = parameters_.bestPictureFile();
   PicturMatrix best, original;
   std::string why;
   if (bestName.empty() || !best.load(bestName.c_str(), &why) || best.getNumberOfCells() == 0) {
@@ -575,7 +727,7 @@ void FrontDoor::drawBestAtFullSize() {
                   "): " + figures;
 }
 
-void FrontDoor::printWhereEverythingIs(int status) const {
+void FrontDoor::printWhereEverythingIs() const {
   const fs::path folder = folder_;
   const auto in = [&folder](const std::string& name) { return (folder / name).string(); };
   const std::string cd = "cd " + shellWord(folder_) + " && ";
@@ -587,16 +739,16 @@ void FrontDoor::printWhereEverythingIs(int status) const {
   const auto row = [](const char* what, const std::string& where) {
     std::cerr << "  " << what << std::string(15 - std::strlen(what), ' ') << where << '\n';
   };
-  if (!resuming_ && !originalName_.empty()) {
+  if (!originalName_.empty() && workingWidth_ > 0) {
     row("target", in(targetName_) + " (" + lengthsText(workingWidth_, workingHeight_) +
                       ", the working size the run breeds at)");
     row("original", in(originalName_) + " (" + lengthsText(fullWidth_, fullHeight_) + ")");
   }
-  if (!resuming_ && parameters_.bestPictureFile()[0] != '\0') {
+  if (parameters_.bestPictureFile()[0] != '\0') {
     row("best picture", in(parameters_.bestPictureFile()));
   }
   if (!bestFullNote_.empty()) row("at full size", bestFullNote_);
-  if (!resuming_ && parameters_.bestProgramFile()[0] != '\0') {
+  if (parameters_.bestProgramFile()[0] != '\0') {
     row("best program", in(parameters_.bestProgramFile()));
   }
   const auto history = std::find(runOptions_.begin(), runOptions_.end(), "--history");
@@ -604,15 +756,13 @@ void FrontDoor::printWhereEverythingIs(int status) const {
     row("history", in(*(history + 1)) + " (a time-lapse of the bests)");
   }
   row("parameters", in(kParameterText) + " (as TOML), " + in(kParameterFile));
-  if (!resuming_ && !starterTexts_.empty()) {
-    row("starters", in(kSeedFile) + " (" + std::to_string(starterTexts_.size()) + " programs)");
+  if (starterCount_ > 0) {
+    row("starters", in(kSeedFile) + " (" + std::to_string(starterCount_) +
+                        (starterCount_ == 1 ? " program)" : " programs)"));
   }
   row("repeat it", cd + repeatCommand());
   row("report", cd + shellWord(report) + " " + kParameterFile);
-  if (status == exitStatusOfSignal(SIGINT) || status == exitStatusOfSignal(SIGTERM)) {
-    row("go on with it",
-        cd + shellWord(program_) + " " + kParameterFile + " --resume " + kCheckpoint);
-  }
+  if (checkpointSaved_) row("go on with it", resumeCommand());
 }
 
 }  // namespace evopic

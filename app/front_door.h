@@ -21,7 +21,16 @@
 // Everything is checked before anything is written: open() reads and checks
 // the whole command line, write() makes the folder and moves into it. The
 // run's own options (--max-seconds and so on) are handed on to the program
-// entry, which checks them as for any parameter file.
+// entry, which checks them as for any parameter file. A time budget or an
+// RMSE stop bounds the run by itself: the preset's maxIndividuals is lifted
+// to the counter's end unless --set names it.
+//
+// The folder also keeps the run's own options and what the picture was made
+// into (app/resume_record.h). evopic --resume DIR (or --target PICTURE --out
+// DIR --resume [CHECKPOINT]) reads them back and goes on with the run from
+// its checkpoint as it would have gone on without the break: the same
+// history, live view and end lines, and the rest of the same time budget,
+// which the program entry records at every checkpoint (recordSpent).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resume_record.h"
 #include "config/parameter.h"
 #include "config/starter_options.h"
 
@@ -41,7 +51,8 @@ class FrontDoor {
  public:
   FrontDoor();
   ~FrontDoor();  // where PicturMatrix is whole
-  // Whether the command line names --target.
+  // Whether the command line names --target, or --resume with a folder and
+  // no parameter file.
   static bool wanted(int argc, char** argv);
 
   // Reads and checks the command line: the preset, every --set, the target
@@ -56,8 +67,9 @@ class FrontDoor {
   // in *error, when a file cannot be written.
   bool write(std::string* error);
   // Where everything is, and the commands that repeat the run and make its
-  // report, on standard error; for a run a signal broke off, how to go on.
-  void printWhereEverythingIs(int status) const;
+  // report, on standard error; for a run a signal broke off whose
+  // checkpoint was saved, how to go on.
+  void printWhereEverythingIs() const;
   // For a run on a smaller copy of the picture: what the user is told before
   // the run starts (the sizes, the files); empty for a run at full size.
   std::string workingSizeNote() const;
@@ -67,12 +79,33 @@ class FrontDoor {
   void drawBestAtFullSize();
 
   bool opened() const { return opened_; }
+  // The run's folder, as given or chosen.
+  const std::string& folder() const { return folder_; }
+  // Whether the command line goes on with the run in the folder.
+  bool resuming() const { return resuming_; }
+
+  // The time budget the run had spent when it wrote a checkpoint after
+  // created individuals, as recorded; false when none is recorded for that
+  // checkpoint.
+  bool spentBefore(unsigned created, double* seconds, double* cpuSeconds) const;
+  // Records, inside the folder, the time spent when the run wrote its
+  // checkpoint after created individuals; false, with the reason in *error,
+  // when the record cannot be written.
+  bool recordSpent(unsigned created, double seconds, double cpuSeconds, std::string* error);
+  // A signal broke off the run and its checkpoint was saved: the end lines
+  // say how to go on with it.
+  void checkpointSaved() { checkpointSaved_ = true; }
+  // The one command that goes on with the run: evopic --resume DIR.
+  std::string resumeCommand() const;
 
   // The file names inside the folder.
   static constexpr const char* kParameterFile = "run.par";
   static constexpr const char* kParameterText = "run.toml";
   static constexpr const char* kSeedFile = "seeds.txt";
   static constexpr const char* kHistoryFile = "history";
+  // Where a run started on run.par writes its checkpoint unless told
+  // otherwise.
+  static constexpr const char* kCheckpoint = "run.par.checkpoint";
   // The longer side a run works at unless --working-size says otherwise.
   static constexpr uint32_t kDefaultWorkingSize = 200;
   // The smallest working size --working-size takes.
@@ -88,6 +121,10 @@ class FrontDoor {
   // copy in working_, and *target stays the picture itself.
   bool readTarget(PicturMatrix* target, std::string* error);
   bool checkFolder(std::string* error) const;
+  // For --resume: finds the folder and its checkpoint, and reads back the
+  // record and the parameters of the run it holds; the options given now
+  // take the place of the recorded ones of the same name.
+  bool openResumed(const CommandLine& line, std::string* error);
   // The one place that decides the run's own options: those given, in
   // runOptions_ (which the repeat command shows), and --resume.
   void decideRunOptions(const CommandLine& line);
@@ -97,9 +134,12 @@ class FrontDoor {
                         std::string* error);
   std::string runToml() const;
   std::string repeatCommand() const;
+  // What the folder's record holds now.
+  ResumeRecord record() const;
 
   bool opened_ = false;
   bool resuming_ = false;      // --resume: go on with the run the folder holds
+  std::string resumeFile_;     // the checkpoint it goes on from
   std::string program_;        // argv[0]
   std::string target_;         // the picture as given
   std::string targetName_;     // its name in the folder: target.EXT
@@ -110,6 +150,10 @@ class FrontDoor {
   Parameter parameters_;
   StarterOptions starters_;
   std::vector<std::string> starterTexts_;
+  uint32_t starterCount_ = 0;  // in seeds.txt
+  // The preset's maxIndividuals, when a time budget or RMSE stop lifted it;
+  // below 0 when it stands.
+  double liftedMaxIndividuals_ = -1;
   std::vector<std::string> runOptions_;  // handed on to the run
   std::vector<std::string> argumentTexts_;
 
@@ -122,6 +166,11 @@ class FrontDoor {
   uint32_t workingHeight_ = 0, workingWidth_ = 0;
   // What drawBestAtFullSize found: the file, or why there is none.
   std::string bestFullNote_;
+  // The time spent up to the newest checkpoint, as recorded.
+  bool hasSpent_ = false;
+  uint32_t spentIndividuals_ = 0;
+  double spentSeconds_ = 0, spentCpuSeconds_ = 0;
+  bool checkpointSaved_ = false;
 };
 
 }  // namespace evopic

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "app/interruption.h"
 #include "app/live_view.h"
 #include "app/progress.h"
+#include "app/resume_record.h"
 #include "app/run_setup.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
@@ -45,7 +47,8 @@ namespace {
 // mistyped an option of evopic --target meets the form they were using.
 constexpr const char* kUsage =
     "usage: evopic PARAMETER_FILE [OPTION...]\n"
-    "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] [OPTION...]";
+    "       evopic --target PICTURE [--preset paint|compress|FILE.toml] [--out DIR] [OPTION...]\n"
+    "       evopic --resume DIR [OPTION...]";
 
 using evopic::exitStatusOfSignal;
 using evopic::kExitFailed;
@@ -193,7 +196,11 @@ void printHelp() {
   row("--working-size N",
       "run a picture whose longer side is above N pixels (default 200) on a copy brought down "
       "to N, and draw the best back at full size at the end; full (or 0): run at full size");
+  row("--resume DIR",
+      "go on with the run from a picture in DIR, with the options it was started with and the "
+      "rest of its time budget");
   std::cout << "\nExample: evopic --target photo.jpg --max-seconds 600\n"
+            << "Example: evopic --resume photo-20261215-221800   (after Ctrl-C)\n"
             << "Example: evopic run.par --max-seconds 600 --checkpoint run.checkpoint\n";
 }
 
@@ -286,8 +293,11 @@ int resumeFrom(const std::string& file, Environment* run) {
 }
 
 // The end of a run that a signal broke off: its checkpoint, and how to go on;
-// or why nothing can go on.
-int endInterrupted(Environment* run, const Options& options, int signal) {
+// or why nothing can go on. A run from a picture records beside its
+// checkpoint how much of its budget it has spent, and goes on with one
+// command of its own.
+int endInterrupted(Environment* run, const Options& options, int signal, const RunBudget& budget,
+                   evopic::FrontDoor* frontDoor) {
   if (run->seedingBrokenOff()) {
     std::cerr << "evopic: interrupted while reading the seeding file "
               << run->parameters().seedProgramFile()
@@ -297,12 +307,46 @@ int endInterrupted(Environment* run, const Options& options, int signal) {
   const std::string file = checkpointFileOf(options);
   std::string err;
   std::cerr << "interrupted at individual " << run->getCreationCounter();
-  if (evopic::writeCheckpoint(file, run->saveState(), &err)) {
-    std::cerr << "; resume with: evopic " << options.parameterFile << " --resume " << file << '\n';
-  } else {
+  if (!evopic::writeCheckpoint(file, run->saveState(), &err)) {
     std::cerr << "; no checkpoint was saved: " << err << '\n';
+    return exitStatusOfSignal(signal);
+  }
+  if (frontDoor == nullptr) {
+    std::cerr << "; resume with: evopic " << options.parameterFile << " --resume " << file << '\n';
+    return exitStatusOfSignal(signal);
+  }
+  frontDoor->checkpointSaved();
+  std::cerr << "; resume with: " << frontDoor->resumeCommand() << '\n';
+  if (!frontDoor->recordSpent(run->getCreationCounter(), budget.elapsed(), budget.cpuUsed(),
+                              &err)) {
+    std::cerr << "evopic: " << err << "; a resumed run counts its time budget from its start\n";
   }
   return exitStatusOfSignal(signal);
+}
+
+// A run from a picture goes on with the rest of its time budget: what it had
+// spent when it wrote the checkpoint it resumes from (after created
+// individuals) counts as spent. Says so.
+void goOnWithBudget(const evopic::FrontDoor& frontDoor, unsigned created, RunBudget* budget) {
+  const std::string record =
+      (std::filesystem::path(frontDoor.folder()) / evopic::kResumeRecordFile).string();
+  double seconds = 0, cpuSeconds = 0;
+  const bool known = frontDoor.spentBefore(created, &seconds, &cpuSeconds);
+  if (known) budget->addSpent(seconds, cpuSeconds);
+  std::cerr << "evopic: going on with the run in " << frontDoor.folder() << " from individual "
+            << created;
+  if (budget->wallSeconds() > 0 && known) {
+    std::cerr << " (" << std::lround(seconds) << " s of --max-seconds " << budget->wallSeconds()
+              << " spent)";
+  } else if (budget->cpuSeconds() > 0 && known) {
+    std::cerr << " (" << std::lround(cpuSeconds) << " s of --max-cpu-seconds "
+              << budget->cpuSeconds() << " spent)";
+  }
+  std::cerr << '\n';
+  if (!known && budget->limited()) {
+    std::cerr << "evopic: " << record << " records no time spent before the checkpoint "
+              << "(individual " << created << "); the time budget counts from now\n";
+  }
 }
 
 // Holds what is written to standard output from its construction on, so that
@@ -431,6 +475,7 @@ int main(int argc, char** argv) {
     if (!options.resumeFile.empty()) {
       const int status = resumeFrom(options.resumeFile, &run);
       if (status != kExitNormal) return status;
+      if (frontDoor.opened()) goOnWithBudget(frontDoor, run.getCreationCounter(), &budget);
     }
     // The history is opened before the log is let out: a history that
     // cannot be written refuses the run as the other outputs do.
@@ -464,6 +509,19 @@ int main(int argc, char** argv) {
     run.setStopFlag(evopic::interruptionFlag());
     if (options.checkpointSeconds > 0) {
       run.setCheckpoints(checkpointFileOf(options), options.checkpointSeconds);
+      if (frontDoor.opened()) {
+        // The budget spent goes beside each checkpoint, for a resume after a
+        // crash; a record that cannot be written is said once.
+        run.setCheckpointWritten(
+            [&frontDoor, &budget, &progress, warned = false](unsigned created) mutable {
+              std::string why;
+              if (!frontDoor.recordSpent(created, budget.elapsed(), budget.cpuUsed(), &why) &&
+                  !warned) {
+                progress.warning(why + "; a resumed run counts its time budget from its start");
+                warned = true;
+              }
+            });
+      }
     }
     run.setObserver(&progress);
     if (!options.historyFile.empty()) {
@@ -479,20 +537,16 @@ int main(int argc, char** argv) {
     if (!options.historyFile.empty()) history.finish();
     if (run.endedByStop()) {
       progress.clear();
-      const int status = endInterrupted(&run, options, *evopic::interruptionFlag());
+      const int status = endInterrupted(&run, options, *evopic::interruptionFlag(), budget,
+                                        frontDoor.opened() ? &frontDoor : nullptr);
       run.setObserver(nullptr);
       return status;
     }
     run.setObserver(nullptr);
     live.finish(run);
-    if (run.endedByBudget()) {
-      std::cerr << "evopic: " << evopic::budgetNote(run.getCreationCounter(), budget) << '\n';
-    }
-    if (run.endedByRmse()) {
-      std::cerr << "evopic: RMSE " << run.bestRmse() << " reached (at most " << options.stopAtRmse
-                << ") after " << run.getCreationCounter()
-                << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
-    }
+    // Why the run ended, on a line of its own below the progress line.
+    progress.clear();
+    std::cerr << "evopic: " << evopic::endNote(run, budget, options.stopAtRmse) << '\n';
     if (run.lostEveryBest()) {
       std::cerr << "evopic: nothing of the run was saved: no best picture or best program file "
                    "could be written (the warnings above say why)\n";
@@ -502,7 +556,7 @@ int main(int argc, char** argv) {
   });
   if (frontDoor.opened()) {
     frontDoor.drawBestAtFullSize();
-    frontDoor.printWhereEverythingIs(status);
+    frontDoor.printWhereEverythingIs();
   }
   return status;
 }

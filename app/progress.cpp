@@ -141,8 +141,9 @@ std::string RunProgress::formatLine(unsigned created, double maxIndividuals, dou
                                     size_t populationSize, const Figures& figures) {
   std::ostringstream out;
   out << created;
-  // A stop count beyond what the counter can reach never stops the run.
-  if (std::isfinite(maxIndividuals) && maxIndividuals >= 0 && maxIndividuals <= 4294967295.0) {
+  // A stop count at the counter's end (where a time budget lifts it) or
+  // beyond it is no count a person waits for.
+  if (std::isfinite(maxIndividuals) && maxIndividuals >= 0 && maxIndividuals < 4294967295.0) {
     out << '/' << evopic::truncToUint32(maxIndividuals);
   }
   out << " individuals  " << evopic::truncToUint32(std::round(figures.individualsPerSecond))

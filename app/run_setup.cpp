@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
+#include "run/Environment.h"
 
 namespace evopic {
 
@@ -114,10 +116,61 @@ std::string checkBestFiles(const Parameter& parameters) {
   return "";
 }
 
-std::string budgetNote(unsigned created, const RunBudget& budget) {
-  return "time budget reached after " + std::to_string(created) + " individuals (" +
+namespace {
+
+// "after N individuals (S s, C s of CPU time)"
+std::string afterText(unsigned created, const RunBudget& budget) {
+  return "after " + std::to_string(created) + (created == 1 ? " individual (" : " individuals (") +
          std::to_string(std::lround(budget.elapsed())) + " s, " +
-         std::to_string(std::lround(RunBudget::processCpuSeconds())) + " s of CPU time)";
+         std::to_string(std::lround(budget.cpuUsed())) + " s of CPU time)";
+}
+
+// A number as the log writes it (six significant digits).
+std::string shortNumber(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// A stop count as a whole number where it is one.
+std::string countText(double value) {
+  if (std::isfinite(value) && value >= 0 && value < 1e15 && value == std::floor(value)) {
+    return std::to_string(static_cast<uint64_t>(value));
+  }
+  return shortNumber(value);
+}
+
+}  // namespace
+
+std::string budgetNote(unsigned created, const RunBudget& budget) {
+  return "time budget reached " + afterText(created, budget);
+}
+
+std::string endNote(const Environment& run, const RunBudget& budget, double stopAtRmse) {
+  const unsigned created = run.getCreationCounter();
+  if (run.endedByBudget()) return budgetNote(created, budget);
+  if (run.endedByRmse()) {
+    return "RMSE " + shortNumber(run.bestRmse()) + " reached (at most " + shortNumber(stopAtRmse) +
+           ") after " + std::to_string(created) + (created == 1 ? " individual" : " individuals");
+  }
+  const Parameter& p = run.parameters();
+  // In the order the run tests its end.
+  if (static_cast<double>(created) >= p.maxIndividuals()) {
+    return "maxIndividuals = " + countText(p.maxIndividuals()) + " reached " +
+           afterText(created, budget);
+  }
+  if (run.getBestGoodness() >= p.targetGoodness()) {
+    return "targetGoodness = " + shortNumber(p.targetGoodness()) + " reached " +
+           afterText(created, budget) + ": the best goodness is " +
+           shortNumber(run.getBestGoodness());
+  }
+  if (!p.canChooseOperator()) {
+    return "the run bred nothing: its operationWeight values leave no operator to draw";
+  }
+  if (run.getPopulation().empty()) {
+    return "the run bred nothing: its first population is empty (no seed program was admitted)";
+  }
+  return "the run ended " + afterText(created, budget);
 }
 
 }  // namespace evopic

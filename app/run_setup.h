@@ -1,6 +1,6 @@
 // What a program entry does around one run besides running it: reading and
-// checking the parameter file before the run is built, and the note a run
-// that its time budget ended leaves for the person who started it. Shared by
+// checking the parameter file before the run is built, and the note that
+// tells the person who started a run why it ended. Shared by
 // evopic and evopic-islands, which both print these texts on standard error
 // after their own name.
 #pragma once
@@ -10,6 +10,8 @@
 #include "config/log.h"
 #include "config/parameter.h"
 #include "run/budget.h"
+
+class Environment;
 
 namespace evopic {
 
@@ -27,5 +29,11 @@ std::string checkBestFiles(const Parameter& parameters);
 
 // "time budget reached after N individuals (S s, C s of CPU time)".
 std::string budgetNote(unsigned created, const RunBudget& budget);
+
+// Why a run that no signal broke off ended, in one sentence: its time
+// budget, the RMSE stop (at most stopAtRmse), maxIndividuals,
+// targetGoodness, or nothing to breed with (no operator that can be drawn,
+// an empty population).
+std::string endNote(const Environment& run, const RunBudget& budget, double stopAtRmse);
 
 }  // namespace evopic

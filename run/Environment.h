@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,12 @@ class Environment {
   // everySeconds from now on; one that cannot be written is warned of, once,
   // and the run goes on.
   void setCheckpoints(const std::string& path, double everySeconds);
+  // Calls written, when set, after each periodic checkpoint that was
+  // written, with the count of individuals created so far (what the
+  // program entry records beside it).
+  void setCheckpointWritten(std::function<void(unsigned created)> written) {
+    checkpointWritten_ = std::move(written);
+  }
 
   // Checkpoints (resume.cpp). The whole state the run's future depends on.
   evopic::RunState saveState() const;
@@ -311,6 +318,7 @@ class Environment {
   double checkpointSeconds_ = 0;
   std::chrono::steady_clock::time_point nextCheckpoint_;
   bool warnedCheckpoint_ = false;
+  std::function<void(unsigned)> checkpointWritten_;
 };
 
 // Writes the local date and time to log as D.M.YYYY   h:m:s (no padding, no

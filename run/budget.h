@@ -2,7 +2,8 @@
 // seconds of the process's CPU time, counted from the budget's construction.
 // A limit of 0 (the default) sets no bound. The run asks exhausted() at every
 // step boundary, so it ends at the first boundary past a limit; a run without
-// limits never reads a clock for it.
+// limits never reads a clock for it. A run resumed after a break may count
+// what it spent before the break (addSpent), and then goes on with the rest.
 #pragma once
 
 #include <time.h>
@@ -20,9 +21,16 @@ class RunBudget {
   double wallSeconds() const { return wallSeconds_; }
   double cpuSeconds() const { return cpuSeconds_; }
 
+  // Counts seconds of the wall clock and of CPU time spent before this
+  // budget was made as spent from it.
+  void addSpent(double wallSeconds, double cpuSeconds) {
+    spentWall_ += wallSeconds;
+    spentCpu_ += cpuSeconds;
+  }
+
   bool exhausted() const {
     if (wallSeconds_ > 0 && elapsed() >= wallSeconds_) return true;
-    return cpuSeconds_ > 0 && processCpuSeconds() >= cpuSeconds_;
+    return cpuSeconds_ > 0 && cpuUsed() >= cpuSeconds_;
   }
 
   // Seconds left on the tightest limit, -1 when there is none. The CPU limit
@@ -31,13 +39,18 @@ class RunBudget {
     double left = -1;
     if (wallSeconds_ > 0) left = std::fmax(0.0, wallSeconds_ - elapsed());
     if (cpuSeconds_ > 0) {
-      double cpuLeft = std::fmax(0.0, cpuSeconds_ - processCpuSeconds());
+      double cpuLeft = std::fmax(0.0, cpuSeconds_ - cpuUsed());
       left = left < 0 ? cpuLeft : std::fmin(left, cpuLeft);
     }
     return left;
   }
 
-  double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  // Seconds of the wall clock and of CPU time spent, those before the
+  // budget was made included.
+  double elapsed() const {
+    return spentWall_ + std::chrono::duration<double>(Clock::now() - start_).count();
+  }
+  double cpuUsed() const { return spentCpu_ + processCpuSeconds(); }
 
   static double processCpuSeconds() {
     timespec t{};
@@ -49,5 +62,7 @@ class RunBudget {
   using Clock = std::chrono::steady_clock;
   double wallSeconds_ = 0;
   double cpuSeconds_ = 0;
+  double spentWall_ = 0;
+  double spentCpu_ = 0;
   Clock::time_point start_;
 };

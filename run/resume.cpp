@@ -49,7 +49,7 @@ void Environment::checkpointIfDue() {
   if (checkpointPath_.empty()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < nextCheckpoint_) return;
-  writeCheckpoint(checkpointPath_);
+  if (writeCheckpoint(checkpointPath_) && checkpointWritten_) checkpointWritten_(creationCounter);
   setCheckpoints(checkpointPath_, checkpointSeconds_);
 }
 

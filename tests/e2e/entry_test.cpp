@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -158,7 +159,8 @@ TEST(Entry, RunThatEndsAtOnce) {
   evopic::testsupport::writeParameterFile(dir, "run.par", quietRun("target.bmp"));
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(evopic::testsupport::secondsHidden(r.err),
+            "evopic: maxIndividuals = 0 reached after 0 individuals (S s, C s of CPU time)\n");
   // The target loader writes the name without a line end, so the end line
   // follows it directly.
   std::string start = evopic::testsupport::textAfter(r.out, "start time : ");
@@ -184,7 +186,8 @@ TEST(Entry, DeepWholePictureSeedRuns) {
   evopic::testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(evopic::testsupport::secondsHidden(r.err),
+            "evopic: maxIndividuals = 0 reached after 1 individual (S s, C s of CPU time)\n");
   const std::string best = dir.read("best.txt");
   EXPECT_EQ(std::count(best.begin(), best.end(), '\n'), 1);
   EXPECT_NE(best.find("distance to original : 0 "), std::string::npos) << best.substr(0, 200);
@@ -247,7 +250,8 @@ TEST(Entry, PngAndJpegTargetsAndAPngBestPicture) {
     evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(evopic::testsupport::secondsHidden(r.err),
+              "evopic: maxIndividuals = 0 reached after 1 individual (S s, C s of CPU time)\n");
     EXPECT_NE(r.out.find(std::string("\n") + target + "end time :"), std::string::npos) << r.out;
     EXPECT_NE(dir.read("best.txt").find("distance to original : 0 "), std::string::npos);
     PicturMatrix wanted(dir.file(target).c_str());
@@ -271,9 +275,10 @@ TEST(Entry, ATurnedPhotographIsSetUpright) {
   evopic::testsupport::writeParameterFile(dir, "run.par", p);
   CommandResult r = evopic(dir, "run.par");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(evopic::testsupport::secondsHidden(r.err),
             "evopic: the target photo.jpg is set upright by its EXIF orientation (6: turned 90° "
-            "clockwise)\n");
+            "clockwise)\n"
+            "evopic: maxIndividuals = 0 reached after 1 individual (S s, C s of CPU time)\n");
   const std::string best = dir.read("best.bmp");
   ASSERT_GE(best.size(), 26u);
   EXPECT_EQ(best.substr(18, 8),
@@ -347,13 +352,16 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
       {"", "/dev/full", 1,
        "evopic: no best picture file is named; best pictures are not written\n"
        "evopic: cannot write the best program file /dev/full: No space left on device\n"
+       "evopic: maxIndividuals = 1 reached after 1 individual (S s, C s of CPU time)\n"
        "evopic: nothing of the run was saved: no best picture or best program file could be "
        "written (the warnings above say why)\n"},
       {"best.gif", "best.txt", 0,
        "evopic: the best picture file best.gif is not written: its name ends in none of .bmp, "
-       ".btx, .png, .jpg and .jpeg\n"},
+       ".btx, .png, .jpg and .jpeg\n"
+       "evopic: maxIndividuals = 1 reached after 1 individual (S s, C s of CPU time)\n"},
 #ifdef EVOPIC_HAVE_JPEG
-      {"best.jpg", "best.txt", 0, ""},
+      {"best.jpg", "best.txt", 0,
+       "evopic: maxIndividuals = 1 reached after 1 individual (S s, C s of CPU time)\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -366,7 +374,7 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
     evopic::testsupport::writeParameterFile(dir, "run.par", p);
     CommandResult r = evopic(dir, "run.par");
     EXPECT_EQ(r.status, c.status) << c.picture;
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(evopic::testsupport::secondsHidden(r.err), c.err);
     EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
   }
   EXPECT_FALSE(dir.exists("best.gif"));
@@ -455,6 +463,60 @@ TEST(Entry, RmseStopEndsTheRunNormally) {
   EXPECT_TRUE(dir.exists("best.bmp"));
 }
 
+// Every run says on standard error why it ended, whichever stop it met;
+// the log on standard output is as it was.
+TEST(Entry, SaysWhyTheRunEnded) {
+  ScratchDir dir("entry_end_note");
+  std::vector<evopic::testsupport::Pixel> pixels;
+  for (uint8_t i = 0; i < 12; ++i) pixels.push_back({i, static_cast<uint8_t>(20 * i), 200});
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 3, 4, pixels);
+  // Breeds with the constant shift until a stop below ends it.
+  const auto breeding = [] {
+    Parameter p = quietRun("target.bmp");
+    p.setTargetPointSeeds(5);
+    p.setMaxIndividuals(1e15);
+    p.setTargetGoodness(1e300);
+    p.setOperationWeight(5, 1.0);
+    return p;
+  };
+  const struct {
+    const char* what;
+    void (*change)(Parameter&);
+    const char* option;
+    const char* note;  // standard error, whole, with the seconds hidden
+  } cases[] = {
+      {"maxIndividuals", [](Parameter& p) { p.setMaxIndividuals(40); }, "",
+       "evopic: maxIndividuals = 40 reached after 40 individuals (S s, C s of CPU time)\n"},
+      {"targetGoodness at the first population",
+       [](Parameter& p) {
+         p.setTargetPointSeeds(0);
+         p.setWholePictureSeeds(1);  // a perfect copy, the best goodness there is
+         p.setTargetGoodness(5);
+       },
+       "",
+       "evopic: targetGoodness = 5 reached after 1 individual (S s, C s of CPU time): the best "
+       "goodness is 1e+15\n"},
+      {"no operator to draw", [](Parameter& p) { p.setOperationWeight(5, 0); }, "",
+       "evopic: the run bred nothing: its operationWeight values leave no operator to draw\n"},
+      {"an empty first population", [](Parameter& p) { p.setTargetPointSeeds(0); }, "",
+       "evopic: the run bred nothing: its first population is empty (no seed program was "
+       "admitted)\n"},
+      {"time budget", [](Parameter&) {}, " --max-seconds 0.2",
+       "evopic: time budget reached after "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parameter p = breeding();
+    c.change(p);
+    evopic::testsupport::writeParameterFile(dir, "run.par", p);
+    CommandResult r = evopic(dir, std::string("run.par") + c.option);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nBest Individual : "), std::string::npos) << r.out;
+    EXPECT_EQ(evopic::testsupport::secondsHidden(r.err).substr(0, std::strlen(c.note)), c.note);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 TEST(Entry, CommandLineErrors) {
   struct Case {
     const char* args;
@@ -491,7 +553,8 @@ TEST(Entry, CommandLineErrors) {
     EXPECT_EQ(r.err, std::string(c.error) +
                          "usage: evopic PARAMETER_FILE [OPTION...]\n"
                          "       evopic --target PICTURE [--preset paint|compress|FILE.toml] "
-                         "[--out DIR] [OPTION...]\n")
+                         "[--out DIR] [OPTION...]\n"
+                         "       evopic --resume DIR [OPTION...]\n")
         << c.args;
   }
 }

@@ -80,7 +80,8 @@ TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {
   const evopic::testsupport::CommandResult r =
       evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(evopic::testsupport::secondsHidden(r.err),
+            "evopic: maxIndividuals = 400 reached after 400 individuals (S s, C s of CPU time)\n");
 
   const std::vector<BestLine> lines = parseBestLines(dir.read("best.txt"));
   ASSERT_GE(lines.size(), 2u) << "the best goodness never rose";

@@ -4,18 +4,25 @@
 // could hold.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
+#include "run/best_line.h"
+#include "run/history_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/files.h"
 #include "tests/support/run_fixtures.h"
@@ -107,7 +114,6 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
     std::string args;
     std::string message;
   } cases[] = {
-      {"--preset nosuch", "evopic: unknown preset \"nosuch\"; the presets are"},
       {"--preset missing.toml", "evopic: cannot read the preset missing.toml"},
       {"--preset bad.toml", "bad.toml:1: populationSize: must be a whole number"},
       {"--set colour=3", "evopic: --set colour=3: unknown key"},
@@ -133,6 +139,12 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
       {"--out new --working-size", "evopic: --working-size needs a value"},
       {"--out resumable --resume resumable/run.par.checkpoint --working-size 40",
        "--preset, --seed, --set and --working-size cannot change it"},
+      {"--out resumable --resume",
+       "evopic: resumable holds no checkpoint to go on from (resumable/run.par.checkpoint): its "
+       "run was not broken off, or could not save one"},
+      {"--out taken --resume resumable", "--resume resumable and --out taken name two folders"},
+      {"--preset nosuch",
+       "evopic: unknown preset \"nosuch\"; the presets are compress, paint (or give a file"},
   };
   ScratchDir dir("front_door_refusals");
   evopic::testsupport::writeGradedTarget(dir.file("photo.bmp"));
@@ -200,6 +212,38 @@ TEST(FrontDoor, TakesNamesOfAnyLengthWithBlanks) {
   r = evopic(dir, "--target '" + folder + "/" + stem + ".BMP' --out '" + out + "'" + kTiny);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists(out + "/best.txt"));
+}
+
+// A time budget or an RMSE stop ends a run from a picture, not the preset's
+// count of individuals, unless --set gives a count; the run says which stop
+// ended it.
+TEST(FrontDoor, ABudgetOrRmseStopIsNotCutShortByThePresetsCount) {
+  const struct {
+    const char* options;
+    double maxIndividuals;  // in run.par
+    const char* note;
+  } cases[] = {
+      {"--max-seconds 0.5", 4294967295.0, "evopic: time budget reached after "},
+      {"--stop-at-rmse 255", 4294967295.0, "evopic: RMSE "},
+      {"--max-cpu-seconds 60 --set maxIndividuals=300", 300,
+       "evopic: maxIndividuals = 300 reached after 300 individuals ("},
+      {"--set maxIndividuals=300", 300,
+       "evopic: maxIndividuals = 300 reached after 300 individuals ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScratchDir dir("front_door_bounded");
+    evopic::testsupport::writeGradedTarget(dir.file("photo.bmp"));
+    CommandResult r = evopic(dir, std::string("--target photo.bmp --out run ") + c.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readPar(dir.file("run/run.par")).maxIndividuals(), c.maxIndividuals);
+    EXPECT_EQ(r.err.rfind(c.note, 0), 0u) << r.err;
+    // run.toml says why its count is not the preset's.
+    EXPECT_EQ(
+        dir.read("run/run.toml").find("maxIndividuals is the counter's end") != std::string::npos,
+        c.maxIndividuals != 300)
+        << dir.read("run/run.toml");
+  }
 }
 
 // The lengths of a picture file, width first; 0 x 0 when it cannot be read.
@@ -311,6 +355,86 @@ TEST(FrontDoor, AResumedRunAtTheWorkingSizeEndsAsWithoutBreak) {
   EXPECT_TRUE(dir.read(bestFull) == straightFull);
   EXPECT_EQ(widthAndHeight(dir.file(bestFull)), std::make_pair(40u, 24u));
   EXPECT_NE(r.err.find("  at full size   " + bestFull + " ("), std::string::npos) << r.err;
+}
+
+// The labels of the lines that say where everything is, in order.
+std::vector<std::string> endLabels(const std::string& err) {
+  std::vector<std::string> labels;
+  const size_t start = err.find("evopic: the run's folder is ");
+  std::istringstream in(start == std::string::npos ? "" : err.substr(start));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.rfind("  ", 0) == 0) {
+    labels.push_back(line.substr(2, line.find("  ", 2) - 2));
+  }
+  return labels;
+}
+
+// A run from a picture broken off by Ctrl-C goes on with the one command it
+// prints: the same history and end lines, the best drawn again at full
+// size, and the rest of its time budget, not the whole of it again.
+TEST(FrontDoor, AnInterruptedRunGoesOnWithOneCommand) {
+  ScratchDir dir("front_door_go_on");
+  writeTarget(dir.file("photo.bmp"), 24, 40);
+  const pid_t pid =
+      evopic::testsupport::startIn(dir, EVOPIC_BINARY,
+                                   {"--target", "photo.bmp", "--out", "run", "--working-size", "16",
+                                    "--seed", "3", "--max-seconds", "3", "--history", "hist"});
+  while (!dir.exists("run/best.txt")) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGINT);
+  ASSERT_EQ(evopic::testsupport::waitFor(pid), 130) << dir.read(".stderr");
+  const std::string broken = dir.read(".stderr");
+  const std::string command = std::string(EVOPIC_BINARY) + " --resume run";
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(broken, m, std::regex("interrupted at individual ([0-9]+)")))
+      << broken;
+  const std::string at = m[1];
+  EXPECT_NE(broken.find("; resume with: " + command + "\n"), std::string::npos) << broken;
+  EXPECT_NE(broken.find("\n  go on with it  " + command + "\n"), std::string::npos) << broken;
+  // The time spent so far is kept beside the checkpoint.
+  EXPECT_NE(dir.read("run/options.toml").find("\nindividuals = " + at + "\n"), std::string::npos)
+      << dir.read("run/options.toml");
+  const std::string bestFull =
+      dir.exists("run/best-full.png") ? "run/best-full.png" : "run/best-full.bmp";
+  ASSERT_TRUE(dir.exists(bestFull));
+  fs::remove(dir.file(bestFull));
+
+  const auto start = std::chrono::steady_clock::now();
+  CommandResult resumed = evopic::testsupport::runIn(dir, "timeout", "20 " + command);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("evopic: time budget reached after "), std::string::npos)
+      << resumed.err;
+  EXPECT_LT(took, 3) << "the resumed run had its whole budget (--max-seconds 3) again";
+  // The same end lines as the run without the break would have printed.
+  std::vector<std::string> labels = endLabels(broken);
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back(), "go on with it");
+  labels.pop_back();
+  EXPECT_EQ(endLabels(resumed.err), labels) << resumed.err;
+  EXPECT_EQ(widthAndHeight(dir.file(bestFull)), std::make_pair(40u, 24u));
+  // The history went on to the newest best.
+  BestProgramLine best;
+  std::string bestText = dir.read("run/best.txt");
+  ASSERT_TRUE(parseBestLine(bestText.substr(0, bestText.find('\n')), &best)) << bestText;
+  evopic::HistoryReader history;
+  std::string why;
+  ASSERT_TRUE(history.open(dir.file("run/hist"), &why)) << why;
+  evopic::HistoryEntry entry, last;
+  while (history.next(&entry, &why, false)) last = entry;
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(std::to_string(last.ident), best.ident);
+
+  // Another resume from the same checkpoint, in the form that names the
+  // picture, with a budget given anew that the time already spent exceeds:
+  // it ends at once, where the checkpoint left the run.
+  resumed = evopic(dir, "--target photo.bmp --out run --resume --max-seconds 1");
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("evopic: time budget reached after " + at + " individuals ("),
+            std::string::npos)
+      << resumed.err;
 }
 
 }  // namespace

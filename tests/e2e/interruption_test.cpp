@@ -136,7 +136,9 @@ TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
     const CommandResult resumed =
         evopic::testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
     ASSERT_EQ(resumed.status, 0) << resumed.err;
-    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(evopic::testsupport::secondsHidden(resumed.err),
+              "evopic: maxIndividuals = 20000 reached after 20000 individuals (S s, C s of CPU "
+              "time)\n");
     runUninterrupted(straight, seedOf(checkpoint));
     EXPECT_EQ(broken.read("best.txt"), straight.read("best.txt"));
     EXPECT_TRUE(broken.read("best.bmp") == straight.read("best.bmp"));

@@ -128,7 +128,8 @@ TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
   prepareRun(terminal);
   CommandResult reference = runFrozen(plain, kSeed);
   ASSERT_EQ(reference.status, 0);
-  EXPECT_EQ(reference.err, "") << "no terminal, nothing on standard error";
+  EXPECT_EQ(evopic::testsupport::withoutEndNote(reference.err), "")
+      << "no terminal, nothing on standard error but why the run ended";
   // script gives the run a terminal; its log still goes to a file. The
   // steady clock runs, so that progress can be drawn.
   std::string inner = preloadFriendly() + "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" +

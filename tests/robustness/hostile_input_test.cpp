@@ -210,7 +210,7 @@ TEST(HostileInputEndToEnd, ExitStatusAndMessage) {
     const char* target;  // written as target.bmp / target.btx when not null
     std::string seeds;
     int status;
-    const char* message;  // expected in standard error; "" for none at all
+    const char* message;  // expected in standard error; "" for none but why the run ended
   } cases[] = {
       {"empty parameter file", "", nullptr, "", 1,
        "run.par is empty, not a binary parameter file; build one with: evopic-param build "
@@ -246,7 +246,7 @@ TEST(HostileInputEndToEnd, ExitStatusAndMessage) {
     const CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par");
     EXPECT_EQ(r.status, c.status) << r.err;
     if (*c.message == '\0') {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(evopic::testsupport::withoutEndNote(r.err), "");
       EXPECT_NE(r.out.find("Best Individual : "), std::string::npos) << r.out;
       if (!c.seeds.empty()) {
         EXPECT_NE(dir.read("best.txt").find("p((1,1),(9,9,9))"), std::string::npos);

@@ -110,6 +110,22 @@ inline std::string textAfter(const std::string& log, const std::string& label) {
   return log.substr(at, log.find('\n', at) - at);
 }
 
+// err with the seconds of the line that says why a run ended ("(12 s, 11 s
+// of CPU time)") written as "(S s, C s of CPU time)", so that it compares
+// whole.
+inline std::string secondsHidden(const std::string& err) {
+  return std::regex_replace(err, std::regex("\\([0-9]+ s, [0-9]+ s of CPU time\\)"),
+                            "(S s, C s of CPU time)");
+}
+
+// err without the line that says that a run ended at its count of
+// individuals or its target goodness: what else a run says.
+inline std::string withoutEndNote(const std::string& err) {
+  return std::regex_replace(
+      err, std::regex("evopic: (maxIndividuals|targetGoodness) = [^\n]* reached after [^\n]*\n"),
+      "");
+}
+
 // Whether text is a clock reading as the log writes it, D.M.YYYY   h:m:s
 // without padding, with every field in its range.
 inline bool isClockText(const std::string& text) {
