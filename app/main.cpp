@@ -4,8 +4,8 @@
 // Exit status: 0 for a run that ended normally (also --help and --version), 1
 // when the run could not start (parameter file unreadable, fitness weights
 // unusable, target picture unreadable, checkpoint refused, checkpoint or best
-// files that cannot be written) or when no best file it wrote could be
-// saved, 2 for a usage error, 130 and 143 for a run ended by SIGINT and
+// files that cannot be written) or when its newest best could not be saved
+// in every best file by its end, 2 for a usage error, 130 and 143 for a run ended by SIGINT and
 // SIGTERM (after writing its checkpoint where it could).
 
 #include <unistd.h>
@@ -284,6 +284,14 @@ int resumeFrom(const std::string& file, Environment* run) {
   return kExitFailed;
 }
 
+// Says which best files do not hold the run's newest best (the run wrote
+// them once more as it ended); false when one does not.
+bool reportUnwrittenBests(const Environment& run) {
+  const std::vector<std::string> notes = run.unwrittenBests();
+  for (const std::string& note : notes) std::cerr << "evopic: " << note << '\n';
+  return notes.empty();
+}
+
 // The end of a run that a signal broke off: its checkpoint, and how to go on;
 // or why nothing can go on.
 int endInterrupted(Environment* run, const Options& options, int signal) {
@@ -295,6 +303,7 @@ int endInterrupted(Environment* run, const Options& options, int signal) {
   }
   const std::string file = checkpointFileOf(options);
   std::string err;
+  reportUnwrittenBests(*run);
   std::cerr << "interrupted at individual " << run->getCreationCounter();
   if (evopic::writeCheckpoint(file, run->saveState(), &err)) {
     std::cerr << "; resume with: evopic " << options.parameterFile << " --resume " << file << '\n';
@@ -492,12 +501,13 @@ int main(int argc, char** argv) {
                 << ") after " << run.getCreationCounter()
                 << (run.getCreationCounter() == 1 ? " individual\n" : " individuals\n");
     }
+    const bool bestOnDisk = reportUnwrittenBests(run);
     if (run.lostEveryBest()) {
       std::cerr << "evopic: nothing of the run was saved: no best picture or best program file "
                    "could be written (the warnings above say why)\n";
       return kExitFailed;
     }
-    return kExitNormal;
+    return bestOnDisk ? kExitNormal : kExitFailed;
   });
   if (frontDoor.opened()) {
     frontDoor.drawBestAtFullSize();

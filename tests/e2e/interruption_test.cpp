@@ -111,6 +111,34 @@ void runUninterrupted(const ScratchDir& dir, int32_t seed) {
   free(previous);
 }
 
+// The best files of a run broken off hold its newest best, though new bests
+// wait in memory for a while as the run goes on: the best-program file ends
+// with the line of the best the checkpoint saves (the elite keeps it in the
+// population), and is as long as the checkpoint says.
+void expectNewestBestOnDisk(const ScratchDir& dir, const std::string& checkpoint) {
+  using evopic::testsupport::textAfter;
+  const std::string best = dir.read("best.txt");
+  EXPECT_EQ(textAfter(checkpoint, "\nbestProgramBytes "), std::to_string(best.size()));
+  const std::string bestGoodness = textAfter(checkpoint, "\nbestGoodness ");
+  std::istringstream lines(checkpoint.substr(checkpoint.find("\npopulation ")));
+  std::string line, newestText, newestIdent;
+  std::getline(lines, line);  // the line end before it
+  std::getline(lines, line);  // population N
+  while (std::getline(lines, line) && line.rfind("checksum ", 0) != 0) {
+    std::istringstream fields(line);
+    std::string ident, goodness, text;
+    fields >> ident >> goodness >> text;
+    if (goodness == bestGoodness) {
+      newestText = text;
+      newestIdent = ident;
+    }
+  }
+  ASSERT_FALSE(newestText.empty()) << checkpoint;
+  const std::string last = best.substr(best.rfind('\n', best.size() - 2) + 1);
+  EXPECT_EQ(last.rfind(newestText + ";goodness : ", 0), 0u) << last;
+  EXPECT_EQ(last.substr(last.rfind(" idv : ") + 7), newestIdent + "\n");
+}
+
 TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
   const struct {
     int signal;
@@ -132,6 +160,7 @@ TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
     EXPECT_NE(broken.read(".stdout").find("\nBest Individual : "), std::string::npos);
     const std::string checkpoint = broken.read("run.par.checkpoint");
     ASSERT_FALSE(checkpoint.empty());
+    expectNewestBestOnDisk(broken, checkpoint);
 
     const CommandResult resumed =
         evopic::testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");
