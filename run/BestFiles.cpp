@@ -58,7 +58,8 @@ const std::string* BestFiles::offer(const Individual& individual, const Score& s
   std::shared_ptr<PicturObject> copy;
   const auto kept = [&]() {
     if (!copy) copy.reset(individual.program->copy(), &deleteProgram);
-    return std::make_unique<Pending>(Pending{copy, score, individual.goodness, individual.ident, ""});
+    return std::make_unique<Pending>(
+        Pending{copy, score, individual.goodness, individual.ident, ""});
   };
   // A program over the time limit was not drawn, and its picture is not
   // written; nor is a picture whose name selects no format (said at start).
@@ -140,8 +141,8 @@ void BestFiles::writeProgram() {
   if (!append) {
     Pending& best = *pendingProgram_;
     if (best.line.empty()) {
-      best.line = formatBestLine(evopic::textOf(*best.program), best.goodness, best.score,
-                                 best.ident);
+      best.line =
+          formatBestLine(evopic::textOf(*best.program), best.goodness, best.score, best.ident);
     }
     ident = best.ident;
   }

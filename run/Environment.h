@@ -304,9 +304,9 @@ class Environment {
   // the fitness weights.
   Scorer scorer_;
   BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); },
-                      [this](const PicturObject& program) -> const PicturMatrix* {
-                        return scorer_.score(program).drawn ? &scorer_.canvas() : nullptr;
-                      }};
+                       [this](const PicturObject& program) -> const PicturMatrix* {
+                         return scorer_.score(program).drawn ? &scorer_.canvas() : nullptr;
+                       }};
   bool targetLoaded_ = false;
   std::string targetError_;
 

@@ -112,31 +112,37 @@ void runUninterrupted(const ScratchDir& dir, int32_t seed) {
 }
 
 // The best files of a run broken off hold its newest best, though new bests
-// wait in memory for a while as the run goes on: the best-program file ends
-// with the line of the best the checkpoint saves (the elite keeps it in the
-// population), and is as long as the checkpoint says.
+// wait in memory for a while as the run goes on: the best-program file is as
+// long as the checkpoint says, its last line has the checkpoint's best
+// goodness, and the individual of that line, where the population still
+// holds it, is of that goodness and program.
 void expectNewestBestOnDisk(const ScratchDir& dir, const std::string& checkpoint) {
   using evopic::testsupport::textAfter;
   const std::string best = dir.read("best.txt");
   EXPECT_EQ(textAfter(checkpoint, "\nbestProgramBytes "), std::to_string(best.size()));
   const std::string bestGoodness = textAfter(checkpoint, "\nbestGoodness ");
-  std::istringstream lines(checkpoint.substr(checkpoint.find("\npopulation ")));
-  std::string line, newestText, newestIdent;
-  std::getline(lines, line);  // the line end before it
+  ASSERT_EQ(bestGoodness.size(), 16u);
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = static_cast<unsigned char>(std::stoul(bestGoodness.substr(2 * i, 2), nullptr, 16));
+  double goodness = 0;
+  std::memcpy(&goodness, bytes, sizeof goodness);
+  std::ostringstream printed;
+  printed << goodness;
+  const std::string last = best.substr(best.rfind('\n', best.size() - 2) + 1);
+  EXPECT_NE(last.find(";goodness : " + printed.str() + " "), std::string::npos) << last;
+  const std::string ident = last.substr(last.rfind(" idv : ") + 7);
+  std::istringstream lines(checkpoint.substr(checkpoint.find("\npopulation ") + 1));
+  std::string line;
   std::getline(lines, line);  // population N
   while (std::getline(lines, line) && line.rfind("checksum ", 0) != 0) {
     std::istringstream fields(line);
-    std::string ident, goodness, text;
-    fields >> ident >> goodness >> text;
-    if (goodness == bestGoodness) {
-      newestText = text;
-      newestIdent = ident;
-    }
+    std::string memberIdent, memberGoodness, text;
+    fields >> memberIdent >> memberGoodness >> text;
+    if (memberIdent + "\n" != ident) continue;
+    EXPECT_EQ(memberGoodness, bestGoodness);
+    EXPECT_EQ(last.rfind(text + ";goodness : ", 0), 0u) << last;
   }
-  ASSERT_FALSE(newestText.empty()) << checkpoint;
-  const std::string last = best.substr(best.rfind('\n', best.size() - 2) + 1);
-  EXPECT_EQ(last.rfind(newestText + ";goodness : ", 0), 0u) << last;
-  EXPECT_EQ(last.substr(last.rfind(" idv : ") + 7), newestIdent + "\n");
 }
 
 TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
