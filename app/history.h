@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,10 @@ class HistoryWriter : public RunObserver {
   double coarseness_ = 1;  // of the time-lapse rule, as the last thinning left it
   bool broken_ = false;    // a write failed: the history is given up
   // The newest best while it is no entry: its entry, with its text when the
-  // run made one, otherwise a copy of the program to make it from.
+  // run made one, otherwise a copy of the program to make it from (the run's
+  // own copy, shared, where it made one).
   bool hasPending_ = false;
-  PicturObject* pending_ = nullptr;
+  std::shared_ptr<const PicturObject> pending_;
   HistoryEntry pendingEntry_;
 };
 

@@ -55,11 +55,11 @@ void BestFiles::warnOfUnwrittenPicture() {
 const std::string* BestFiles::offer(const Individual& individual, const Score& score) {
   // The copy is made once and shared by both files; the individual itself
   // may be erased before its best is written.
-  std::shared_ptr<PicturObject> copy;
+  newestCopy_.reset();
   const auto kept = [&]() {
-    if (!copy) copy.reset(individual.program->copy(), &deleteProgram);
+    if (!newestCopy_) newestCopy_.reset(individual.program->copy(), &deleteProgram);
     return std::make_unique<Pending>(
-        Pending{copy, score, individual.goodness, individual.ident, ""});
+        Pending{newestCopy_, score, individual.goodness, individual.ident, ""});
   };
   // A program over the time limit was not drawn, and its picture is not
   // written; nor is a picture whose name selects no format (said at start).

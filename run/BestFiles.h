@@ -74,6 +74,9 @@ class BestFiles {
   // passed. Returns the program's text form when it made one for the
   // best-program file (it holds until the next new best), null otherwise.
   const std::string* offer(const Individual& individual, const Score& score);
+  // The copy of the newest best's program that offer made to write it
+  // later; null when it made none. Unchanged until the next offer.
+  const std::shared_ptr<PicturObject>& newestCopy() const { return newestCopy_; }
   // Whether a best waits to be written.
   bool pending() const {
     return pendingPicture_ != nullptr || pendingProgram_ != nullptr || !lines_.empty();
@@ -135,6 +138,7 @@ class BestFiles {
   std::string lines_;         // the lines not yet appended, in order
   unsigned linesNewest_ = 0;  // the identifier of the last of lines_
   std::unique_ptr<Pending> pendingPicture_, pendingProgram_;
+  std::shared_ptr<PicturObject> newestCopy_;
   FileState picture_, program_;
   bool warnedPicture_ = false;
   bool warnedProgram_ = false;

@@ -199,7 +199,7 @@ void Environment::newBest(const Individual& individual, const Score* fresh) {
     const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
     observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
                         measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr,
-                        text});
+                        text, bestFiles_.newestCopy()});
   }
 }
 
