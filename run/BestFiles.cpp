@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "picture/atomic_file.h"
@@ -20,9 +21,12 @@ namespace {
 // that could not be encoded) leaves it 0.
 std::string writeFailure() { return errno != 0 ? std::strerror(errno) : "it could not be encoded"; }
 
-// What a best file holds when the newest best could not be written to it.
+// What a best file holds when the newest best could not be written to it:
+// the best written last, or, when nothing was written since the start (a
+// resumed run's file may hold a best from before its checkpoint), an older
+// best or none.
 std::string heldBest(unsigned ident, const char* what) {
-  if (ident == 0) return std::string("it holds no ") + what + " of this run";
+  if (ident == 0) return std::string("it holds an older ") + what + ", or none";
   return std::string("it holds the ") + what + " of individual " + std::to_string(ident);
 }
 
@@ -53,13 +57,32 @@ void BestFiles::warnOfUnwrittenPicture() {
 }
 
 const std::string* BestFiles::offer(const Individual& individual, const Score& score) {
-  // The copy is made once and shared by both files; the individual itself
-  // may be erased before its best is written.
+  const bool programNamed = *parameters_.bestProgramFile() != '\0';
+  const bool append = parameters_.appendBestProgram();
+  const std::string* text = nullptr;
+  if (programNamed && append) {
+    // Every line reaches the file, so each is made now; only its write
+    // waits.
+    text_ = evopic::textOf(*individual.program);
+    lines_ += formatBestLine(text_, individual.goodness, score, individual.ident);
+    linesNewest_ = individual.ident;
+    text = &text_;
+  }
+  // What a file needs to write this best later: its text where it was made
+  // (read back into a program when the picture is drawn), otherwise a copy
+  // of the program, made once for both files. The individual itself may be
+  // erased before its best is written.
   newestCopy_.reset();
   const auto kept = [&]() {
+    auto pending = std::make_unique<Pending>(
+        Pending{nullptr, score, individual.goodness, individual.ident, "", ""});
+    if (text != nullptr) {
+      pending->text = *text;
+      return pending;
+    }
     if (!newestCopy_) newestCopy_.reset(individual.program->copy(), &deleteProgram);
-    return std::make_unique<Pending>(
-        Pending{newestCopy_, score, individual.goodness, individual.ident, ""});
+    pending->program = newestCopy_;
+    return pending;
   };
   // A program over the time limit was not drawn, and its picture is not
   // written; nor is a picture whose name selects no format (said at start).
@@ -71,20 +94,10 @@ const std::string* BestFiles::offer(const Individual& individual, const Score& s
              PicturMatrix::formatOf(pictureName) != PicturMatrix::FileFormat::kNone) {
     pendingPicture_ = kept();
   }
-  const std::string* text = nullptr;
-  if (*parameters_.bestProgramFile() == '\0') {
-    if (!warnedProgram_) {
-      warn_("no best program file is named; best programs are not written");
-      warnedProgram_ = true;
-    }
-  } else if (parameters_.appendBestProgram()) {
-    // Every line reaches the file, so each is made now; only its write
-    // waits.
-    text_ = evopic::textOf(*individual.program);
-    lines_ += formatBestLine(text_, individual.goodness, score, individual.ident);
-    linesNewest_ = individual.ident;
-    text = &text_;
-  } else {
+  if (!programNamed && !warnedProgram_) {
+    warn_("no best program file is named; best programs are not written");
+    warnedProgram_ = true;
+  } else if (programNamed && !append) {
     pendingProgram_ = kept();
   }
   if (interval_ <= 0 || !everWritten_ ||
@@ -111,7 +124,12 @@ bool BestFiles::writeNow() {
 void BestFiles::writePicture() {
   const std::string path = outputPath(parameters_.bestPictureFile());
   // Drawn again now: the canvas has held other drawings since.
-  const PicturMatrix* drawing = draw_(*pendingPicture_->program);
+  std::shared_ptr<PicturObject> program = pendingPicture_->program;
+  if (!program) {
+    std::istringstream in(pendingPicture_->text);
+    program.reset(PicturObject::restoreProgram(in), &deleteProgram);
+  }
+  const PicturMatrix* drawing = program ? draw_(*program) : nullptr;
   if (drawing == nullptr) {
     pendingPicture_.reset();
     return;

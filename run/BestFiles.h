@@ -24,7 +24,8 @@
 // of a checkpoint, so a resumed run warns as the first would have.
 //
 // Ownership: owns a copy of the newest best program while it is not on
-// disk (and its text or lines), its flags and the folder's name. It reads
+// disk (or its text, where the best-program file needs the text of every
+// best anyway) and the lines that wait, its flags and the folder's name. It reads
 // the run's parameters (the two names, appendBestProgram) through a
 // reference that must outlive it, warns through the run's warning function,
 // and draws a pending picture through the run's drawing function.
@@ -111,13 +112,15 @@ class BestFiles {
     std::string failure;  // why the last write failed; empty when it did not
   };
   // A best kept for writing later: a copy of its program (shared by the two
-  // files when both wait for the same best) and its measures.
+  // files when both wait for the same best) or, where its text was made,
+  // that text; and its measures.
   struct Pending {
     std::shared_ptr<PicturObject> program;
     Score score;
     double goodness = 0;
     unsigned ident = 0;
     std::string line;  // its best line, once made
+    std::string text;  // its text form, where program is null
   };
 
   // Counts a write of a best file, done or failed.

@@ -348,7 +348,7 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
        "evopic: no best picture file is named; best pictures are not written\n"
        "evopic: cannot write the best program file /dev/full: No space left on device\n"
        "evopic: the best program file /dev/full could not be written with the program of "
-       "individual 1 (No space left on device); it holds no program of this run\n"
+       "individual 1 (No space left on device); it holds an older program, or none\n"
        "evopic: nothing of the run was saved: no best picture or best program file could be "
        "written (the warnings above say why)\n"},
       {"best.gif", "best.txt", 0,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,13 +32,24 @@ std::string bestFiles(const SeededRun& bench) {
   return files;
 }
 
-// Three drawn bests of different pictures, then one over the time limit
-// (time need 121 > 120 on the 2 x 2 target), which has a line but no picture.
+// Three drawn bests of different pictures (a point, a loop, a function),
+// then one over the time limit (time need 121 > 120 on the 2 x 2 target),
+// which has a line but no picture.
 void admitBests(Environment& run) {
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(run.insertIndividual(individual(point({k % 2, k / 2}, {k, 9, 9}), k + 1, k + 1)));
+  const char* const texts[] = {
+      "p((0,0),(255,255,255))",
+      "for(x1,{(0,1)},conc(p((x1,1),(0,0,200)),p((1,x1),(90,90,90))))",
+      "fun(x1,{(1,1,1)},p((x1,x1),(3,x1,5)))",
+      "for(x1,{(0,99)},p((x1,0),(9,9,9)))",
+  };
+  unsigned ident = 0;
+  for (const char* text : texts) {
+    std::istringstream in(text);
+    PicturObject* program = PicturObject::restoreProgram(in);
+    ASSERT_NE(program, nullptr) << text;
+    ++ident;
+    ASSERT_TRUE(run.insertIndividual(individual(program, ident, ident)));
   }
-  ASSERT_TRUE(run.insertIndividual(individual(new Point(Position(2), Color(118)), 4, 4)));
 }
 
 // The identifier in the last line of a best-program file.
@@ -128,15 +140,15 @@ TEST(LazyBestFiles, ABestThatCannotBeWrittenIsTriedAgain) {
   ASSERT_TRUE(run.insertIndividual(individual(point({1, 0}, {4, 5, 6}), 2, 2)));
   EXPECT_FALSE(run.writeBestFiles());
   EXPECT_FALSE(run.writeBestFiles());
-  const std::string reason = " (No such file or directory); it holds no ";
+  const std::string reason = " (No such file or directory); it holds an older ";
   EXPECT_EQ(run.unwrittenBests(),
             (std::vector<std::string>{
                 "the best picture file " + folder +
                     "/best.bmp could not be written with the picture of individual 2" + reason +
-                    "picture of this run",
+                    "picture, or none",
                 "the best program file " + folder +
                     "/best.txt could not be written with the program of individual 2" + reason +
-                    "program of this run"}));
+                    "program, or none"}));
   EXPECT_EQ(warnings.warnings, "cannot write the best picture file " + folder +
                                    "/best.bmp: No such file or directory\n"
                                    "cannot write the best program file " +
