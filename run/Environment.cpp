@@ -198,8 +198,8 @@ void Environment::newBest(const Individual& individual, const Score* fresh) {
   if (observer_ != nullptr) {
     const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
     observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr,
-                        text, bestFiles_.newestCopy()});
+                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
+                        bestFiles_.newestCopy()});
   }
 }
 
