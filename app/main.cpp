@@ -5,8 +5,8 @@
 // when the run could not start (parameter file unreadable, fitness weights
 // unusable, target picture unreadable, checkpoint refused, checkpoint or best
 // files that cannot be written) or when its newest best could not be saved
-// in every best file by its end, 2 for a usage error, 130 and 143 for a run ended by SIGINT and
-// SIGTERM (after writing its checkpoint where it could).
+// in every best file by its end, 2 for a usage error, 130 and 143 for a run
+// ended by SIGINT and SIGTERM (after writing its checkpoint where it could).
 
 #include <unistd.h>
 
