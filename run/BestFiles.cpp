@@ -153,25 +153,31 @@ void BestFiles::writeProgram() {
   const std::string path = outputPath(parameters_.bestProgramFile());
   // The line is built whole first: appended with one write, or put in place
   // of the old file at once, so a reader never meets half a line. Lines
-  // that wait are appended together, in order, with one write.
-  const bool append = parameters_.appendBestProgram();
+  // that wait are appended together, in order, with one write. What waits
+  // decides the write: parameters changed between two bests (a test's) may
+  // leave both, and the lines then go at the next write.
   unsigned ident = linesNewest_;
-  if (!append) {
+  bool written = false;
+  errno = 0;
+  if (pendingProgram_) {
     Pending& best = *pendingProgram_;
     if (best.line.empty()) {
       best.line =
           formatBestLine(evopic::textOf(*best.program), best.goodness, best.score, best.ident);
     }
     ident = best.ident;
+    written = evopic::replaceFile(path.c_str(), best.line);
+  } else {
+    written = evopic::appendLine(path.c_str(), lines_);
   }
-  errno = 0;
-  const bool written = append ? evopic::appendLine(path.c_str(), lines_)
-                              : evopic::replaceFile(path.c_str(), pendingProgram_->line);
   noteWrite(written);
   if (written) {
     program_ = {ident, ""};
-    lines_.clear();
-    pendingProgram_.reset();
+    if (pendingProgram_) {
+      pendingProgram_.reset();
+    } else {
+      lines_.clear();
+    }
     return;
   }
   program_.failure = writeFailure();
