@@ -647,43 +647,75 @@ std::string FrontDoor::repeatCommand() const {
 }
 
 bool FrontDoor::write(std::string* error) {
-  const fs::path folder = folder_;
-  if (!resuming_) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-      *error = "cannot make the folder " + folder_ + ": " + ec.message();
-      return false;
-    }
-    // The picture itself, under the target's name or beside the smaller
-    // copy the run works on.
-    const std::string copy = originalName_.empty() ? targetName_ : originalName_;
-    fs::copy_file(target_, folder / copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      *error = "cannot copy " + target_ + " to " + (folder / copy).string() + ": " + ec.message();
-      return false;
-    }
-    if (working_) {
-      if (!working_->store((folder / targetName_).string().c_str())) {
-        *error = "cannot write " + (folder / targetName_).string() + ": " + std::strerror(errno);
-        return false;
-      }
-      working_.reset();
-    }
-    std::string seeds;
-    for (const std::string& program : starterTexts_) seeds += program + "\n";
-    std::string bytes(Parameter::kFileSize, '\0');
-    parameters_.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
-    if ((!seeds.empty() && !writeFile(folder / kSeedFile, seeds, error)) ||
-        !writeFile(folder / kParameterText, runToml(), error) ||
-        !writeFile(folder / kParameterFile, bytes, error) ||
-        !writeFile(folder / kResumeRecordFile, formatResumeRecord(record()), error)) {
-      return false;
-    }
-  }
+  if (!resuming_ && !writeFolder(error)) return false;
   if (chdir(folder_.c_str()) != 0) {
     *error = "cannot move into " + folder_ + ": " + std::strerror(errno);
     return false;
+  }
+  return true;
+}
+
+bool FrontDoor::writeFolder(std::string* error) {
+  const fs::path folder = folder_;
+  // Everything made here, in the order it was made: a start refused half
+  // way (a full disk) takes it all away again, so that the folder is as it
+  // was and the same command can be given again.
+  std::vector<fs::path> made;
+  const auto refuse = [&](const std::string& why) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      std::error_code ignored;
+      fs::remove(*it, ignored);
+    }
+    *error = why + "; the run did not start, and nothing it wrote is left";
+    return false;
+  };
+  std::error_code ec;
+  for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    made.insert(made.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(folder, ec);
+  if (ec) return refuse("cannot make the folder " + folder_ + ": " + ec.message());
+  // Each file is written whole or not at all (picture/atomic_file.h), and a
+  // failed write leaves errno at the system's reason for it.
+  const auto written = [&](const fs::path& path, bool done) {
+    if (done) made.push_back(path);
+    return done;
+  };
+  // The picture itself, under the target's name or beside the smaller
+  // copy the run works on.
+  const fs::path copy = folder / (originalName_.empty() ? targetName_ : originalName_);
+  std::string content, why;
+  if (!readWholeFile(target_, &content, &why)) {
+    return refuse("cannot read " + target_ + " again to copy it: " + why);
+  }
+  errno = 0;
+  if (!written(copy, replaceFile(copy.string(), content))) {
+    return refuse("cannot copy " + target_ + " to " + copy.string() + ": " + std::strerror(errno));
+  }
+  content.clear();
+  content.shrink_to_fit();
+  if (working_) {
+    const fs::path path = folder / targetName_;
+    errno = 0;
+    if (!written(path, working_->store(path.string().c_str()))) {
+      return refuse("cannot write " + path.string() + ": " +
+                    (errno != 0 ? std::strerror(errno) : "it could not be encoded"));
+    }
+    working_.reset();
+  }
+  std::string seeds;
+  for (const std::string& program : starterTexts_) seeds += program + "\n";
+  std::string bytes(Parameter::kFileSize, '\0');
+  parameters_.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+  const std::pair<const char*, std::string> files[] = {
+      {kSeedFile, seeds},
+      {kParameterText, runToml()},
+      {kParameterFile, bytes},
+      {kResumeRecordFile, formatResumeRecord(record())}};
+  for (const auto& [name, text] : files) {
+    if (std::string(name) == kSeedFile && text.empty()) continue;
+    if (!written(folder / name, writeFile(folder / name, text, error))) return refuse(*error);
   }
   return true;
 }

@@ -64,7 +64,8 @@ class FrontDoor {
   // REQUIRES: open() succeeded. The texts belong to this object.
   std::vector<char*> runArguments();
   // Makes the folder and its files and moves into it; false, with the reason
-  // in *error, when a file cannot be written.
+  // in *error (the system's, for a write that failed), when a file cannot be
+  // written, and then every file and folder it made is removed again.
   bool write(std::string* error);
   // Where everything is, and the commands that repeat the run and make its
   // report, on standard error; for a run a signal broke off whose
@@ -125,6 +126,8 @@ class FrontDoor {
   // record and the parameters of the run it holds; the options given now
   // take the place of the recorded ones of the same name.
   bool openResumed(const CommandLine& line, std::string* error);
+  // write()'s part for a new run: the folder and its files, or nothing.
+  bool writeFolder(std::string* error);
   // The one place that decides the run's own options: those given, in
   // runOptions_ (which the repeat command shows), and --resume.
   void decideRunOptions(const CommandLine& line);

@@ -117,8 +117,7 @@ void HistoryWriter::failed(const std::string& what) {
 }
 
 void HistoryWriter::dropPending() {
-  if (pending_ != nullptr) deleteProgram(pending_);
-  pending_ = nullptr;
+  pending_.reset();
   pendingEntry_.text.clear();
   hasPending_ = false;
   pendingHasRow_ = false;
@@ -149,7 +148,8 @@ void HistoryWriter::newBest(const NewBest& best) {
     if (best.text != nullptr) {
       pendingEntry_.text = *best.text;
     } else {
-      pending_ = best.program.copy();
+      pending_ = best.copy;
+      if (!pending_) pending_.reset(best.program.copy(), &deleteProgram);
     }
     hasPending_ = true;
     pendingHasRow_ =

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,11 @@ class HistoryWriter : public RunObserver {
   bool broken_ = false;  // a write failed: the history is given up
   // The newest best while its program is not in the file: its entry, with
   // its text when the run made one, otherwise a copy of the program to make
-  // it from; and whether its figures are the file's last row.
+  // it from (the run's own copy, shared, where it made one); and whether its
+  // figures are the file's last row.
   bool hasPending_ = false;
   bool pendingHasRow_ = false;
-  PicturObject* pending_ = nullptr;
+  std::shared_ptr<const PicturObject> pending_;
   HistoryEntry pendingEntry_;
 };
 

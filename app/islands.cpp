@@ -383,6 +383,9 @@ void Island::breedAndMeet() {
     const uint64_t next = uint64_t{run_->getCreationCounter()} + options_.migrateEvery;
     run_->breedUntil(static_cast<unsigned>(std::min<uint64_t>(next, UINT32_MAX - 1)));
   } while (meet());
+  // An island stopped by the others' decision may still hold a new best in
+  // memory.
+  run_->writeBestFiles();
   if (history_) history_->finish();
   run_->setObserver(nullptr);
 }

@@ -4,9 +4,9 @@
 // Exit status: 0 for a run that ended normally (also --help and --version), 1
 // when the run could not start (parameter file unreadable, fitness weights
 // unusable, target picture unreadable, checkpoint refused, checkpoint or best
-// files that cannot be written) or when no best file it wrote could be
-// saved, 2 for a usage error, 130 and 143 for a run ended by SIGINT and
-// SIGTERM (after writing its checkpoint where it could).
+// files that cannot be written) or when its newest best could not be saved
+// in every best file by its end, 2 for a usage error, 130 and 143 for a run
+// ended by SIGINT and SIGTERM (after writing its checkpoint where it could).
 
 #include <unistd.h>
 
@@ -292,6 +292,14 @@ int resumeFrom(const std::string& file, Environment* run) {
   return kExitFailed;
 }
 
+// Says which best files do not hold the run's newest best (the run wrote
+// them once more as it ended); false when one does not.
+bool reportUnwrittenBests(const Environment& run) {
+  const std::vector<std::string> notes = run.unwrittenBests();
+  for (const std::string& note : notes) std::cerr << "evopic: " << note << '\n';
+  return notes.empty();
+}
+
 // The end of a run that a signal broke off: its checkpoint, and how to go on;
 // or why nothing can go on. A run from a picture records beside its
 // checkpoint how much of its budget it has spent, and goes on with one
@@ -306,6 +314,7 @@ int endInterrupted(Environment* run, const Options& options, int signal, const R
   }
   const std::string file = checkpointFileOf(options);
   std::string err;
+  reportUnwrittenBests(*run);
   std::cerr << "interrupted at individual " << run->getCreationCounter();
   if (!evopic::writeCheckpoint(file, run->saveState(), &err)) {
     std::cerr << "; no checkpoint was saved: " << err << '\n';
@@ -547,12 +556,13 @@ int main(int argc, char** argv) {
     // Why the run ended, on a line of its own below the progress line.
     progress.clear();
     std::cerr << "evopic: " << evopic::endNote(run, budget, options.stopAtRmse) << '\n';
+    const bool bestOnDisk = reportUnwrittenBests(run);
     if (run.lostEveryBest()) {
       std::cerr << "evopic: nothing of the run was saved: no best picture or best program file "
                    "could be written (the warnings above say why)\n";
       return kExitFailed;
     }
-    return kExitNormal;
+    return bestOnDisk ? kExitNormal : kExitFailed;
   });
   if (frontDoor.opened()) {
     frontDoor.drawBestAtFullSize();

@@ -163,6 +163,7 @@ class ExampleRun {
     p.setTargetPointSeeds(0);
     run_.reset();
     run_ = std::make_unique<Environment>(p, kSeed, evopic::testsupport::droppedLog());
+    run_->setBestFileInterval(kBestFilesWait);
     std::mt19937 gen(static_cast<uint32_t>(points));
     for (unsigned i = 0; i < count; ++i) run_->insertObject(randomProgram(points, 66, gen));
   }
@@ -205,6 +206,11 @@ class ExampleRun {
 
  private:
   static constexpr int32_t kSeed = 3;
+  // The new bests of a workload wait in memory past its end. At full speed
+  // a workload lasts a few of the run's intervals between best-file writes
+  // at most, under callgrind many times more, and writes driven by the clock
+  // would make its counts differ from one measurement to the next.
+  static constexpr double kBestFilesWait = 1e9;
 
   Parameter parameters(bool traceScores, bool traceOffspring = false) const {
     Parameter p = exampleParameters(dir_, 1e9);
@@ -223,6 +229,7 @@ class ExampleRun {
   std::unique_ptr<Environment> start(bool traceScores, bool traceOffspring = false,
                                      Log& log = evopic::testsupport::droppedLog()) {
     auto run = std::make_unique<Environment>(parameters(traceScores, traceOffspring), kSeed, log);
+    run->setBestFileInterval(kBestFilesWait);
     run->init();
     return run;
   }

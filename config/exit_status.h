@@ -10,9 +10,10 @@ namespace evopic {
 inline constexpr int kExitNormal = 0;
 // The run could not start (a parameter file, target picture or checkpoint
 // that cannot be read or is refused, unusable weights or stop conditions,
-// an island that could not start), no best file the run wrote could be
-// saved, or a tool could not do what it was asked (its input refused, a
-// file it could not read or write).
+// an island that could not start), the run's newest best is not in a best
+// file it names when the run ends (a full disk), or a tool could not do
+// what it was asked (its input refused, a file it could not read or
+// write).
 inline constexpr int kExitFailed = 1;
 // A usage error: a missing or unknown argument or option, a bad value.
 // Nothing is written.

@@ -230,7 +230,7 @@ const char* smallTarget() {
 }
 
 // What a restored run holds is what the state gave it.
-bool holdsState(const Environment& run, const evopic::RunState& state) {
+bool holdsState(Environment& run, const evopic::RunState& state) {
   const evopic::RunState saved = run.saveState();
   if (saved.creationCounter != state.creationCounter ||
       saved.population.size() != state.population.size() || saved.eliteList != state.eliteList ||

@@ -11,10 +11,11 @@
 namespace evopic {
 namespace {
 
-// Writes all of content to fd, going on after partial writes and signals.
-bool writeAll(int fd, const std::string& content) {
-  const char* at = content.data();
-  size_t left = content.size();
+// Writes the size bytes at data to fd, going on after partial writes and
+// signals.
+bool writeAll(int fd, const char* data, size_t size) {
+  const char* at = data;
+  size_t left = size;
   while (left > 0) {
     const ssize_t n = ::write(fd, at, left);
     if (n < 0) {
@@ -30,6 +31,10 @@ bool writeAll(int fd, const std::string& content) {
 }  // namespace
 
 bool replaceFile(const std::string& path, const std::string& content) {
+  return replaceFile(path, content.data(), content.size());
+}
+
+bool replaceFile(const std::string& path, const char* data, size_t size) {
   // The temporary lies beside the file, so the rename stays within one file
   // system and is atomic. Mode 0666 under the umask gives the permissions a
   // plain create would. A name still taken (left by a killed run with the
@@ -42,7 +47,7 @@ bool replaceFile(const std::string& path, const std::string& content) {
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  const bool written = writeAll(fd, content);
+  const bool written = writeAll(fd, data, size);
   int reason = errno;
   const bool closed = ::close(fd) == 0;
   if (written && !closed) reason = errno;
@@ -61,7 +66,7 @@ bool appendLine(const std::string& path, const std::string& line) {
   // the file keeps whole lines only.
   struct stat before {};
   const bool sized = ::fstat(fd, &before) == 0;
-  const bool written = writeAll(fd, line);
+  const bool written = writeAll(fd, line.data(), line.size());
   const int reason = errno;
   if (!written && sized) (void)::ftruncate(fd, before.st_size);
   const bool closed = ::close(fd) == 0;

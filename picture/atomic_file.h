@@ -15,6 +15,7 @@
 // when the data is written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace evopic {
@@ -23,6 +24,8 @@ namespace evopic {
 // (the old file, if any, is then left as it was, no temporary remains, and
 // errno says why).
 bool replaceFile(const std::string& path, const std::string& content);
+// The same for the size bytes at data.
+bool replaceFile(const std::string& path, const char* data, size_t size);
 
 // Appends line (its line end included) to the file at path, creating it if
 // needed; false when the file could not be opened or written, and then the

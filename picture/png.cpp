@@ -58,30 +58,33 @@ bool PicturMatrix::savePng(const char* fileName) const {
   const uint32_t height = size[0], width = size[1];
   if (height == 0 || width == 0) return false;
   const std::vector<uint8_t> rgb = rgbPixels();
-  const auto encode = [&](std::string& content) {
+  // Encoding is the dear part of a best picture, so the picture is encoded
+  // once, into room for the largest stream libpng can make of it. The room
+  // is kept from one picture to the next: a run writes its best picture
+  // again and again, and fresh room for each would be cleared and faulted
+  // in every time. Where the bound falls short (it may wrap for huge
+  // pictures), the write fails naming the size it needs, and a second try
+  // has it.
+  thread_local std::vector<uint8_t> room;
+  png_alloc_size_t needed = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = width;
     png.height = height;
     png.format = PNG_FORMAT_RGB;
-    if (content.empty()) content.assign(PNG_IMAGE_PNG_SIZE_MAX(png), '\0');
-    png_alloc_size_t bytes = content.size();
-    const bool done =
-        png_image_write_to_memory(&png, content.data(), &bytes, 0, rgb.data(), 0, nullptr);
-    if (done) {
-      content.resize(bytes);
-    } else {
-      content.assign(bytes > content.size() ? bytes : 0, '\0');
+    if (attempt == 0) needed = PNG_IMAGE_PNG_SIZE_MAX(png);
+    if (room.size() < needed) room.resize(needed);
+    png_alloc_size_t bytes = room.size();
+    if (png_image_write_to_memory(&png, room.data(), &bytes, 0, rgb.data(), 0, nullptr)) {
+      return evopic::replaceFile(fileName, reinterpret_cast<const char*>(room.data()), bytes);
     }
-    return done;
-  };
-  // Encoding is the dear part of a new best, so the picture is encoded once,
-  // into room for the largest stream libpng can make of it. Where that bound
-  // falls short (it may wrap for huge pictures), the write fails naming the
-  // size it needs, and a second try has it.
-  std::string content;
-  if (!encode(content) && (content.empty() || !encode(content))) return false;
-  return evopic::replaceFile(fileName, content);
+    // Too little room leaves the size it needs in bytes; any other failure
+    // leaves no more than the room it had.
+    if (bytes <= room.size()) return false;
+    needed = bytes;
+  }
+  return false;
 }
 
 #else

@@ -1,5 +1,5 @@
-// The best picture and the best-program file, and the best-program file's
-// cut-back when a run is resumed.
+// The best picture and the best-program file, written at most once an
+// interval, and the best-program file's cut-back when a run is resumed.
 #include "run/BestFiles.h"
 
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "picture/atomic_file.h"
 #include "program/text_form.h"
-#include "run/Environment.h"
 #include "run/best_line.h"
 
 namespace {
@@ -21,10 +21,19 @@ namespace {
 // that could not be encoded) leaves it 0.
 std::string writeFailure() { return errno != 0 ? std::strerror(errno) : "it could not be encoded"; }
 
+// What a best file holds when the newest best could not be written to it:
+// the best written last, or, when nothing was written since the start (a
+// resumed run's file may hold a best from before its checkpoint), an older
+// best or none.
+std::string heldBest(unsigned ident, const char* what) {
+  if (ident == 0) return std::string("it holds an older ") + what + ", or none";
+  return std::string("it holds the ") + what + " of individual " + std::to_string(ident);
+}
+
 }  // namespace
 
-BestFiles::BestFiles(const Parameter& parameters, Warn warn)
-    : parameters_(parameters), warn_(std::move(warn)) {}
+BestFiles::BestFiles(const Parameter& parameters, Warn warn, Draw draw)
+    : parameters_(parameters), warn_(std::move(warn)), draw_(std::move(draw)) {}
 
 std::string BestFiles::outputPath(const char* name) const {
   if (outputFolder_.empty() || *name == '/') return name;
@@ -47,55 +56,153 @@ void BestFiles::warnOfUnwrittenPicture() {
   warnedPicture_ = true;
 }
 
-const std::string* BestFiles::write(const Individual& individual, const Score& score,
-                                    const PicturMatrix& drawing) {
+const std::string* BestFiles::offer(const Individual& individual, const Score& score) {
+  const bool programNamed = *parameters_.bestProgramFile() != '\0';
+  const bool append = parameters_.appendBestProgram();
+  const std::string* text = nullptr;
+  if (programNamed && append) {
+    // Every line reaches the file, so each is made now; only its write
+    // waits.
+    text_ = evopic::textOf(*individual.program);
+    lines_ += formatBestLine(text_, individual.goodness, score, individual.ident);
+    linesNewest_ = individual.ident;
+    text = &text_;
+  }
+  // What a file needs to write this best later: its text where it was made
+  // (read back into a program when the picture is drawn), otherwise a copy
+  // of the program, made once for both files. The individual itself may be
+  // erased before its best is written.
+  newestCopy_.reset();
+  const auto kept = [&]() {
+    auto pending = std::make_unique<Pending>(
+        Pending{nullptr, score, individual.goodness, individual.ident, "", ""});
+    if (text != nullptr) {
+      pending->text = *text;
+      return pending;
+    }
+    if (!newestCopy_) newestCopy_.reset(individual.program->copy(), &deleteProgram);
+    pending->program = newestCopy_;
+    return pending;
+  };
   // A program over the time limit was not drawn, and its picture is not
   // written; nor is a picture whose name selects no format (said at start).
-  if (score.drawn) writePicture(drawing);
-  return writeProgram(individual, score);
+  const char* pictureName = parameters_.bestPictureFile();
+  if (score.drawn && *pictureName == '\0' && !warnedPicture_) {
+    warn_("no best picture file is named; best pictures are not written");
+    warnedPicture_ = true;
+  } else if (score.drawn && *pictureName != '\0' &&
+             PicturMatrix::formatOf(pictureName) != PicturMatrix::FileFormat::kNone) {
+    pendingPicture_ = kept();
+  }
+  if (!programNamed && !warnedProgram_) {
+    warn_("no best program file is named; best programs are not written");
+    warnedProgram_ = true;
+  } else if (programNamed && !append) {
+    pendingProgram_ = kept();
+  }
+  if (interval_ <= 0 || !everWritten_ ||
+      Clock::now() - lastWrite_ >= std::chrono::duration<double>(interval_)) {
+    writeNow();
+  }
+  return text;
 }
 
-void BestFiles::writePicture(const PicturMatrix& drawing) {
-  if (*parameters_.bestPictureFile() == '\0') {
-    if (!warnedPicture_) {
-      warn_("no best picture file is named; best pictures are not written");
-      warnedPicture_ = true;
-    }
+void BestFiles::writeIfDue() {
+  if (pending() && Clock::now() - lastWrite_ >= std::chrono::duration<double>(interval_)) {
+    writeNow();
+  }
+}
+
+bool BestFiles::writeNow() {
+  lastWrite_ = Clock::now();
+  everWritten_ = true;
+  if (pendingPicture_) writePicture();
+  if (pendingProgram_ || !lines_.empty()) writeProgram();
+  return !pending();
+}
+
+void BestFiles::writePicture() {
+  const std::string path = outputPath(parameters_.bestPictureFile());
+  // Drawn again now: the canvas has held other drawings since.
+  std::shared_ptr<PicturObject> program = pendingPicture_->program;
+  if (!program) {
+    std::istringstream in(pendingPicture_->text);
+    program.reset(PicturObject::restoreProgram(in), &deleteProgram);
+  }
+  const PicturMatrix* drawing = program ? draw_(*program) : nullptr;
+  if (drawing == nullptr) {
+    pendingPicture_.reset();
     return;
   }
-  const std::string path = outputPath(parameters_.bestPictureFile());
-  if (PicturMatrix::formatOf(path.c_str()) == PicturMatrix::FileFormat::kNone) return;
   errno = 0;
-  const bool written = drawing.store(path.c_str());
+  const bool written = drawing->store(path.c_str());
   noteWrite(written);
-  if (!written && !warnedPicture_) {
-    warn_("cannot write the best picture file " + path + ": " + writeFailure());
+  if (written) {
+    picture_ = {pendingPicture_->ident, ""};
+    pendingPicture_.reset();
+    return;
+  }
+  picture_.failure = writeFailure();
+  if (!warnedPicture_) {
+    warn_("cannot write the best picture file " + path + ": " + picture_.failure);
     warnedPicture_ = true;
   }
 }
 
-const std::string* BestFiles::writeProgram(const Individual& individual, const Score& score) {
-  if (*parameters_.bestProgramFile() == '\0') {
-    if (!warnedProgram_) {
-      warn_("no best program file is named; best programs are not written");
-      warnedProgram_ = true;
-    }
-    return nullptr;
-  }
+void BestFiles::writeProgram() {
   const std::string path = outputPath(parameters_.bestProgramFile());
   // The line is built whole first: appended with one write, or put in place
-  // of the old file at once, so a reader never meets half a line.
-  text_ = evopic::textOf(*individual.program);
-  const std::string line = formatBestLine(text_, individual.goodness, score, individual.ident);
+  // of the old file at once, so a reader never meets half a line. Lines
+  // that wait are appended together, in order, with one write. What waits
+  // decides the write: parameters changed between two bests (a test's) may
+  // leave both, and the lines then go at the next write.
+  unsigned ident = linesNewest_;
+  bool written = false;
   errno = 0;
-  const bool written = parameters_.appendBestProgram() ? evopic::appendLine(path.c_str(), line)
-                                                       : evopic::replaceFile(path.c_str(), line);
+  if (pendingProgram_) {
+    Pending& best = *pendingProgram_;
+    if (best.line.empty()) {
+      best.line =
+          formatBestLine(evopic::textOf(*best.program), best.goodness, best.score, best.ident);
+    }
+    ident = best.ident;
+    written = evopic::replaceFile(path.c_str(), best.line);
+  } else {
+    written = evopic::appendLine(path.c_str(), lines_);
+  }
   noteWrite(written);
-  if (!written && !warnedProgram_) {
-    warn_("cannot write the best program file " + path + ": " + writeFailure());
+  if (written) {
+    program_ = {ident, ""};
+    if (pendingProgram_) {
+      pendingProgram_.reset();
+    } else {
+      lines_.clear();
+    }
+    return;
+  }
+  program_.failure = writeFailure();
+  if (!warnedProgram_) {
+    warn_("cannot write the best program file " + path + ": " + program_.failure);
     warnedProgram_ = true;
   }
-  return &text_;
+}
+
+std::vector<std::string> BestFiles::unwrittenBests() const {
+  std::vector<std::string> notes;
+  if (pendingPicture_) {
+    notes.push_back("the best picture file " + outputPath(parameters_.bestPictureFile()) +
+                    " could not be written with the picture of individual " +
+                    std::to_string(pendingPicture_->ident) + " (" + picture_.failure + "); " +
+                    heldBest(picture_.onDisk, "picture"));
+  }
+  if (pendingProgram_ || !lines_.empty()) {
+    const unsigned ident = pendingProgram_ ? pendingProgram_->ident : linesNewest_;
+    notes.push_back("the best program file " + outputPath(parameters_.bestProgramFile()) +
+                    " could not be written with the program of individual " +
+                    std::to_string(ident) + " (" + program_.failure + "); " +
+                    heldBest(program_.onDisk, "program"));
+  }
+  return notes;
 }
 
 void BestFiles::save(evopic::RunState* state) const {

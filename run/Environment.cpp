@@ -62,6 +62,9 @@ void Environment::construct(int32_t seed, const char* targetFile, unsigned timeF
 }
 
 Environment::~Environment() {
+  // A run that ended without start() or breedUntil() (one fed by hand) still
+  // leaves its newest best on disk.
+  bestFiles_.writeNow();
   log_ << "end time :";
   printTime(log_);
   log_ << std::endl;
@@ -94,8 +97,16 @@ void Environment::breedUntil(unsigned created) {
     if (breaksOffHere()) break;
     makeNewIndividual();
     eraseIndividual();
+    if (bestFiles_.pending()) bestFiles_.writeIfDue();
     if (observer_ != nullptr)
       observer_->step(creationCounter, population_.bestGoodness(), population_.size());
+  }
+  // At the end, or where the run breaks off, the newest best goes to disk
+  // now; a stretch that ends for a meeting of islands keeps the interval.
+  if (endedByStop_ || endedByBudget_ || endedByRmse_ || !canBreed()) {
+    bestFiles_.writeNow();
+  } else {
+    bestFiles_.writeIfDue();
   }
 }
 
@@ -181,14 +192,14 @@ void Environment::admit(Individual* individual, const Score* fresh) {
 
 void Environment::newBest(const Individual& individual, const Score* fresh) {
   const Score score = fresh ? *fresh : scorer_.score(*individual.program);
-  const std::string* text = bestFiles_.write(individual, score, scorer_.canvas());
+  const std::string* text = bestFiles_.offer(individual, score);
   bestGreatness_ = score.greatness;
   measureBestRmse(score);
   if (observer_ != nullptr) {
     const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
     observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr,
-                        text});
+                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
+                        bestFiles_.newestCopy()});
   }
 }
 

@@ -115,6 +115,18 @@ class Environment {
   // Whether best files were to be written since the run was built and none
   // of them could be: nothing of the run's progress is saved.
   bool lostEveryBest() const { return bestFiles_.lostEveryBest(); }
+  // Writes the new bests that wait in memory (best files are written at
+  // most once every kBestFileSeconds while the run breeds). start(),
+  // resume() and breedUntil() do it themselves where the run ends or breaks
+  // off, and saveState() before it measures the files. True when the newest
+  // best is on disk in every best file named.
+  bool writeBestFiles() { return bestFiles_.writeNow(); }
+  // After writeBestFiles(): for each best file that does not hold the newest
+  // best, which best it holds and why; empty when all do.
+  std::vector<std::string> unwrittenBests() const { return bestFiles_.unwrittenBests(); }
+  // The longest a new best waits before its files are written; 0 writes each
+  // at once (tests).
+  void setBestFileInterval(double seconds) { bestFiles_.setInterval(seconds); }
   // Whether the flag was set while the seeding file was read, which then
   // stopped: the first population is not whole, and the run bred nothing.
   bool seedingBrokenOff() const { return seedingBrokenOff_; }
@@ -129,8 +141,10 @@ class Environment {
     checkpointWritten_ = std::move(written);
   }
 
-  // Checkpoints (resume.cpp). The whole state the run's future depends on.
-  evopic::RunState saveState() const;
+  // Checkpoints (resume.cpp). The whole state the run's future depends on,
+  // after the best files are written (a checkpoint records the best-program
+  // file's length).
+  evopic::RunState saveState();
   // Writes saveState() to path; false, with a warning, when it cannot.
   bool writeCheckpoint(const std::string& path);
   // Takes over a saved state. REQUIRES: a run just constructed, not started.
@@ -296,7 +310,10 @@ class Environment {
   // The target, the canvas every evaluation draws on, the time limit and
   // the fitness weights.
   Scorer scorer_;
-  BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); }};
+  BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); },
+                       [this](const PicturObject& program) -> const PicturMatrix* {
+                         return scorer_.score(program).drawn ? &scorer_.canvas() : nullptr;
+                       }};
   bool targetLoaded_ = false;
   std::string targetError_;
 

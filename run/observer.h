@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class PicturMatrix;
@@ -30,6 +31,10 @@ struct NewBest {
   // The program's text form, when the run made it (for the best-program
   // file); null otherwise.
   const std::string* text = nullptr;
+  // A copy of the program that the run keeps until its best files are
+  // written, when it made one; null otherwise. An observer that keeps the
+  // program shares this copy rather than making its own.
+  std::shared_ptr<const PicturObject> copy = nullptr;
 };
 
 class RunObserver {

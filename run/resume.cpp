@@ -14,7 +14,8 @@
 #include "config/parameter_table.h"
 #include "run/Environment.h"
 
-evopic::RunState Environment::saveState() const {
+evopic::RunState Environment::saveState() {
+  bestFiles_.writeNow();
   evopic::RunState state;
   state.parameters.assign(Parameter::kFileSize, 0);
   parameters_.toBytes(state.parameters.data());

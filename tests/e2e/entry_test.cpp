@@ -353,6 +353,8 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
        "evopic: no best picture file is named; best pictures are not written\n"
        "evopic: cannot write the best program file /dev/full: No space left on device\n"
        "evopic: maxIndividuals = 1 reached after 1 individual (S s, C s of CPU time)\n"
+       "evopic: the best program file /dev/full could not be written with the program of "
+       "individual 1 (No space left on device); it holds an older program, or none\n"
        "evopic: nothing of the run was saved: no best picture or best program file could be "
        "written (the warnings above say why)\n"},
       {"best.gif", "best.txt", 0,
@@ -385,6 +387,43 @@ TEST(Entry, BestFilesThatCannotBeWritten) {
   EXPECT_EQ(jpeg.getLength(0), 2u);
   EXPECT_EQ(jpeg.getLength(1), 3u);
 #endif
+}
+
+// A disk that fills while the run goes on: the best program outgrows what
+// can be written, and the run's newest best is not on disk at its end. The
+// end lines say which best the file holds and which could not be written,
+// and the run ends with status 1.
+TEST(Entry, ANewestBestThatCannotBeWrittenFailsTheRun) {
+  if (!evopic::testsupport::haveCommand("prlimit")) GTEST_SKIP() << "prlimit is missing";
+  ScratchDir dir("entry_best_not_on_disk");
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  Parameter p = evopic::testsupport::evolvingRunParameters(12, 2000);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 1.0 / 19);
+  p.setSeed(5);
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
+  // Without a limit: the run's newest best.
+  CommandResult whole = evopic(dir, "run.par");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string newest = dir.read("best.txt");
+  const std::string newestIdent = newest.substr(newest.rfind(" idv : ") + 7);
+  ASSERT_GT(newest.size(), 700u) << "the best must outgrow the limit";
+  const std::string newestPicture = dir.read("best.bmp");
+  ASSERT_LT(newestPicture.size(), 700u);
+
+  std::filesystem::remove(dir.file("best.txt"));
+  CommandResult r = evopic::testsupport::runWithFileLimitIn(dir, EVOPIC_BINARY, "run.par", 700);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string held = dir.read("best.txt");
+  ASSERT_FALSE(held.empty());
+  const std::string heldIdent = held.substr(held.rfind(" idv : ") + 7);
+  EXPECT_EQ(r.err,
+            "evopic: cannot write the best program file best.txt: File too large\n"
+            "evopic: the best program file best.txt could not be written with the program of "
+            "individual " +
+                newestIdent.substr(0, newestIdent.size() - 1) +
+                " (File too large); it holds the program of individual " + heldIdent);
+  // The picture is small enough: it is the newest.
+  EXPECT_TRUE(dir.read("best.bmp") == newestPicture);
 }
 
 // Fitness weights that cannot give a positive finite goodness stop the

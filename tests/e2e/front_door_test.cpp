@@ -177,6 +177,47 @@ TEST(FrontDoor, RefusesBadInputAndWritesNothing) {
   }
 }
 
+// A disk too small for the run's folder: the start is refused with the
+// system's reason for the write that failed, every file and folder it made
+// is taken away again, and the same command starts once there is room.
+TEST(FrontDoor, AStartThatCannotWriteItsFolderLeavesNothingBehind) {
+  if (!evopic::testsupport::haveCommand("prlimit")) GTEST_SKIP() << "prlimit is missing";
+  const struct {
+    uint32_t height, width;  // of the picture
+    const char* options;
+    uint64_t limit;  // the largest file that can be written
+    const char* message;
+  } cases[] = {
+      // A picture above the working size is kept beside its smaller copy.
+      {200, 300, " --out new", 50000,
+       "evopic: cannot copy photo.bmp to new/target-full.bmp: File too large; the run did not "
+       "start, and nothing it wrote is left\n"},
+      // The copy and the small files before the parameter file are written.
+      {12, 16, " --out new --set 'starters={ flat = [\"mean\"] }'", 3000,
+       "evopic: cannot write new/run.par: File too large; the run did not start, and nothing "
+       "it wrote is left\n"},
+      // An empty folder given with --out stays, empty.
+      {12, 16, " --out empty --set 'starters={ flat = [\"mean\"] }'", 3000,
+       "evopic: cannot write empty/run.par: File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScratchDir dir("front_door_full_disk");
+    evopic::testsupport::writeBmp24(
+        dir.file("photo.bmp"), c.height, c.width,
+        std::vector<evopic::testsupport::Pixel>(size_t{c.height} * c.width, {10, 90, 200}));
+    fs::create_directory(dir.file("empty"));
+    const std::set<std::string> before = listing(dir);
+    const std::string args = "--target photo.bmp --seed 3" + kTiny + c.options;
+    CommandResult r = evopic::testsupport::runWithFileLimitIn(dir, EVOPIC_BINARY, args, c.limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.find(c.message), 0u) << r.err;
+    EXPECT_EQ(listing(dir), before);
+    r = evopic(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
 // Names a parameter file cannot hold (blanks, far beyond 49 bytes) work:
 // the run's folder holds short names. Without --out the folder is named
 // after the picture and the start time.

@@ -111,6 +111,40 @@ void runUninterrupted(const ScratchDir& dir, int32_t seed) {
   free(previous);
 }
 
+// The best files of a run broken off hold its newest best, though new bests
+// wait in memory for a while as the run goes on: the best-program file is as
+// long as the checkpoint says, its last line has the checkpoint's best
+// goodness, and the individual of that line, where the population still
+// holds it, is of that goodness and program.
+void expectNewestBestOnDisk(const ScratchDir& dir, const std::string& checkpoint) {
+  using evopic::testsupport::textAfter;
+  const std::string best = dir.read("best.txt");
+  EXPECT_EQ(textAfter(checkpoint, "\nbestProgramBytes "), std::to_string(best.size()));
+  const std::string bestGoodness = textAfter(checkpoint, "\nbestGoodness ");
+  ASSERT_EQ(bestGoodness.size(), 16u);
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = static_cast<unsigned char>(std::stoul(bestGoodness.substr(2 * i, 2), nullptr, 16));
+  double goodness = 0;
+  std::memcpy(&goodness, bytes, sizeof goodness);
+  std::ostringstream printed;
+  printed << goodness;
+  const std::string last = best.substr(best.rfind('\n', best.size() - 2) + 1);
+  EXPECT_NE(last.find(";goodness : " + printed.str() + " "), std::string::npos) << last;
+  const std::string ident = last.substr(last.rfind(" idv : ") + 7);
+  std::istringstream lines(checkpoint.substr(checkpoint.find("\npopulation ") + 1));
+  std::string line;
+  std::getline(lines, line);  // population N
+  while (std::getline(lines, line) && line.rfind("checksum ", 0) != 0) {
+    std::istringstream fields(line);
+    std::string memberIdent, memberGoodness, text;
+    fields >> memberIdent >> memberGoodness >> text;
+    if (memberIdent + "\n" != ident) continue;
+    EXPECT_EQ(memberGoodness, bestGoodness);
+    EXPECT_EQ(last.rfind(text + ";goodness : ", 0), 0u) << last;
+  }
+}
+
 TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
   const struct {
     int signal;
@@ -132,6 +166,7 @@ TEST(Interruption, SignalWritesCheckpointAndResumeEndsAsWithoutBreak) {
     EXPECT_NE(broken.read(".stdout").find("\nBest Individual : "), std::string::npos);
     const std::string checkpoint = broken.read("run.par.checkpoint");
     ASSERT_FALSE(checkpoint.empty());
+    expectNewestBestOnDisk(broken, checkpoint);
 
     const CommandResult resumed =
         evopic::testsupport::runIn(broken, EVOPIC_BINARY, "run.par --resume run.par.checkpoint");

@@ -188,6 +188,7 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) { p.setAppendBestProgram(c.append); });
     admit(bench.run(), c.goodness);
+    bench.run().writeBestFiles();
     const std::string lines = readFile(bench.dir().file("best.txt"));
     EXPECT_EQ(static_cast<unsigned>(std::count(lines.begin(), lines.end(), '\n')), c.lines);
     EXPECT_NE(lines.find(" idv : " + std::to_string(c.append ? 1 : 3) + "\n"), std::string::npos)

@@ -66,6 +66,27 @@ inline CommandResult runIn(const ScratchDir& dir, const std::string& program,
   return result;
 }
 
+// Runs "program args" inside dir as runIn does, with every file it writes
+// held to at most bytes: a disk that fills, without a small disk to fill.
+// Writes past the limit fail with EFBIG ("File too large"), SIGXFSZ being
+// ignored. The output streams go through pipes, which the limit does not
+// hold. Needs prlimit (util-linux).
+inline CommandResult runWithFileLimitIn(const ScratchDir& dir, const std::string& program,
+                                        const std::string& args, uint64_t bytes) {
+  const std::string command = "cd '" + dir.path() +
+                              "' && { { trap '' XFSZ; prlimit --fsize=" + std::to_string(bytes) +
+                              " '" + program + "' " + args +
+                              " </dev/null; echo $? >.status; } 2>&1 1>&3 | cat >.stderr; } "
+                              "3>&1 | cat >.stdout";
+  CommandResult result;
+  if (std::system(command.c_str()) != 0) return result;
+  result.status = std::atoi(dir.read(".status").c_str());
+  result.out = dir.read(".stdout");
+  result.err = dir.read(".stderr");
+  std::filesystem::remove(dir.file(".status"));
+  return result;
+}
+
 // Starts "program args" inside dir without waiting for it, its output in
 // .stdout and .stderr there; the caller waits for the returned process.
 inline pid_t startIn(const ScratchDir& dir, const std::string& program,
