@@ -416,7 +416,7 @@ TEST(Entry, ANewestBestThatCannotBeWrittenFailsTheRun) {
   const std::string held = dir.read("best.txt");
   ASSERT_FALSE(held.empty());
   const std::string heldIdent = held.substr(held.rfind(" idv : ") + 7);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(evopic::testsupport::withoutEndNote(r.err),
             "evopic: cannot write the best program file best.txt: File too large\n"
             "evopic: the best program file best.txt could not be written with the program of "
             "individual " +
