@@ -12,11 +12,14 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
+#include "picture/rgb_picture.h"
 
 #ifdef EVOPIC_HAVE_PNG
 #include <png.h>
 
-bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+namespace evopic {
+
+bool readPngPixels(const char* fileName, RgbPicture* picture, std::string* err) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "rb"),
                                                              &std::fclose);
   if (!file) {
@@ -39,25 +42,32 @@ bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
   };
   if (!png_image_begin_read_from_stdio(&png, file.get())) return refuse();
   // Checked before the pixels are decoded: the header alone may be hostile.
-  const std::string lengths = checkLengths(png.width, png.height);
+  const std::string lengths = PicturMatrix::checkLengths(png.width, png.height);
   if (!lengths.empty()) {
     png_image_free(&png);
     if (err != nullptr) *err = lengths;
     return false;
   }
+  // Read with alpha, which is then dropped: read without it, libpng would
+  // blend the picture into a background instead.
   png.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return refuse();
-  if (!startTrueColor(png.height, png.width, err)) return false;
-  const uint64_t rowBytes = uint64_t{png.width} * 4;
-  for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * rowBytes], 4);
+  std::vector<uint8_t>& pixels = picture->pixels;
+  pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    *picture = RgbPicture();
+    return refuse();
+  }
+  const uint64_t count = uint64_t{png.width} * png.height;
+  for (uint64_t i = 0; i < count; ++i) std::memmove(&pixels[3 * i], &pixels[4 * i], 3);
+  pixels.resize(3 * count);
+  picture->width = png.width;
+  picture->height = png.height;
   return true;
 }
 
-bool PicturMatrix::savePng(const char* fileName) const {
-  const uint32_t height = size[0], width = size[1];
+bool storePng(const char* fileName, const RgbPicture& picture) {
+  const uint32_t height = picture.height, width = picture.width;
   if (height == 0 || width == 0) return false;
-  const std::vector<uint8_t> rgb = rgbPixels();
   const auto encode = [&](std::string& content) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -66,8 +76,8 @@ bool PicturMatrix::savePng(const char* fileName) const {
     png.format = PNG_FORMAT_RGB;
     if (content.empty()) content.assign(PNG_IMAGE_PNG_SIZE_MAX(png), '\0');
     png_alloc_size_t bytes = content.size();
-    const bool done =
-        png_image_write_to_memory(&png, content.data(), &bytes, 0, rgb.data(), 0, nullptr);
+    const bool done = png_image_write_to_memory(&png, content.data(), &bytes, 0,
+                                                picture.pixels.data(), 0, nullptr);
     if (done) {
       content.resize(bytes);
     } else {
@@ -81,18 +91,45 @@ bool PicturMatrix::savePng(const char* fileName) const {
   // size it needs, and a second try has it.
   std::string content;
   if (!encode(content) && (content.empty() || !encode(content))) return false;
-  return evopic::replaceFile(fileName, content);
+  return replaceFile(fileName, content);
+}
+
+}  // namespace evopic
+
+bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  return evopic::readPngPixels(fileName, &picture, err) && takePixels(picture, err);
+}
+
+bool PicturMatrix::savePng(const char* fileName) const {
+  evopic::RgbPicture picture;
+  picture.height = size[0];
+  picture.width = size[1];
+  if (picture.height == 0 || picture.width == 0) return false;
+  picture.pixels = rgbPixels();
+  return evopic::storePng(fileName, picture);
 }
 
 #else
 
-bool PicturMatrix::loadPng(const char*, std::string* err) {
+namespace evopic {
+
+bool readPngPixels(const char*, RgbPicture*, std::string* err) {
   if (err != nullptr) {
     *err =
         "this evopic was built without libpng and reads no PNG (install libpng-dev and build "
         "again, or convert the picture to bmp)";
   }
   return false;
+}
+
+bool storePng(const char*, const RgbPicture&) { return false; }
+
+}  // namespace evopic
+
+bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  return evopic::readPngPixels(fileName, &picture, err);
 }
 
 bool PicturMatrix::savePng(const char*) const { return false; }
