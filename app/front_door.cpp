@@ -592,14 +592,15 @@ void FrontDoor::drawBestAtFullSize() {
       return;
     }
     const bool enlarged = resampled(best, original.height, original.width, &full);
+    if (enlarged) q = measureQuality(original, full);
+    width = original.width;
+    height = original.height;
+    original = RgbPicture();  // no longer needed while the PNG is made
     if (!enlarged || !storePng(kBestFullPicture, full)) {
       bestFullNote_ = std::string("none: cannot write ") + kBestFullPicture + ": " +
                       (enlarged ? std::strerror(errno) : "the picture cannot be enlarged");
       return;
     }
-    q = measureQuality(original, full);
-    width = original.width;
-    height = original.height;
   } else {
     PicturMatrix best, original;
     if (bestName.empty() || !best.load(bestName.c_str(), &why) || best.getNumberOfCells() == 0) {
