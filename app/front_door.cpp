@@ -390,8 +390,7 @@ bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
     working_ = std::make_unique<PicturMatrix>();
     if (!resampled(pixels, lengths.height, lengths.width, &copy) ||
         !working_->takePixels(copy, &why)) {
-      *error = "cannot bring the target picture " + target_ + " down to " +
-               lengthsText(lengths.width, lengths.height) + ": " + why;
+      *error = "cannot read the target picture " + target_ + ": " + why;
       return false;
     }
   } else {
