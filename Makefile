@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps deps-run build test sanitize bench demo quality install fuzz soak kill-test clean
+.PHONY: all deps deps-run build test sanitize bench demo quality install deb fuzz soak kill-test clean
 
 all: build
 
@@ -105,6 +105,12 @@ PREFIX ?= /usr/local
 install: deps-run $(BUILD)/Makefile
 	$(call build-tools,programs)
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of what install installs, under /usr, in $(BUILD)/: only
+# the programs are built for it, no tests or benchmarks.
+deb: deps-run $(BUILD)/Makefile
+	$(call build-tools,programs)
+	cd $(BUILD) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

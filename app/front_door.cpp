@@ -23,6 +23,7 @@
 #include "picture/named_file.h"
 #include "picture/quality.h"
 #include "picture/resample.h"
+#include "picture/rgb_picture.h"
 #include "program/starters.h"
 
 namespace fs = std::filesystem;
@@ -459,20 +460,44 @@ bool FrontDoor::readPreset(const std::string& preset, std::string* error) {
 }
 
 bool FrontDoor::readTarget(PicturMatrix* target, std::string* error) {
+  // A PNG or JPEG picture is read as 8-bit pixels and brought down from
+  // those: a photograph of millions of pixels would take six times the room
+  // as a PicturMatrix, and a run at the working size never needs it whole.
   std::string why;
-  if (!target->load(target_.c_str(), &why) || target->getNumberOfCells() == 0) {
+  RgbPicture pixels;
+  const bool asPixels = readsAsRgb(target_.c_str());
+  const bool read = asPixels
+                        ? loadRgbPicture(target_.c_str(), &pixels, &why)
+                        : target->load(target_.c_str(), &why) && target->getNumberOfCells() != 0;
+  if (!read) {
     *error = "cannot read the target picture " + target_ + (why.empty() ? "" : ": " + why);
     return false;
   }
   targetName_ = "target" + lowerExtension(target_);
-  fullHeight_ = target->getLength(0);
-  fullWidth_ = target->getLength(1);
-  if (workingSize_ == 0 || std::max(fullHeight_, fullWidth_) <= workingSize_) return true;
+  fullHeight_ = asPixels ? pixels.height : target->getLength(0);
+  fullWidth_ = asPixels ? pixels.width : target->getLength(1);
+  if (workingSize_ == 0 || std::max(fullHeight_, fullWidth_) <= workingSize_) {
+    if (asPixels && !target->takePixels(pixels, &why)) {
+      *error = "cannot read the target picture " + target_ + ": " + why;
+      return false;
+    }
+    return true;
+  }
   const PictureLengths lengths = fitWithin(fullHeight_, fullWidth_, workingSize_);
-  working_ = resampled(*target, lengths.height, lengths.width);
-  // A picture of more than two dimensions (a btx can have four) is run as it
-  // is.
-  if (!working_) return true;
+  if (asPixels) {
+    RgbPicture copy;
+    working_ = std::make_unique<PicturMatrix>();
+    if (!resampled(pixels, lengths.height, lengths.width, &copy) ||
+        !working_->takePixels(copy, &why)) {
+      *error = "cannot read the target picture " + target_ + ": " + why;
+      return false;
+    }
+  } else {
+    working_ = resampled(*target, lengths.height, lengths.width);
+    // A picture of more than two dimensions (a btx can have four) is run as
+    // it is.
+    if (!working_) return true;
+  }
   workingHeight_ = lengths.height;
   workingWidth_ = lengths.width;
   // The copy is written without loss: a JPEG's as PNG, others in their own
@@ -733,30 +758,58 @@ void FrontDoor::drawBestAtFullSize() {
   if (originalName_.empty()) return;
   // Inside the run's folder.
   const std::string bestName = parameters_.bestPictureFile();
-  PicturMatrix best, original;
   std::string why;
-  if (bestName.empty() || !best.load(bestName.c_str(), &why) || best.getNumberOfCells() == 0) {
-    bestFullNote_ = "none: the run wrote no best picture";
-    return;
+  PictureQuality q;
+  uint32_t width = 0, height = 0;
+  if (readsAsRgb(bestName.c_str()) && readsAsRgb(originalName_.c_str()) &&
+      PicturMatrix::formatOf(kBestFullPicture) == PicturMatrix::FileFormat::kPng) {
+    // As 8-bit pixels: the picture and the best at its size, as PicturMatrix
+    // pictures, would take twelve times the room of one photograph's pixels.
+    RgbPicture best, original, full;
+    if (!loadRgbPicture(bestName.c_str(), &best, &why)) {
+      bestFullNote_ = "none: the run wrote no best picture";
+      return;
+    }
+    if (!loadRgbPicture(originalName_.c_str(), &original, &why)) {
+      bestFullNote_ = "none: cannot read " + originalName_ + (why.empty() ? "" : ": " + why);
+      return;
+    }
+    const bool enlarged = resampled(best, original.height, original.width, &full);
+    if (enlarged) q = measureQuality(original, full);
+    width = original.width;
+    height = original.height;
+    original = RgbPicture();  // no longer needed while the PNG is made
+    if (!enlarged || !storePng(kBestFullPicture, full)) {
+      bestFullNote_ = std::string("none: cannot write ") + kBestFullPicture + ": " +
+                      (enlarged ? std::strerror(errno) : "the picture cannot be enlarged");
+      return;
+    }
+  } else {
+    PicturMatrix best, original;
+    if (bestName.empty() || !best.load(bestName.c_str(), &why) || best.getNumberOfCells() == 0) {
+      bestFullNote_ = "none: the run wrote no best picture";
+      return;
+    }
+    if (!original.load(originalName_.c_str(), &why) || original.getNumberOfCells() == 0) {
+      bestFullNote_ = "none: cannot read " + originalName_ + (why.empty() ? "" : ": " + why);
+      return;
+    }
+    const std::unique_ptr<PicturMatrix> full =
+        resampled(best, original.getLength(0), original.getLength(1));
+    if (!full || !full->store(kBestFullPicture)) {
+      bestFullNote_ = std::string("none: cannot write ") + kBestFullPicture + ": " +
+                      (full ? std::strerror(errno) : "the picture cannot be enlarged");
+      return;
+    }
+    q = measureQuality(original, *full);
+    width = original.getLength(1);
+    height = original.getLength(0);
   }
-  if (!original.load(originalName_.c_str(), &why) || original.getNumberOfCells() == 0) {
-    bestFullNote_ = "none: cannot read " + originalName_ + (why.empty() ? "" : ": " + why);
-    return;
-  }
-  const std::unique_ptr<PicturMatrix> full =
-      resampled(best, original.getLength(0), original.getLength(1));
-  if (!full || !full->store(kBestFullPicture)) {
-    bestFullNote_ = std::string("none: cannot write ") + kBestFullPicture + ": " +
-                    (full ? std::strerror(errno) : "the picture cannot be enlarged");
-    return;
-  }
-  const PictureQuality q = measureQuality(original, *full);
   char figures[160];
   std::snprintf(figures, sizeof figures, "RMSE %.2f against the original, %.3f of a flat colour's",
                 q.rmse, q.flatRatio);
   bestFullNote_ = (fs::path(folder_) / kBestFullPicture).string() + " (" + bestName +
-                  " enlarged to " + lengthsText(original.getLength(1), original.getLength(0)) +
-                  "): " + figures;
+                  " enlarged to " + lengthsText(width, height) + "): " + figures;
 }
 
 void FrontDoor::printWhereEverythingIs() const {

@@ -29,6 +29,9 @@
 #include "vector/numeric.h"
 
 class Log;
+namespace evopic {
+struct RgbPicture;
+}
 
 class PicturMatrix {
  public:
@@ -161,6 +164,11 @@ class PicturMatrix {
     return readBitmap(in, err, log);
   }
   bool load_btx(std::istream& in, std::string* err = nullptr) { return readBtx(in, err); }
+  // Makes this the picture of 8-bit pixels, as load makes it from a PNG or
+  // JPEG file of them: three 8-bit components (blue, green, red), a black
+  // background, every cell filled. False, with *err, when the lengths are
+  // refused or the raster cannot be had.
+  bool takePixels(const evopic::RgbPicture& picture, std::string* err = nullptr);
   // The Exif orientation (2 to 8, picture/exif.h) the last JPEG loaded was
   // set upright by; 1 when a load turned nothing.
   unsigned exifOrientation() const { return lastExifOrientation; }

@@ -1,6 +1,7 @@
 #include "picture/exif.h"
 
 #include <cstring>
+#include <utility>
 
 namespace evopic {
 
@@ -77,40 +78,39 @@ std::string orientationNote(const std::string& what, unsigned orientation) {
          text + ")";
 }
 
-void turnUpright(unsigned orientation, std::vector<uint8_t>* rgb, uint32_t* width,
-                 uint32_t* height) {
-  if (orientation < 2 || orientation > 8) return;
-  const int64_t w = *width, h = *height;
-  // Pixel (r, c) of the upright picture is stored pixel first + r * down +
-  // c * across (pixel numbers, rows top first).
-  struct Walk {
-    int64_t first, down, across;
+void uprightLengths(unsigned orientation, uint32_t* width, uint32_t* height) {
+  if (orientation >= 5 && orientation <= 8) std::swap(*width, *height);
+}
+
+void placeRowUpright(unsigned orientation, uint32_t width, uint32_t height, uint32_t row,
+                     const uint8_t* pixels, uint8_t* upright) {
+  const int64_t w = width, h = height, r = row;
+  // Stored pixel (r, c) goes to upright pixel first + c * across (pixel
+  // numbers, rows top first); turned sideways, the upright picture is h
+  // pixels wide.
+  struct Place {
+    int64_t first, across;
   };
-  const Walk walks[9] = {
-      {},
-      {},
-      {w - 1, w, -1},                 // 2: mirrored left to right
-      {(h - 1) * w + w - 1, -w, -1},  // 3: turned 180°
-      {(h - 1) * w, -w, 1},           // 4: mirrored top to bottom
-      {0, 1, w},                      // 5: turned clockwise, mirrored left to right
-      {(h - 1) * w, 1, -w},           // 6: turned 90° clockwise
-      {(h - 1) * w + w - 1, -1, -w},  // 7: turned clockwise, mirrored top to bottom
-      {w - 1, -1, w},                 // 8: turned 90° counter-clockwise
+  const Place places[9] = {
+      {r * w, 1},                     // none: as stored
+      {r * w, 1},                     // 1: as stored
+      {r * w + w - 1, -1},            // 2: mirrored left to right
+      {(h - 1 - r) * w + w - 1, -1},  // 3: turned 180°
+      {(h - 1 - r) * w, 1},           // 4: mirrored top to bottom
+      {r, h},                         // 5: turned clockwise, mirrored left to right
+      {h - 1 - r, h},                 // 6: turned 90° clockwise
+      {(w - 1) * h + h - 1 - r, -h},  // 7: turned clockwise, mirrored top to bottom
+      {(w - 1) * h + r, -h},          // 8: turned 90° counter-clockwise
   };
-  const Walk& walk = walks[orientation];
-  const bool sideways = orientation >= 5;
-  const int64_t rows = sideways ? w : h, columns = sideways ? h : w;
-  std::vector<uint8_t> upright(rgb->size());
-  uint8_t* to = upright.data();
-  for (int64_t r = 0; r < rows; ++r) {
-    int64_t from = walk.first + r * walk.down;
-    for (int64_t c = 0; c < columns; ++c, from += walk.across, to += 3) {
-      std::memcpy(to, rgb->data() + 3 * from, 3);
-    }
+  const Place& place = places[orientation <= 8 ? orientation : 1];
+  if (place.across == 1) {
+    std::memcpy(upright + 3 * place.first, pixels, 3 * static_cast<size_t>(width));
+    return;
   }
-  rgb->swap(upright);
-  *width = static_cast<uint32_t>(columns);
-  *height = static_cast<uint32_t>(rows);
+  int64_t to = place.first;
+  for (int64_t c = 0; c < w; ++c, to += place.across, pixels += 3) {
+    std::memcpy(upright + 3 * to, pixels, 3);
+  }
 }
 
 }  // namespace evopic

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace evopic {
 
@@ -29,11 +28,17 @@ const char* orientationText(unsigned orientation);
 // or "" for an orientation that changes nothing.
 std::string orientationNote(const std::string& what, unsigned orientation);
 
-// Turns rgb, a width x height picture of 3 bytes a pixel (rows top first),
-// as orientation says; orientations 5 to 8 swap *width and *height. Values
-// outside 2 to 8 leave it as it is.
-// REQUIRES: rgb->size() == 3 * *width * *height.
-void turnUpright(unsigned orientation, std::vector<uint8_t>* rgb, uint32_t* width,
-                 uint32_t* height);
+// The lengths of a stored *width x *height picture once set upright as
+// orientation says: orientations 5 to 8 swap them, others keep them.
+void uprightLengths(unsigned orientation, uint32_t* width, uint32_t* height);
+
+// Puts row `row` of a stored width x height picture (pixels: width pixels of
+// 3 bytes) where orientation sets it in upright, the upright picture's
+// pixels (3 bytes a pixel, rows top first, uprightLengths long), so that a
+// picture can be set upright as it is decoded, without a second copy.
+// Values outside 2 to 8 put the row where it is stored.
+// REQUIRES: row < height.
+void placeRowUpright(unsigned orientation, uint32_t width, uint32_t height, uint32_t row,
+                     const uint8_t* pixels, uint8_t* upright);
 
 }  // namespace evopic

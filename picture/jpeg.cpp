@@ -1,8 +1,9 @@
 // JPEG pictures through libjpeg (libjpeg-turbo): decoded to 8-bit red, green
-// and blue, grey ones to three equal components, then set upright as the
-// Exif orientation says (picture/exif.h). libjpeg reports an error by
-// calling its error_exit, which here jumps back to the reader, so a damaged
-// file is refused rather than ending the program. Without libjpeg (no
+// and blue, grey ones to three equal components, each row put straight into
+// its place in the upright picture as the Exif orientation says
+// (picture/exif.h), so that a photograph is held once. libjpeg reports an
+// error by calling its error_exit, which here jumps back to the reader, so a
+// damaged file is refused rather than ending the program. Without libjpeg (no
 // EVOPIC_HAVE_JPEG) the reader refuses, saying so.
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/jpeg_codec.h"
+#include "picture/rgb_picture.h"
 
 #ifdef EVOPIC_HAVE_JPEG
 #include <jpeglib.h>
@@ -48,19 +50,32 @@ void refuseEarlyEnd(j_common_ptr info, int level) {
   }
 }
 
-// Reads the picture into rgb (3 bytes a pixel, rows top first) once its
-// header is read; false when its lengths are refused (rgb then stays empty).
-// libjpeg may jump out of any call here: nothing in this frame needs a
-// destructor, and rgb is the caller's.
-bool decodePixels(jpeg_decompress_struct* info, std::vector<uint8_t>* rgb) {
+// Reads the picture into picture once its header is read, each row put in
+// its upright place as orientation says (values outside 2 to 8 leave the
+// picture as stored); false when its lengths are refused (the picture then
+// stays empty). Only one copy of the pixels is ever made. libjpeg may jump
+// out of any call here: nothing in this frame needs a destructor, and the
+// row and the picture are the caller's.
+bool decodePixels(jpeg_decompress_struct* info, unsigned orientation, std::vector<uint8_t>* row,
+                  evopic::RgbPicture* picture) {
   if (!PicturMatrix::checkLengths(info->image_width, info->image_height).empty()) return false;
   info->out_color_space = JCS_RGB;  // grey is widened to three equal components
   jpeg_start_decompress(info);
-  const uint64_t rowBytes = uint64_t{info->output_width} * 3;
-  rgb->assign(rowBytes * info->output_height, 0);
-  while (info->output_scanline < info->output_height) {
-    JSAMPROW row = rgb->data() + info->output_scanline * rowBytes;
-    jpeg_read_scanlines(info, &row, 1);
+  const uint32_t width = info->output_width, height = info->output_height;
+  const uint64_t rowBytes = uint64_t{width} * 3;
+  const bool asStored = orientation < 2 || orientation > 8;
+  picture->pixels.assign(rowBytes * height, 0);
+  picture->width = width;
+  picture->height = height;
+  evopic::uprightLengths(orientation, &picture->width, &picture->height);
+  row->assign(asStored ? 0 : rowBytes, 0);
+  while (info->output_scanline < height) {
+    const uint32_t r = info->output_scanline;
+    JSAMPROW to = asStored ? picture->pixels.data() + r * rowBytes : row->data();
+    jpeg_read_scanlines(info, &to, 1);
+    if (!asStored) {
+      evopic::placeRowUpright(orientation, width, height, r, row->data(), picture->pixels.data());
+    }
   }
   jpeg_finish_decompress(info);
   return true;
@@ -76,12 +91,14 @@ unsigned orientationOf(const jpeg_decompress_struct& info) {
   return 1;
 }
 
-// Reads the file, or the bytes in memory when file is null, into rgb with its
-// lengths and Exif orientation; 0 when done, 1 when the lengths are refused,
-// 2 when libjpeg gave up (message then holds why). Only plain C objects live
+// Reads the file, or the bytes in memory when file is null, into picture
+// with its Exif orientation, set upright by it when upright is true; 0 when
+// done, 1 when the lengths are refused (width and height then hold them), 2
+// when libjpeg gave up (message then holds why). Only plain C objects live
 // in the frame that libjpeg jumps back to.
-int decode(std::FILE* file, const std::string* memory, uint32_t* width, uint32_t* height,
-           unsigned* orientation, std::vector<uint8_t>* rgb, char* message) {
+int decode(std::FILE* file, const std::string* memory, bool upright, uint32_t* width,
+           uint32_t* height, unsigned* orientation, std::vector<uint8_t>* row,
+           evopic::RgbPicture* picture, char* message) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -106,49 +123,62 @@ int decode(std::FILE* file, const std::string* memory, uint32_t* width, uint32_t
   *width = info.image_width;
   *height = info.image_height;
   *orientation = orientationOf(info);
-  const bool decoded = decodePixels(&info, rgb);
+  const bool decoded = decodePixels(&info, upright ? *orientation : 1, row, picture);
   jpeg_destroy_decompress(&info);
   return decoded ? 0 : 1;
 }
 
 }  // namespace
 
-bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
+namespace evopic {
+
+bool readJpegPixels(const char* fileName, RgbPicture* picture, unsigned* orientation,
+                    std::string* err) {
   std::FILE* file = std::fopen(fileName, "rb");
   if (file == nullptr) {
     if (err != nullptr) *err = "it cannot be opened";
     return false;
   }
   uint32_t width = 0, height = 0;
-  unsigned orientation = 1;
-  std::vector<uint8_t> rgb;
+  unsigned turned = 1;
+  std::vector<uint8_t> row;
   char message[JMSG_LENGTH_MAX] = "";
-  const int outcome = decode(file, nullptr, &width, &height, &orientation, &rgb, message);
+  const int outcome = decode(file, nullptr, true, &width, &height, &turned, &row, picture, message);
   std::fclose(file);
-  if (outcome != 0) {
-    if (err != nullptr) {
-      *err = outcome == 1 ? checkLengths(width, height)
-                          : std::string("it is not a JPEG picture evopic reads (") + message + ")";
-    }
-    return false;
+  if (orientation != nullptr) *orientation = turned;
+  if (outcome == 0) return true;
+  *picture = RgbPicture();
+  if (err != nullptr) {
+    *err = outcome == 1 ? PicturMatrix::checkLengths(width, height)
+                        : std::string("it is not a JPEG picture evopic reads (") + message + ")";
   }
-  evopic::turnUpright(orientation, &rgb, &width, &height);
-  if (!startTrueColor(height, width, err)) return false;
-  for (uint32_t r = 0; r < height; ++r) storeRgbRow(r, &rgb[uint64_t{r} * width * 3], 3);
-  lastExifOrientation = orientation;
-  return true;
+  return false;
 }
-
-namespace evopic {
 
 bool decodeJpeg(const std::string& data, std::vector<uint8_t>* rgb, uint32_t* width,
                 uint32_t* height) {
   unsigned orientation = 1;
+  std::vector<uint8_t> row;
+  RgbPicture picture;
   char message[JMSG_LENGTH_MAX] = "";
-  return decode(nullptr, &data, width, height, &orientation, rgb, message) == 0;
+  if (decode(nullptr, &data, false, width, height, &orientation, &row, &picture, message) != 0) {
+    return false;
+  }
+  rgb->swap(picture.pixels);
+  return true;
 }
 
 }  // namespace evopic
+
+bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  unsigned orientation = 1;
+  if (!evopic::readJpegPixels(fileName, &picture, &orientation, err) || !takePixels(picture, err)) {
+    return false;
+  }
+  lastExifOrientation = orientation;
+  return true;
+}
 
 #else
 
@@ -156,15 +186,20 @@ namespace evopic {
 
 bool decodeJpeg(const std::string&, std::vector<uint8_t>*, uint32_t*, uint32_t*) { return false; }
 
-}  // namespace evopic
-
-bool PicturMatrix::loadJpeg(const char*, std::string* err) {
+bool readJpegPixels(const char*, RgbPicture*, unsigned*, std::string* err) {
   if (err != nullptr) {
     *err =
         "this evopic was built without libjpeg and reads no JPEG (install libjpeg-dev and "
         "build again, or convert the picture to bmp)";
   }
   return false;
+}
+
+}  // namespace evopic
+
+bool PicturMatrix::loadJpeg(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  return evopic::readJpegPixels(fileName, &picture, nullptr, err);
 }
 
 #endif

@@ -1,6 +1,7 @@
 // The choice of a picture file's format by its name, the reasons a picture
-// file is refused, and what the PNG and JPEG readers share: the making of a
-// true-colour picture from 8-bit rows.
+// file is refused, and what the PNG and JPEG readers share: the reading of
+// their files as 8-bit pixels, and the making of a true-colour picture from
+// those.
 //
 // load tells apart why a picture cannot be read: a file that is not there
 // (with the folder it was looked for in), a folder, data of another format
@@ -20,6 +21,7 @@
 
 #include "config/log.h"
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 
 namespace {
 
@@ -104,51 +106,85 @@ bool PicturMatrix::load(const char* fileName, Log& log, std::string* err) {
   return loadFile(fileName, &log, err);
 }
 
+namespace {
+
+// Why a picture file cannot be read before its reader looks at it: a name of
+// no known format, a file that cannot be opened, a folder, data of another
+// format than the name says; "" when none of these holds.
+std::string refusalBeforeReading(const char* fileName, PicturMatrix::FileFormat format) {
+  std::ifstream in(fileName, std::ios::binary);
+  const int openError = errno;
+  const bool opened = in.is_open();
+  std::string head(12, '\0');
+  head.resize(opened ? static_cast<size_t>(in.read(&head[0], 12).gcount()) : 0);
+  const std::string data = PicturMatrix::kindOfData(head);
+  const std::string named = std::strchr(fileName, '.') ? "." + extensionOf(fileName) : fileName;
+  if (format == PicturMatrix::FileFormat::kNone) {
+    return "its name ends in none of .bmp, .btx, .png, .jpg and .jpeg";
+  }
+  if (!opened) return whyNotOpened(fileName, openError);
+  if (isFolder(fileName)) return std::string("it cannot be read: ") + std::strerror(EISDIR);
+  if (!data.empty() && data != kindOf(format)) return "is " + data + " data but named " + named;
+  return "";
+}
+
+}  // namespace
+
 bool PicturMatrix::loadFile(const char* fileName, Log* log, std::string* err) {
   // The name is logged with no line end; whatever the reader logs follows on
   // the same line.
   if (log != nullptr) *log << fileName;
   lastExifOrientation = 1;
   const FileFormat format = formatOf(fileName);
-  std::string why;
-  std::ifstream in(fileName, std::ios::binary);
-  const int openError = errno;
-  const bool opened = in.is_open();
-  std::string head(12, '\0');
-  head.resize(opened ? static_cast<size_t>(in.read(&head[0], 12).gcount()) : 0);
-  const std::string data = kindOfData(head);
-  const std::string named = std::strchr(fileName, '.') ? "." + extensionOf(fileName) : fileName;
-  if (format == FileFormat::kNone) {
-    why = "its name ends in none of .bmp, .btx, .png, .jpg and .jpeg";
-  } else if (!opened) {
-    why = whyNotOpened(fileName, openError);
-  } else if (isFolder(fileName)) {
-    why = std::string("it cannot be read: ") + std::strerror(EISDIR);
-  } else if (!data.empty() && data != kindOf(format)) {
-    why = "is " + data + " data but named " + named;
-  } else {
-    std::string reason;
+  std::string why = refusalBeforeReading(fileName, format);
+  if (why.empty()) {
     bool loaded = false;
     switch (format) {
       case FileFormat::kBmp:
-        loaded = loadBitmap(fileName, &reason, log);
+        loaded = loadBitmap(fileName, &why, log);
         break;
       case FileFormat::kBtx:
-        loaded = load_btx(fileName, &reason);
+        loaded = load_btx(fileName, &why);
         break;
       case FileFormat::kPng:
-        loaded = loadPng(fileName, &reason);
+        loaded = loadPng(fileName, &why);
         break;
       default:
-        loaded = loadJpeg(fileName, &reason);
+        loaded = loadJpeg(fileName, &why);
         break;
     }
     if (loaded) return true;
-    why = reason;
   }
   if (err != nullptr) *err = why;
   return false;
 }
+
+namespace evopic {
+
+bool readsAsRgb(const char* fileName) {
+  const PicturMatrix::FileFormat format = PicturMatrix::formatOf(fileName);
+  return format == PicturMatrix::FileFormat::kPng || format == PicturMatrix::FileFormat::kJpeg;
+}
+
+bool loadRgbPicture(const char* fileName, RgbPicture* picture, std::string* err,
+                    unsigned* orientation) {
+  *picture = RgbPicture();
+  if (orientation != nullptr) *orientation = 1;
+  const PicturMatrix::FileFormat format = PicturMatrix::formatOf(fileName);
+  std::string why = refusalBeforeReading(fileName, format);
+  bool loaded = false;
+  if (why.empty() && format == PicturMatrix::FileFormat::kPng) {
+    loaded = readPngPixels(fileName, picture, &why);
+  } else if (why.empty() && format == PicturMatrix::FileFormat::kJpeg) {
+    loaded = readJpegPixels(fileName, picture, orientation, &why);
+  } else if (why.empty()) {
+    why = "only PNG and JPEG pictures are read as pixels";
+  }
+  if (!loaded && err != nullptr) *err = why;
+  return loaded;
+}
+
+}  // namespace evopic
 
 bool PicturMatrix::store(const char* fileName) const {
   switch (formatOf(fileName)) {
@@ -207,6 +243,12 @@ std::vector<uint8_t> PicturMatrix::rgbPixels() const {
     }
   }
   return rgb;
+}
+
+bool PicturMatrix::takePixels(const evopic::RgbPicture& picture, std::string* err) {
+  if (!startTrueColor(picture.height, picture.width, err)) return false;
+  for (uint32_t r = 0; r < picture.height; ++r) storeRgbRow(r, picture.at(r, 0), 3);
+  return true;
 }
 
 void PicturMatrix::storeRgbRow(uint32_t r, const uint8_t* pixels, unsigned channels) {

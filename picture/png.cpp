@@ -12,11 +12,14 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
+#include "picture/rgb_picture.h"
 
 #ifdef EVOPIC_HAVE_PNG
 #include <png.h>
 
-bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+namespace evopic {
+
+bool readPngPixels(const char* fileName, RgbPicture* picture, std::string* err) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "rb"),
                                                              &std::fclose);
   if (!file) {
@@ -39,25 +42,32 @@ bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
   };
   if (!png_image_begin_read_from_stdio(&png, file.get())) return refuse();
   // Checked before the pixels are decoded: the header alone may be hostile.
-  const std::string lengths = checkLengths(png.width, png.height);
+  const std::string lengths = PicturMatrix::checkLengths(png.width, png.height);
   if (!lengths.empty()) {
     png_image_free(&png);
     if (err != nullptr) *err = lengths;
     return false;
   }
+  // Read with alpha, which is then dropped: read without it, libpng would
+  // blend the picture into a background instead.
   png.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return refuse();
-  if (!startTrueColor(png.height, png.width, err)) return false;
-  const uint64_t rowBytes = uint64_t{png.width} * 4;
-  for (uint32_t r = 0; r < png.height; ++r) storeRgbRow(r, &pixels[r * rowBytes], 4);
+  std::vector<uint8_t>& pixels = picture->pixels;
+  pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    *picture = RgbPicture();
+    return refuse();
+  }
+  const uint64_t count = uint64_t{png.width} * png.height;
+  for (uint64_t i = 0; i < count; ++i) std::memmove(&pixels[3 * i], &pixels[4 * i], 3);
+  pixels.resize(3 * count);
+  picture->width = png.width;
+  picture->height = png.height;
   return true;
 }
 
-bool PicturMatrix::savePng(const char* fileName) const {
-  const uint32_t height = size[0], width = size[1];
+bool storePng(const char* fileName, const RgbPicture& picture) {
+  const uint32_t height = picture.height, width = picture.width;
   if (height == 0 || width == 0) return false;
-  const std::vector<uint8_t> rgb = rgbPixels();
   // Encoding is the dear part of a best picture, so the picture is encoded
   // once, into room for the largest stream libpng can make of it. The room
   // is kept from one picture to the next: a run writes its best picture
@@ -76,8 +86,9 @@ bool PicturMatrix::savePng(const char* fileName) const {
     if (attempt == 0) needed = PNG_IMAGE_PNG_SIZE_MAX(png);
     if (room.size() < needed) room.resize(needed);
     png_alloc_size_t bytes = room.size();
-    if (png_image_write_to_memory(&png, room.data(), &bytes, 0, rgb.data(), 0, nullptr)) {
-      return evopic::replaceFile(fileName, reinterpret_cast<const char*>(room.data()), bytes);
+    if (png_image_write_to_memory(&png, room.data(), &bytes, 0, picture.pixels.data(), 0,
+                                  nullptr)) {
+      return replaceFile(fileName, reinterpret_cast<const char*>(room.data()), bytes);
     }
     // Too little room leaves the size it needs in bytes; any other failure
     // leaves no more than the room it had.
@@ -87,15 +98,42 @@ bool PicturMatrix::savePng(const char* fileName) const {
   return false;
 }
 
+}  // namespace evopic
+
+bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  return evopic::readPngPixels(fileName, &picture, err) && takePixels(picture, err);
+}
+
+bool PicturMatrix::savePng(const char* fileName) const {
+  evopic::RgbPicture picture;
+  picture.height = size[0];
+  picture.width = size[1];
+  if (picture.height == 0 || picture.width == 0) return false;
+  picture.pixels = rgbPixels();
+  return evopic::storePng(fileName, picture);
+}
+
 #else
 
-bool PicturMatrix::loadPng(const char*, std::string* err) {
+namespace evopic {
+
+bool readPngPixels(const char*, RgbPicture*, std::string* err) {
   if (err != nullptr) {
     *err =
         "this evopic was built without libpng and reads no PNG (install libpng-dev and build "
         "again, or convert the picture to bmp)";
   }
   return false;
+}
+
+bool storePng(const char*, const RgbPicture&) { return false; }
+
+}  // namespace evopic
+
+bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
+  evopic::RgbPicture picture;
+  return evopic::readPngPixels(fileName, &picture, err);
 }
 
 bool PicturMatrix::savePng(const char*) const { return false; }

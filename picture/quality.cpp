@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 
 namespace {
 
@@ -168,6 +169,51 @@ double rmseOfLevels(const uint8_t* a, const uint8_t* b, size_t count) {
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
                               double flatRmse) {
   return qualityOf(rmseOf(target, picture), flatRmse);
+}
+
+namespace {
+
+// Calls visit(levels) with each row of the picture's levels as a PicturMatrix
+// holds them (blue, green, red), so that the sums over them run front to
+// back as flatColourRmse's do. (GCC 12 at -O3 vectorizes such a sum that
+// reads each pixel's bytes back to front into a wrong result.)
+template <typename Visit>
+void forEachLevelRow(const evopic::RgbPicture& picture, Visit visit) {
+  std::vector<double> row(uint64_t{picture.width} * 3);
+  for (uint32_t r = 0; r < picture.height; ++r) {
+    const uint8_t* pixels = picture.at(r, 0);
+    for (size_t i = 0; i < row.size(); i += 3) {
+      row[i] = pixels[i + 2], row[i + 1] = pixels[i + 1], row[i + 2] = pixels[i];
+    }
+    visit(row);
+  }
+}
+
+}  // namespace
+
+PictureQuality measureQuality(const evopic::RgbPicture& target, const evopic::RgbPicture& picture) {
+  const uint64_t cells = uint64_t{target.width} * target.height;
+  if (cells == 0) return qualityOf(0, 0);
+  // flatColourRmse's sums, in its order: cell by cell, component by
+  // component.
+  double sum[3] = {0, 0, 0};
+  forEachLevelRow(target, [&sum](const std::vector<double>& row) {
+    for (size_t i = 0; i < row.size(); i += 3) {
+      for (unsigned k = 0; k < 3; ++k) sum[k] += row[i + k];
+    }
+  });
+  for (double& s : sum) s /= static_cast<double>(cells);
+  double squares = 0;
+  forEachLevelRow(target, [&sum, &squares](const std::vector<double>& row) {
+    for (size_t i = 0; i < row.size(); i += 3) {
+      for (unsigned k = 0; k < 3; ++k) {
+        const double d = row[i + k] - sum[k];
+        squares += d * d;
+      }
+    }
+  });
+  const double flatRmse = std::sqrt(squares / (static_cast<double>(cells) * 3));
+  return qualityOf(rmseOfLevels(target.pixels.data(), picture.pixels.data(), 3 * cells), flatRmse);
 }
 
 PictureQuality qualityOf(double rmse, double flatRmse) {

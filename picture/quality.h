@@ -15,6 +15,9 @@
 #include <cstdint>
 
 class PicturMatrix;
+namespace evopic {
+struct RgbPicture;
+}
 
 struct PictureQuality {
   double rmse = 0;      // 0 for a perfect copy
@@ -37,6 +40,11 @@ PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& pi
 // many pictures against one large target.
 PictureQuality measureQuality(const PicturMatrix& target, const PicturMatrix& picture,
                               double flatRmse);
+
+// The same for two pictures of 8-bit pixels of the same lengths, equal to
+// measureQuality of the PicturMatrix pictures that hold their levels.
+// REQUIRES: the lengths are the same.
+PictureQuality measureQuality(const evopic::RgbPicture& target, const evopic::RgbPicture& picture);
 
 // The RMSE of measureQuality alone, without the flat picture's.
 double rmseOf(const PicturMatrix& target, const PicturMatrix& picture);

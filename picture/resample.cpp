@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 
 namespace evopic {
 
@@ -50,6 +51,62 @@ Axis axisTaps(uint32_t from, uint32_t to) {
   return axis;
 }
 
+// Brings a fromHeight x fromWidth picture of `components` values a cell to
+// height x width: cell(index, room, &n) gives the values of source cell
+// index (rows top first; n of them, missing ones read as 0; room holds
+// kRoom values a reader may fill and point to), and store(r, c, values,
+// components) takes each new cell, row by row. Each source row is first
+// brought to the new width, then the new rows are summed from those. Only
+// the source rows one new row reads are held, so the room taken follows the
+// new width, not the source's size; every sum is taken in the same order
+// as when all rows are held.
+constexpr unsigned kRoom = 4;
+template <typename Cell, typename Store>
+void resampleCells(uint32_t fromHeight, uint32_t fromWidth, unsigned components, uint32_t height,
+                   uint32_t width, Cell cell, Store store) {
+  const Axis rows = axisTaps(fromHeight, height), columns = axisTaps(fromWidth, width);
+  // The source rows a new row reads are consecutive and move down with it:
+  // a ring of as many rows as one new row reads holds them.
+  size_t held = 1;
+  for (uint32_t r = 0; r < height; ++r) {
+    const size_t first = rows.taps[rows.first[r]].source;
+    held = std::max<size_t>(held, rows.taps[rows.first[r + 1] - 1].source - first + 1);
+  }
+  const uint64_t rowValues = uint64_t{width} * components;
+  std::vector<double> across(held * rowValues);
+  const auto acrossRow = [&](uint32_t source) { return &across[(source % held) * rowValues]; };
+  uint32_t next = 0;  // the first source row not yet brought across
+  int32_t room[kRoom];
+  std::vector<double> sum(components);
+  std::vector<int32_t> values(components);
+  for (uint32_t r = 0; r < height; ++r) {
+    for (const uint32_t last = rows.taps[rows.first[r + 1] - 1].source; next <= last; ++next) {
+      double* to = acrossRow(next);
+      std::fill(to, to + rowValues, 0.0);
+      for (uint32_t c = 0; c < width; ++c, to += components) {
+        for (size_t t = columns.first[c]; t < columns.first[c + 1]; ++t) {
+          unsigned n = 0;
+          const int32_t* from = cell(uint64_t{next} * fromWidth + columns.taps[t].source, room, &n);
+          for (unsigned k = 0; k < components && k < n; ++k) {
+            to[k] += columns.taps[t].weight * from[k];
+          }
+        }
+      }
+    }
+    for (uint32_t c = 0; c < width; ++c) {
+      std::fill(sum.begin(), sum.end(), 0.0);
+      for (size_t t = rows.first[r]; t < rows.first[r + 1]; ++t) {
+        const double* from = acrossRow(rows.taps[t].source) + uint64_t{c} * components;
+        for (unsigned k = 0; k < components; ++k) sum[k] += rows.taps[t].weight * from[k];
+      }
+      for (unsigned k = 0; k < components; ++k) {
+        values[k] = static_cast<int32_t>(std::lround(sum[k]));
+      }
+      store(r, c, values.data(), components);
+    }
+  }
+}
+
 }  // namespace
 
 PictureLengths fitWithin(uint32_t height, uint32_t width, uint32_t longSide) {
@@ -74,40 +131,39 @@ std::unique_ptr<PicturMatrix> resampled(const PicturMatrix& picture, uint32_t he
   auto result = std::make_unique<PicturMatrix>(lengths, components, picture.getColorLimits().data(),
                                                picture.getNumberOfDimensions());
   if (result->getNumberOfCells() != uint64_t{height} * width) return nullptr;
-  const Axis rows = axisTaps(fromHeight, height), columns = axisTaps(fromWidth, width);
-  // Across first: every source row at the new width.
-  std::vector<double> across(uint64_t{fromHeight} * width * components, 0.0);
-  for (uint32_t r = 0; r < fromHeight; ++r) {
-    double* to = &across[uint64_t{r} * width * components];
-    for (uint32_t c = 0; c < width; ++c, to += components) {
-      for (size_t t = columns.first[c]; t < columns.first[c + 1]; ++t) {
-        unsigned n = 0;
-        const int32_t* values =
-            picture.colorValuesAtIndex(uint64_t{r} * fromWidth + columns.taps[t].source, &n);
-        for (unsigned k = 0; k < components && k < n; ++k) {
-          to[k] += columns.taps[t].weight * values[k];
-        }
-      }
-    }
-  }
-  // Then down: each new row from the rows across.
-  std::vector<double> sum(components);
-  std::vector<int32_t> cell(components);
-  for (uint32_t r = 0; r < height; ++r) {
-    for (uint32_t c = 0; c < width; ++c) {
-      std::fill(sum.begin(), sum.end(), 0.0);
-      for (size_t t = rows.first[r]; t < rows.first[r + 1]; ++t) {
-        const double* from = &across[(uint64_t{rows.taps[t].source} * width + c) * components];
-        for (unsigned k = 0; k < components; ++k) sum[k] += rows.taps[t].weight * from[k];
-      }
-      for (unsigned k = 0; k < components; ++k) {
-        cell[k] = static_cast<int32_t>(std::lround(sum[k]));
-      }
-      const uint32_t position[4] = {r, c, 0, 0};
-      result->setValuesOnPosition(position, cell.data(), components);
-    }
-  }
+  const auto cell = [&picture](uint64_t index, int32_t*, unsigned* n) {
+    return picture.colorValuesAtIndex(index, n);
+  };
+  const auto store = [&result](uint32_t r, uint32_t c, const int32_t* values, unsigned n) {
+    const uint32_t position[4] = {r, c, 0, 0};
+    result->setValuesOnPosition(position, values, n);
+  };
+  resampleCells(fromHeight, fromWidth, components, height, width, cell, store);
   return result;
+}
+
+bool resampled(const RgbPicture& picture, uint32_t height, uint32_t width, RgbPicture* result) {
+  if (picture.height == 0 || picture.width == 0 || height == 0 || width == 0) return false;
+  result->height = height;
+  result->width = width;
+  result->pixels.assign(uint64_t{height} * width * 3, 0);
+  // In the components of the PicturMatrix of the same picture: blue first.
+  const auto cell = [&picture](uint64_t index, int32_t* values, unsigned* n) {
+    const uint8_t* pixel = picture.pixels.data() + 3 * index;
+    values[0] = pixel[2], values[1] = pixel[1], values[2] = pixel[0];
+    *n = 3;
+    return static_cast<const int32_t*>(values);
+  };
+  // Clamped as a picture is shown, though means and blends of levels are
+  // levels already.
+  const auto store = [result](uint32_t r, uint32_t c, const int32_t* values, unsigned) {
+    uint8_t* pixel = result->at(r, c);
+    for (unsigned k = 0; k < 3; ++k) {
+      pixel[2 - k] = static_cast<uint8_t>(std::clamp<int32_t>(values[k], 0, 255));
+    }
+  };
+  resampleCells(picture.height, picture.width, 3, height, width, cell, store);
+  return true;
 }
 
 }  // namespace evopic

@@ -17,6 +17,8 @@ class PicturMatrix;
 
 namespace evopic {
 
+struct RgbPicture;
+
 struct PictureLengths {
   uint32_t height = 0, width = 0;
 };
@@ -32,5 +34,13 @@ PictureLengths fitWithin(uint32_t height, uint32_t width, uint32_t longSide);
 // REQUIRES: height and width at least 1.
 std::unique_ptr<PicturMatrix> resampled(const PicturMatrix& picture, uint32_t height,
                                         uint32_t width);
+
+// The same for a picture of 8-bit pixels, into *result: its pixels are those
+// of resampled() of the PicturMatrix that holds the picture's levels, as
+// PicturMatrix::store writes them. The source is read in place and only a
+// few of its rows are held across, so a large photograph is brought down in
+// little more room than its own pixels. False (nothing made) when a length
+// is 0.
+bool resampled(const RgbPicture& picture, uint32_t height, uint32_t width, RgbPicture* result);
 
 }  // namespace evopic

@@ -21,9 +21,11 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
+#include "picture/resample.h"
 #include "run/best_line.h"
 #include "run/history_file.h"
 #include "tests/support/command_run.h"
+#include "tests/support/encoded_pictures.h"
 #include "tests/support/files.h"
 #include "tests/support/run_fixtures.h"
 
@@ -374,6 +376,61 @@ TEST(FrontDoor, RunsALargePictureAtTheWorkingSize) {
     EXPECT_NE(r.err.find(figure), std::string::npos) << figure << "\n" << r.err;
   }
 }
+
+#if defined(EVOPIC_HAVE_PNG) && defined(EVOPIC_HAVE_JPEG)
+
+// A photograph stored on its side (as phones store one, with an Exif
+// orientation) is brought down and its best drawn back at full size from its
+// pixels, giving the files the picture itself gives: the copy is the
+// picture brought to the working size, and best-full.png the best brought
+// up to the picture's size, byte for byte.
+TEST(FrontDoor, APhotographOnItsSideIsBroughtDownAsThePicture) {
+  ScratchDir dir("front_door_photograph");
+  const uint32_t storedWidth = 90, storedHeight = 60;
+  std::vector<uint8_t> stored;
+  for (uint32_t r = 0; r < storedHeight; ++r) {
+    for (uint32_t c = 0; c < storedWidth; ++c) {
+      stored.push_back(static_cast<uint8_t>(c * 255 / storedWidth));
+      stored.push_back(static_cast<uint8_t>(r * 4));
+      stored.push_back(static_cast<uint8_t>(c % 7 == 3 ? 240 : 30));
+    }
+  }
+  const std::string plain = dir.file("plain.jpg");
+  evopic::testsupport::writeJpeg(plain, storedWidth, storedHeight, 3, stored, 90);
+  evopic::testsupport::writeFile(
+      dir.file("photo.jpg"),
+      evopic::testsupport::withApp1(evopic::testsupport::readFile(plain),
+                                    evopic::testsupport::exifOrientationBlock(6)));
+  CommandResult r = evopic(dir, "--target photo.jpg --out run --seed 4 --working-size 24" + kTiny);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.err.find("photo.jpg is 60 x 90 pixels; the run works on target.png, a copy at 16 x 24"),
+      std::string::npos)
+      << r.err;
+  EXPECT_TRUE(dir.read("run/target-full.jpg") == dir.read("photo.jpg"));
+
+  PicturMatrix photo;
+  ASSERT_TRUE(photo.load(dir.file("photo.jpg").c_str()));
+  ASSERT_EQ(photo.exifOrientation(), 6u);
+  const std::unique_ptr<PicturMatrix> copy = evopic::resampled(photo, 24, 16);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(copy->store(dir.file("copy.png").c_str()));
+  EXPECT_TRUE(dir.read("run/target.png") == dir.read("copy.png"));
+
+  PicturMatrix best;
+  ASSERT_TRUE(best.load(dir.file("run/best.png").c_str()));
+  const std::unique_ptr<PicturMatrix> full = evopic::resampled(best, 90, 60);
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(full->store(dir.file("full.png").c_str()));
+  EXPECT_TRUE(dir.read("run/best-full.png") == dir.read("full.png"));
+  const PictureQuality q = measureQuality(photo, *full);
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "RMSE %.2f against the original, %.3f of a flat colour's",
+                q.rmse, q.flatRatio);
+  EXPECT_NE(r.err.find(figures), std::string::npos) << figures << "\n" << r.err;
+}
+
+#endif  // EVOPIC_HAVE_PNG && EVOPIC_HAVE_JPEG
 
 // A run at the working size, resumed from a checkpoint taken on the way,
 // ends as the run without the break, and draws the same best at full size.

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 #include "tests/support/encoded_pictures.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/string_log.h"
@@ -253,5 +255,130 @@ TEST(JpegFile, AFileCutShortInItsPixelsIsRefused) {
 }
 
 #endif  // EVOPIC_HAVE_JPEG
+
+#if defined(EVOPIC_HAVE_PNG) && defined(EVOPIC_HAVE_JPEG)
+
+// Every component value of the picture, cell by cell.
+std::vector<int> allValuesOf(const PicturMatrix& picture) {
+  std::vector<int> values;
+  for (uint64_t i = 0; i < picture.getNumberOfCells(); ++i) {
+    unsigned n = 0;
+    const int32_t* cell = picture.colorValuesAtIndex(i, &n);
+    values.insert(values.end(), cell, cell + n);
+  }
+  return values;
+}
+
+// A photograph read as 8-bit pixels is the picture load reads, set upright
+// the same way, and written as PNG it gives the bytes store gives. A file
+// that load refuses is refused with the same reason.
+TEST(RgbPicture, PixelsAreThePictureLoadReads) {
+  std::vector<uint8_t> rgb, grey;
+  for (uint32_t i = 0; i < 24 * 16; ++i) {
+    for (unsigned k = 0; k < 3; ++k) rgb.push_back(static_cast<uint8_t>((i * 37 + k * 91) % 256));
+    grey.push_back(static_cast<uint8_t>(i * 53 % 256));
+  }
+  std::vector<uint8_t> rgba;
+  for (uint32_t i = 0; i < 24 * 16; ++i) {
+    rgba.insert(rgba.end(), &rgb[3 * i], &rgb[3 * i] + 3);
+    rgba.push_back(static_cast<uint8_t>(i));
+  }
+  const std::string jpeg = scratchPath("plain.jpg"), greyJpeg = scratchPath("grey.jpg");
+  writeJpeg(jpeg, 24, 16, 3, rgb, 90);
+  writeJpeg(greyJpeg, 24, 16, 1, grey, 90);
+  const struct {
+    const char* name;
+    std::string file;  // the file's bytes
+    unsigned orientation;
+  } cases[] = {
+      {"photo.jpg", readFile(jpeg), 1},
+      {"grey.jpg", readFile(greyJpeg), 1},
+      {"turned.jpg", withApp1(readFile(jpeg), exifOrientationBlock(3)), 3},
+      {"sideways.jpeg", withApp1(readFile(jpeg), exifOrientationBlock(6)), 6},
+      {"other way.JPG", withApp1(readFile(jpeg), exifOrientationBlock(8, true)), 8},
+      {"mirrored.jpg", withApp1(readFile(jpeg), exifOrientationBlock(5)), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratchPath(c.name);
+    writeFile(path, c.file);
+    PicturMatrix picture;
+    std::string err;
+    ASSERT_TRUE(picture.load(path.c_str(), &err)) << err;
+    evopic::RgbPicture pixels;
+    unsigned orientation = 0;
+    ASSERT_TRUE(evopic::loadRgbPicture(path.c_str(), &pixels, &err, &orientation)) << err;
+    EXPECT_EQ(orientation, c.orientation);
+    EXPECT_EQ(picture.exifOrientation(), c.orientation);
+    EXPECT_EQ(pixels.width, picture.getLength(1));
+    EXPECT_EQ(pixels.height, picture.getLength(0));
+    PicturMatrix fromPixels;
+    ASSERT_TRUE(fromPixels.takePixels(pixels));
+    EXPECT_EQ(lengthsOf(fromPixels), lengthsOf(picture));
+    EXPECT_EQ(allValuesOf(fromPixels), allValuesOf(picture));
+    const std::string stored = scratchPath("stored.png"), written = scratchPath("written.png");
+    ASSERT_TRUE(picture.store(stored.c_str()));
+    ASSERT_TRUE(evopic::storePng(written.c_str(), pixels));
+    EXPECT_TRUE(readFile(stored) == readFile(written));
+  }
+  // PNG of every kind.
+  const struct {
+    const char* name;
+    uint32_t format;
+    const std::vector<uint8_t>* pixels;
+  } pngs[] = {{"rgb.png", PNG_FORMAT_RGB, &rgb},
+              {"rgba.png", PNG_FORMAT_RGBA, &rgba},
+              {"grey.png", PNG_FORMAT_GRAY, &grey}};
+  for (const auto& c : pngs) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratchPath(c.name);
+    ASSERT_TRUE(writePng(path, 24, 16, c.format, *c.pixels));
+    PicturMatrix picture, fromPixels;
+    evopic::RgbPicture pixels;
+    std::string err;
+    ASSERT_TRUE(picture.load(path.c_str(), &err)) << err;
+    ASSERT_TRUE(evopic::loadRgbPicture(path.c_str(), &pixels, &err)) << err;
+    ASSERT_TRUE(fromPixels.takePixels(pixels));
+    EXPECT_EQ(lengthsOf(fromPixels), lengthsOf(picture));
+    EXPECT_EQ(allValuesOf(fromPixels), allValuesOf(picture));
+  }
+
+  // Refusals.
+  const std::string folder = scratchPath("folder.png");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string plain = readFile(jpeg);
+  const struct {
+    const char* name;
+    std::string file;  // not written when empty
+  } refused[] = {
+      {"missing.jpg", ""},
+      {"jpeg data.png", plain},
+      {"cut.jpg", plain.substr(0, plain.size() / 2)},
+      {"not a picture.jpg", "just some text, not a JPEG"},
+      {"cut.png", readFile(scratchPath("rgb.png")).substr(0, 60)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratchPath(c.name);
+    if (!c.file.empty()) writeFile(path, c.file);
+    PicturMatrix picture;
+    evopic::RgbPicture pixels;
+    std::string want, got;
+    EXPECT_FALSE(picture.load(path.c_str(), &want));
+    EXPECT_FALSE(evopic::loadRgbPicture(path.c_str(), &pixels, &got));
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(pixels.pixels.empty());
+  }
+  PicturMatrix picture;
+  evopic::RgbPicture pixels;
+  std::string want, got;
+  EXPECT_FALSE(picture.load(folder.c_str(), &want));
+  EXPECT_FALSE(evopic::loadRgbPicture(folder.c_str(), &pixels, &got));
+  EXPECT_EQ(got, want);
+  std::filesystem::remove(folder);
+}
+
+#endif  // EVOPIC_HAVE_PNG && EVOPIC_HAVE_JPEG
 
 }  // namespace

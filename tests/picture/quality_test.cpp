@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 #include "vector/Color.h"
 
 namespace {
@@ -136,6 +137,32 @@ TEST(PictureQuality, AgreesWithTheWalkOverColours) {
       EXPECT_NEAR(q.rmse, reference(target, picture), 1e-9);
     }
     EXPECT_EQ(measureQuality(target, picture, q.flatRmse).rmse, q.rmse);
+  }
+}
+
+// Pictures of 8-bit pixels are measured as the PicturMatrix pictures that
+// hold their levels, to the last bit: the flat colour's sums are taken in
+// the same order.
+TEST(PictureQuality, PixelsMeasureAsTheirPictures) {
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    evopic::RgbPicture target, picture;
+    target.width = picture.width = 1 + random() % 40;
+    target.height = picture.height = 1 + random() % 30;
+    for (evopic::RgbPicture* p : {&target, &picture}) {
+      p->pixels.resize(uint64_t{p->width} * p->height * 3);
+      for (uint8_t& level : p->pixels) level = static_cast<uint8_t>(random());
+    }
+    PicturMatrix targetMatrix, pictureMatrix;
+    ASSERT_TRUE(targetMatrix.takePixels(target));
+    ASSERT_TRUE(pictureMatrix.takePixels(picture));
+    const PictureQuality want = measureQuality(targetMatrix, pictureMatrix);
+    const PictureQuality got = measureQuality(target, picture);
+    EXPECT_EQ(got.rmse, want.rmse);
+    EXPECT_EQ(got.flatRmse, want.flatRmse);
+    EXPECT_EQ(got.flatRatio, want.flatRatio);
+    EXPECT_EQ(got.psnr, want.psnr);
   }
 }
 

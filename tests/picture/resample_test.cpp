@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
+#include "picture/rgb_picture.h"
 
 namespace {
 
@@ -31,6 +36,17 @@ std::unique_ptr<PicturMatrix> grey(uint32_t height, uint32_t width,
     }
   }
   return picture;
+}
+
+// Every component value of the picture, cell by cell.
+std::vector<int> allValuesOf(const PicturMatrix& picture) {
+  std::vector<int> values;
+  for (uint64_t i = 0; i < picture.getNumberOfCells(); ++i) {
+    unsigned n = 0;
+    const int32_t* cell = picture.colorValuesAtIndex(i, &n);
+    values.insert(values.end(), cell, cell + n);
+  }
+  return values;
 }
 
 // The picture's cells, row by row.
@@ -147,6 +163,103 @@ TEST(Resample, RefusesPicturesOfMoreThanTwoDimensions) {
   const unsigned limit = 2;
   PicturMatrix layered(lengths, 1, &limit);
   EXPECT_FALSE(resampled(layered, 2, 2));
+}
+
+// What one new index along an axis of length from brought to length to
+// reads, worked out in whole numbers: source indices and weights over a
+// common denominator. Down, the new cell's share of each source cell it
+// covers; up, the two source centres around its own centre.
+struct ExactAxis {
+  std::vector<std::vector<std::pair<uint32_t, int64_t>>> taps;
+  int64_t denominator;
+};
+ExactAxis exactAxis(uint32_t from, uint32_t to) {
+  ExactAxis axis;
+  axis.taps.resize(to);
+  if (to <= from) {
+    // In units of 1 / to: new j covers [j from, (j + 1) from), source i
+    // covers [i to, (i + 1) to).
+    axis.denominator = from;
+    for (uint32_t j = 0; j < to; ++j) {
+      for (uint32_t i = 0; i < from; ++i) {
+        const int64_t lo = std::max<int64_t>(int64_t{j} * from, int64_t{i} * to);
+        const int64_t hi = std::min<int64_t>(int64_t{j + 1} * from, int64_t{i + 1} * to);
+        if (hi > lo) axis.taps[j].push_back({i, hi - lo});
+      }
+    }
+    return axis;
+  }
+  // In units of 1 / (2 to): the centre of new j lies at (2j + 1) from - to
+  // from source centre 0, held within the outer centres.
+  axis.denominator = 2 * int64_t{to};
+  for (uint32_t j = 0; j < to; ++j) {
+    const int64_t x = std::clamp<int64_t>((2 * int64_t{j} + 1) * from - to, 0,
+                                          (int64_t{from} - 1) * axis.denominator);
+    const uint32_t i = static_cast<uint32_t>(x / axis.denominator);
+    const int64_t f = x % axis.denominator;
+    axis.taps[j].push_back({i, axis.denominator - f});
+    if (f > 0) axis.taps[j].push_back({i + 1, f});
+  }
+  return axis;
+}
+
+// A picture brought to another size, component by component, against the
+// exact mean or blend rounded half away from zero. Where the exact value
+// lies halfway between two levels, the rounding of sums of doubles may go
+// either way.
+TEST(Resample, PixelsAgreeWithTheExactMeansAndWithTheirPicture) {
+  std::mt19937 random(20261218);
+  const auto below = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  for (int round = 0; round < 300; ++round) {
+    evopic::RgbPicture picture;
+    picture.width = 1 + below(round < 10 ? 300 : 40);
+    picture.height = 1 + below(round < 10 ? 200 : 40);
+    picture.pixels.resize(uint64_t{picture.width} * picture.height * 3);
+    for (uint8_t& level : picture.pixels) level = static_cast<uint8_t>(random());
+    // Mostly down, as a photograph is brought to the working size; now and
+    // then up, or down one way and up the other.
+    const uint32_t height = round % 4 == 3 ? 1 + below(60) : 1 + below(picture.height);
+    const uint32_t width = round % 5 == 4 ? 1 + below(60) : 1 + below(picture.width);
+    SCOPED_TRACE(std::to_string(picture.width) + " x " + std::to_string(picture.height) + " to " +
+                 std::to_string(width) + " x " + std::to_string(height));
+    evopic::RgbPicture got;
+    ASSERT_TRUE(resampled(picture, height, width, &got));
+    ASSERT_EQ(got.width, width);
+    ASSERT_EQ(got.height, height);
+    ASSERT_EQ(got.pixels.size(), uint64_t{width} * height * 3);
+
+    const ExactAxis rows = exactAxis(picture.height, height);
+    const ExactAxis columns = exactAxis(picture.width, width);
+    const int64_t denominator = rows.denominator * columns.denominator;
+    int wrong = 0;
+    for (uint32_t r = 0; r < height; ++r) {
+      for (uint32_t c = 0; c < width; ++c) {
+        for (unsigned k = 0; k < 3; ++k) {
+          int64_t numerator = 0;
+          for (const auto& [i, wi] : rows.taps[r]) {
+            for (const auto& [j, wj] : columns.taps[c]) numerator += wi * wj * picture.at(i, j)[k];
+          }
+          const int64_t rounded = (2 * numerator + denominator) / (2 * denominator);
+          const bool halfway =
+              (2 * numerator) % denominator == 0 && (2 * numerator / denominator) % 2;
+          const int level = got.at(r, c)[k];
+          if (level != rounded && !(halfway && level == rounded - 1)) ++wrong;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The same as the PicturMatrix of the picture brought to that size,
+    // written out.
+    PicturMatrix matrix;
+    ASSERT_TRUE(matrix.takePixels(picture));
+    const std::unique_ptr<PicturMatrix> want = resampled(matrix, height, width);
+    ASSERT_TRUE(want);
+    PicturMatrix gotMatrix;
+    ASSERT_TRUE(gotMatrix.takePixels(got));
+    EXPECT_EQ(cellsOf(gotMatrix), cellsOf(*want));
+    EXPECT_EQ(allValuesOf(gotMatrix), allValuesOf(*want));
+  }
 }
 
 }  // namespace
