@@ -67,6 +67,8 @@ class FrontDoor {
   void drawBestAtFullSize();
 
   bool opened() const { return opened_; }
+  // The picture the run is on, as the command line names it.
+  const std::string& picture() const { return target_; }
 
   // The file names inside the folder.
   static constexpr const char* kParameterFile = "run.par";

@@ -36,6 +36,7 @@
 
 #include "config/exit_status.h"
 #include "config/parameter.h"
+#include "live/live_page.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/named_file.h"
@@ -298,7 +299,10 @@ int report(int argc, char** argv) {
 
   if (!serve.empty()) {
     ServedRun served;
-    served.title = paramPath;
+    std::error_code noFolder;
+    fs::path folder = fs::absolute(runDir, noFolder).lexically_normal();
+    if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
+    served.title = liveTitle(targetName, folder.string());
     served.targetFile = inRunDir(inputDir, targetName);
     served.bestPicture = inRunDir(runDir, parameters.bestPictureFile());
     served.history = fromHistory ? historyPath : "";
