@@ -8,11 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <list>
 #include <sstream>
 
+#include "live/connection_threads.h"
 #include "live/live_page.h"
 #include "picture/named_file.h"
 
@@ -85,89 +83,6 @@ bool indexOf(const std::string& text, size_t* index) {
   *index = value;
   return true;
 }
-
-// The server's connections, each on a thread of its own from the moment it
-// is accepted: a connection waits for its first request on its thread, so a
-// fixed pool would let a few idle ones keep every other viewer waiting.
-// Threads are reused, and only past kMostThreads does a connection wait for
-// one. Threads that end are joined by the next enqueue() or by shutdown().
-class ConnectionThreads : public httplib::TaskQueue {
- public:
-  ~ConnectionThreads() override { shutdown(); }
-
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    joinEnded();
-    jobs_.push_back(std::move(fn));
-    if (jobs_.size() > waiting_ && running_ < kMostThreads) {
-      workers_.emplace_back();
-      Worker* worker = &workers_.back();
-      ++running_;
-      worker->thread = std::thread([this, worker] { work(worker); });
-    }
-    wake_.notify_one();
-  }
-
-  void shutdown() override {
-    std::list<Worker> workers;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      shuttingDown_ = true;
-      workers.swap(workers_);
-    }
-    wake_.notify_all();
-    for (Worker& worker : workers) worker.thread.join();
-  }
-
- private:
-  struct Worker {
-    std::thread thread;
-    bool ended = false;  // the thread has left work() and holds nothing
-  };
-
-  void work(Worker* self) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      ++waiting_;
-      const bool woken =
-          wake_.wait_for(lock, kThreadRest, [this] { return !jobs_.empty() || shuttingDown_; });
-      --waiting_;
-      if (jobs_.empty()) {
-        if (shuttingDown_ || (!woken && running_ > kThreads)) break;
-        continue;
-      }
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      job = nullptr;
-      lock.lock();
-    }
-    --running_;
-    self->ended = true;
-  }
-
-  // REQUIRES: mutex_ held. A thread marked ended has let go of the mutex
-  // for good, so joining it here waits for nothing of ours.
-  void joinEnded() {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (!it->ended) {
-        ++it;
-        continue;
-      }
-      it->thread.join();
-      it = workers_.erase(it);
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  std::list<Worker> workers_;  // a list: each thread keeps a pointer to its own
-  size_t running_ = 0;         // threads that have not ended
-  size_t waiting_ = 0;         // of those, the ones waiting for a job
-  bool shuttingDown_ = false;
-};
 
 }  // namespace
 
@@ -366,7 +281,9 @@ void LiveServer::routes() {
 
 bool LiveServer::start(const std::string& host, int port, std::string* err) {
   server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new ConnectionThreads(); };
+  server_->new_task_queue = [] {
+    return new ConnectionThreads(kThreads, kMostThreads, kThreadRest);
+  };
   // One request a connection, and a connection that is idle or slow is let
   // go soon: however many are held open, they hold no thread for long.
   server_->set_keep_alive_max_count(1);
