@@ -300,9 +300,7 @@ int report(int argc, char** argv) {
   if (!serve.empty()) {
     ServedRun served;
     std::error_code noFolder;
-    fs::path folder = fs::absolute(runDir, noFolder).lexically_normal();
-    if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
-    served.title = liveTitle(targetName, folder.string());
+    served.title = liveTitle(targetName, fs::canonical(runDir, noFolder).string());
     served.targetFile = inRunDir(inputDir, targetName);
     served.bestPicture = inRunDir(runDir, parameters.bestPictureFile());
     served.history = fromHistory ? historyPath : "";
