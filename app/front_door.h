@@ -98,6 +98,8 @@ class FrontDoor {
   void checkpointSaved() { checkpointSaved_ = true; }
   // The one command that goes on with the run: evopic --resume DIR.
   std::string resumeCommand() const;
+  // The picture the run is on, as the command line names it.
+  const std::string& picture() const { return target_; }
 
   // The file names inside the folder.
   static constexpr const char* kParameterFile = "run.par";

@@ -24,6 +24,7 @@
 #include "config/exit_status.h"
 #include "config/parameter.h"
 #include "config/parameter_table.h"
+#include "live/live_page.h"
 #include "picture/atomic_file.h"
 #include "picture/named_file.h"
 #include "run/Environment.h"
@@ -209,12 +210,17 @@ std::string Island::serve() {
   }
   live_ = std::make_unique<LiveView>();
   std::string error;
-  if (!live_->start(options_.serveHost, options_.servePort, options_.parameterFile,
-                    parameters_.targetPictureFile(), captions, files, &error)) {
+  std::error_code noFolder;
+  const std::string title =
+      liveTitle(parameters_.targetPictureFile(), fs::current_path(noFolder).string());
+  if (!live_->start(options_.serveHost, options_.servePort, title, parameters_.targetPictureFile(),
+                    captions, files, &error)) {
     live_.reset();
     return error;
   }
-  std::cerr << "evopic-islands: the islands are shown live at " << live_->url() << std::endl;
+  const LiveAddressNote where = live_->address();
+  std::cerr << "evopic-islands: the islands are shown live at " << where.urlAndAside() << std::endl;
+  if (!where.warning.empty()) std::cerr << "evopic-islands: " << where.warning << std::endl;
   return "";
 }
 

@@ -34,11 +34,9 @@ bool LiveView::start(const std::string& host, int port, const std::string& title
   return false;
 }
 
-std::string LiveView::url() const {
-  if (!server_) return "";
-  const bool ipv6 = host_.find(':') != std::string::npos;
-  return "http://" + (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(server_->port()) +
-         "/";
+LiveAddressNote LiveView::address() const {
+  if (!server_) return {};
+  return describeLiveAddress(host_, server_->port(), machineName());
 }
 
 void LiveView::follow(Environment* run, RunProgress* progress) {
@@ -71,7 +69,7 @@ bool LiveView::start(const std::string&, int, const std::string&, const std::str
   *err = "the live view is not built into this evopic (install libcpp-httplib-dev and build again)";
   return false;
 }
-std::string LiveView::url() const { return ""; }
+LiveAddressNote LiveView::address() const { return {}; }
 void LiveView::follow(Environment*, RunProgress*) {}
 void LiveView::finish(const Environment&) {}
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "live/live_address.h"
 #include "live/live_state.h"
 
 class Environment;
@@ -29,8 +30,9 @@ class LiveView {
   bool start(const std::string& host, int port, const std::string& title,
              const std::string& targetFile, const std::vector<std::string>& bestCaptions,
              const std::vector<std::string>& bestFiles, std::string* err);
-  // The page's address, once started.
-  std::string url() const;
+  // Where the page is, once started: its URL and, for an address other
+  // machines can reach, the warning to give.
+  LiveAddressNote address() const;
   // The display publishes the run's figures from now on. REQUIRES: started;
   // run and progress outlive the view's use of them (until finish()).
   void follow(Environment* run, RunProgress* progress);

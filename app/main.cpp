@@ -28,6 +28,7 @@
 #include "app/progress.h"
 #include "app/resume_record.h"
 #include "app/run_setup.h"
+#include "live/live_page.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
 #include "live/live_server.h"
 #endif
@@ -451,13 +452,21 @@ int main(int argc, char** argv) {
   // cannot be served refuses the run before it writes anything.
   LiveView live;
   if (!options.serveHost.empty()) {
-    if (!live.start(options.serveHost, options.servePort, options.parameterFile,
-                    parameters.targetPictureFile(), {"best"}, {parameters.bestPictureFile()},
-                    &err)) {
+    // The page names the run by its picture and its folder (the parameter
+    // file's name, run.par in every run from a picture, tells none apart).
+    std::error_code noFolder;
+    const std::string title = liveTitle(
+        frontDoor.opened() ? std::filesystem::path(frontDoor.picture()).filename().string()
+                           : parameters.targetPictureFile(),
+        std::filesystem::current_path(noFolder).string());
+    if (!live.start(options.serveHost, options.servePort, title, parameters.targetPictureFile(),
+                    {"best"}, {parameters.bestPictureFile()}, &err)) {
       std::cerr << "evopic: " << err << '\n';
       return kExitFailed;
     }
-    std::cerr << "evopic: the run is shown live at " << live.url() << std::endl;
+    const LiveAddressNote where = live.address();
+    std::cerr << "evopic: the run is shown live at " << where.urlAndAside() << std::endl;
+    if (!where.warning.empty()) std::cerr << "evopic: " << where.warning << std::endl;
   }
 
   // SIGINT and SIGTERM end the run at the next step boundary; a second one

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "live/connection_threads.h"
 #include "live/live_page.h"
 #include "picture/named_file.h"
 
@@ -17,8 +18,18 @@ namespace {
 
 // A picture file larger than this is not shown.
 constexpr long long kMaxPictureBytes = 64ll << 20;
-// Requests answered at once; more wait their turn.
+// Threads kept for connections however quiet the page is; more are started
+// while connections come faster than these answer them, up to
+// kMostThreads, and end again once they have rested for kThreadRest.
 constexpr size_t kThreads = 4;
+constexpr size_t kMostThreads = 256;
+constexpr auto kThreadRest = std::chrono::seconds(30);
+// How long a connection may hold its thread without sending a whole
+// request, or without taking the answer: a browser tab left open, or a
+// socket that sends nothing, is let go after this.
+constexpr time_t kIdleSeconds = 2;
+constexpr time_t kReadSeconds = 2;
+constexpr time_t kWriteSeconds = 5;
 constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 // The figures' JSON is made at most this often, however many pages poll.
 constexpr auto kJsonInterval = std::chrono::milliseconds(100);
@@ -270,18 +281,32 @@ void LiveServer::routes() {
 
 bool LiveServer::start(const std::string& host, int port, std::string* err) {
   server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-  // One request a connection: a browser that keeps its connection open
-  // never holds a thread that another page is waiting for.
+  server_->new_task_queue = [] {
+    return new ConnectionThreads(kThreads, kMostThreads, kThreadRest);
+  };
+  // One request a connection, and a connection that is idle or slow is let
+  // go soon: however many are held open, they hold no thread for long.
   server_->set_keep_alive_max_count(1);
+  server_->set_keep_alive_timeout(kIdleSeconds);
+  server_->set_read_timeout(kReadSeconds, 0);
+  server_->set_write_timeout(kWriteSeconds, 0);
   // The port is this run's alone: no second server may bind it beside us.
-  server_->set_socket_options([](int sock) {
+  // The last socket offered here is the one bound (each address that
+  // cannot be bound is closed before the next is tried).
+  int listening = -1;
+  server_->set_socket_options([&listening](int sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+    listening = sock;
   });
   routes();
   const int bound = port == 0 ? server_->bind_to_any_port(host.c_str())
                               : (server_->bind_to_port(host.c_str(), port) ? port : -1);
+  // The library listens with a queue of 5 connections not yet accepted;
+  // past it the system drops new connections, which try again only a second
+  // later, so a burst of them (a page's pictures, a few tabs) would keep a
+  // viewer waiting. Listening again on the bound socket lengthens the queue.
+  if (bound > 0 && listening >= 0) listen(listening, SOMAXCONN);
   if (bound <= 0) {
     *err = "cannot serve the live view on " + host + ":" + std::to_string(port) +
            " (the address is taken or not this machine's)";

@@ -10,6 +10,9 @@
 // the run is writing. Each new version of the first picture is also kept as
 // a frame of the time-lapse; frames are thinned to every other one past a
 // count or a total size, so memory stays bounded however long the run is.
+// Each connection has a thread from the moment it is accepted, and one that
+// sends no whole request within seconds is let go: open tabs and idle
+// sockets, however many, never keep another viewer waiting.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/parameter.h"
 #include "tests/support/command_run.h"
@@ -141,6 +142,50 @@ TEST(LiveView, ABrowserSeesTheBestPictureChangeAndTheRunsNumbers) {
   const std::string individuals = attribute(second, "individuals", "value");
   ASSERT_FALSE(individuals.empty());
   EXPECT_GT(std::stoul(individuals), 0u);
+}
+
+TEST(LiveView, ThePageNamesTheRunByItsPictureAndItsFolder) {
+  // Every run from a picture runs on run.par: the page names what tells the
+  // runs apart instead, the picture and the folder.
+  ScratchDir dir("live_title");
+  evopic::testsupport::writeGradedTarget(dir.file("photo.bmp"));
+  evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));
+  Parameter p = evopic::testsupport::evolvingRunParameters(20, 1e9);
+  for (unsigned k = 0; k < Parameter::kOperations; ++k) p.setOperationWeight(k, 0);
+  p.setOperationWeight(18, 1);  // a run that goes on until it is stopped
+  evopic::testsupport::writeParameterFile(dir, "run.par", p);
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"--target", "photo.bmp", "--out", "run one"}, "photo.bmp in " + folder + "/run one"},
+      {{"run.par"}, "target.bmp in " + folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"--serve", "0", "--max-seconds", "600"}) args.push_back(more);
+    std::filesystem::remove(dir.file(".stderr"));  // the run before's announcement
+    const pid_t run = evopic::testsupport::startIn(dir, EVOPIC_BINARY, args);
+    std::smatch m;
+    std::string err;
+    const bool served = evopic::testsupport::waitForAnnouncement(
+        dir, std::regex("shown live at http://127\\.0\\.0\\.1:([0-9]+)/"), &err, &m);
+    std::string state;
+    if (served) {
+      if (auto res = httplib::Client("127.0.0.1", std::stoi(m[1])).Get("/state")) {
+        state = res->body;
+      }
+    }
+    kill(run, SIGINT);
+    evopic::testsupport::waitFor(run);
+    ASSERT_TRUE(served) << err;
+    EXPECT_NE(state.find("\"title\":\"" + c.title + "\""), std::string::npos)
+        << state << "\n"
+        << dir.read(".stderr");
+  }
 }
 
 #endif

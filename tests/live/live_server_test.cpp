@@ -9,7 +9,12 @@
 #include "tests/support/files.h"
 
 #ifdef EVOPIC_HAVE_LIVE_SERVER
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "live/live_server.h"
 #endif
@@ -179,6 +184,66 @@ TEST(LiveServer, ThinsItsFramesToABoundedNumber) {
   EXPECT_LE(frames, LiveServer::kMaxFrames);
   EXPECT_GE(frames, LiveServer::kMaxFrames / 2);
   EXPECT_EQ(s.status("/frame/0"), 200) << "the first frame stays";
+}
+
+// A loopback socket connected to port, or -1.
+int connectTo(int port) {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (sock >= 0 && connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    return sock;
+  }
+  if (sock >= 0) close(sock);
+  return -1;
+}
+
+// Whether the server closes the socket before the deadline (whatever it
+// answers first).
+bool closedBy(int sock, std::chrono::steady_clock::time_point deadline) {
+  char buffer[512];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{sock, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    if (recv(sock, buffer, sizeof buffer, 0) <= 0) return true;
+  }
+}
+
+TEST(LiveServer, IdleAndSlowConnectionsNeverStallAnotherViewer) {
+  // Tabs left open and half-sent requests: each holds its connection open
+  // and sends nothing more.
+  Served s;
+  std::vector<int> held;
+  for (int k = 0; k < 64; ++k) {
+    const int sock = connectTo(s.server->port());
+    ASSERT_GE(sock, 0) << "connection " << k;
+    held.push_back(sock);
+    if (k % 2 == 1) {
+      const std::string half = "GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+      ASSERT_EQ(send(sock, half.data(), half.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(half.size()));
+    }
+  }
+  httplib::Client viewer("127.0.0.1", s.server->port());
+  viewer.set_connection_timeout(5);
+  viewer.set_read_timeout(5);
+  for (const char* path : {"/", "/state", "/best/0"}) {
+    SCOPED_TRACE(path);
+    auto res = viewer.Get(path);
+    ASSERT_TRUE(res) << "no answer within 5 s beside 64 idle connections";
+    EXPECT_EQ(res->status, 200);
+  }
+  // The server lets them go by itself, so they hold nothing for long.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (size_t k = 0; k < held.size(); ++k) {
+    EXPECT_TRUE(closedBy(held[k], deadline)) << "connection " << k << " is still held";
+    close(held[k]);
+  }
 }
 
 TEST(LiveServer, StopsRightAfterItStarts) {

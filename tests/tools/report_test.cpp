@@ -625,6 +625,10 @@ TEST_F(ReportTest, ServesTheRunFromItsFolderWithTheHistorysNumbers) {
   EXPECT_LE(points + 1, entries.size()) << state;
   EXPECT_GE(points + 1, 2u) << state;
   EXPECT_TRUE(picture == run.read("best.bmp")) << "the page shows the run's best picture";
+  const std::string title =
+      "\"title\":\"target.bmp in " + std::filesystem::canonical(run.path()).string() + "\"";
+  EXPECT_NE(state.find(title), std::string::npos) << "the page names the target and the folder\n"
+                                                  << state;
 }
 #endif
 

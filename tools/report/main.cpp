@@ -37,6 +37,7 @@
 
 #include "config/exit_status.h"
 #include "config/parameter.h"
+#include "live/live_page.h"
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/named_file.h"
@@ -334,7 +335,8 @@ int report(int argc, char** argv) {
 
   if (!serve.empty()) {
     ServedRun served;
-    served.title = paramPath;
+    std::error_code noFolder;
+    served.title = liveTitle(targetName, fs::canonical(runDir, noFolder).string());
     served.targetFile = inRunDir(inputDir, targetName);
     served.bestPicture = inRunDir(runDir, parameters.bestPictureFile());
     served.history = fromHistory ? historyPath : "";

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "config/exit_status.h"
+#include "live/live_address.h"
 #include "live/live_state.h"
 #include "run/history_file.h"
 #ifdef EVOPIC_HAVE_LIVE_SERVER
@@ -80,9 +81,10 @@ int serveRun(const ServedRun& run, const std::string& host, int port) {
     std::cerr << "evopic-report: " << error << '\n';
     return evopic::kExitFailed;
   }
-  const bool ipv6 = host.find(':') != std::string::npos;
-  std::cerr << "evopic-report: the run is shown at http://" << (ipv6 ? "[" + host + "]" : host)
-            << ":" << server.port() << "/ (Ctrl-C ends it)" << std::endl;
+  const LiveAddressNote where = describeLiveAddress(host, server.port(), machineName());
+  std::cerr << "evopic-report: the run is shown at " << where.url << " ("
+            << (where.aside.empty() ? "" : where.aside + "; ") << "Ctrl-C ends it)" << std::endl;
+  if (!where.warning.empty()) std::cerr << "evopic-report: " << where.warning << std::endl;
   signal(SIGINT, stop);
   signal(SIGTERM, stop);
   // The newest of the run's files tells whether it still goes on.

@@ -7,7 +7,7 @@
 #include <string>
 
 struct ServedRun {
-  std::string title;        // names the run (its parameter file)
+  std::string title;        // names the run (its target and folder)
   std::string targetFile;   // the target picture as the run read it
   std::string bestPicture;  // the run's best picture file
   std::string history;      // the run's history; empty: none
