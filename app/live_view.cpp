@@ -42,6 +42,9 @@ LiveAddressNote LiveView::address() const {
 void LiveView::follow(Environment* run, RunProgress* progress) {
   progress->showRmse(run);
   progress->setLive(&state_);
+  // The run hands its new bests to the state; the page takes the newest
+  // from there rather than from the best picture file.
+  if (server_) server_->showFirstFromState();
 }
 
 void LiveView::finish(const Environment& run) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "live/live_state.h"
+#include "picture/PicturMatrix.h"
 #include "run/Environment.h"
 #include "vector/numeric.h"
 
@@ -56,6 +57,15 @@ RunProgress::RunProgress(bool enabled, double maxIndividuals)
 }
 
 void RunProgress::breedingStarts() { start_ = lastPoll_ = lastDraw_ = Clock::now(); }
+
+void RunProgress::newBest(const NewBest& best) {
+  if (live_ == nullptr || best.picture == nullptr) return;
+  evopic::RgbPicture drawing;
+  drawing.height = best.picture->getLength(0);
+  drawing.width = best.picture->getLength(1);
+  drawing.pixels = best.picture->rgbPixels();
+  live_->publishBest(std::move(drawing));
+}
 
 void RunProgress::setLive(LiveState* live) {
   live_ = live;

@@ -64,6 +64,9 @@ class RunProgress : public RunObserver {
   // of its own: the progress line, if shown, is cleared first and comes back
   // at its next drawing.
   void warning(const std::string& text) override;
+  // Hands a new best's drawing to the live state, if any, so that the page
+  // shows it at once (the best picture file may trail the run).
+  void newBest(const NewBest& best) override;
 
   // Whether standard error is a terminal.
   static bool stderrIsTerminal();

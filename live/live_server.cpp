@@ -131,8 +131,34 @@ bool LiveServer::parseAddress(const std::string& text, std::string* host, int* p
   return true;
 }
 
+bool LiveServer::refreshFromState() {
+  unsigned seen;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pictures_.empty()) return false;
+    seen = pictures_[0].stateVersion;
+  }
+  evopic::RgbPicture drawing;
+  unsigned version = 0;
+  if (!state_->bestAfter(seen, &drawing, &version)) return seen != 0;
+  // Encoded here, on the server's thread, and only when a page may ask
+  // for it: the run only hands over its drawing.
+  std::string bytes;
+  if (!evopic::encodePng(drawing, &bytes)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Picture& picture = pictures_[0];
+  if (picture.stateVersion == version) return true;
+  picture.stateVersion = version;
+  picture.type = "image/png";
+  picture.bytes = std::move(bytes);
+  ++picture.version;
+  addFrame(picture);
+  return true;
+}
+
 void LiveServer::refresh() {
   for (size_t k = 0;; ++k) {
+    if (k == 0 && firstFromState_ && refreshFromState()) continue;
     std::string file;
     long long seenStamp, seenSize;
     {

@@ -1,5 +1,6 @@
 // LiveServer: the live page of a run over HTTP, served on threads of its own
-// from a LiveState and from the run's best picture files.
+// from a LiveState and from the run's best picture files (the first picture
+// from the state's newest best, where the run publishes it).
 //
 // It answers its own routes only: the page, the figures as JSON, the target,
 // each best picture and each time-lapse frame by number. No file name ever
@@ -55,6 +56,10 @@ class LiveServer {
   int port() const { return port_; }
   // Looks at the picture files once more (the watcher does it by itself).
   void refresh();
+  // The first picture is taken from the state's newest best (LiveState::
+  // publishBest) from now on, and its file is read only while the state has
+  // none or where no PNG can be made of it.
+  void showFirstFromState() { firstFromState_ = true; }
   void stop();
 
   // Reads "[ADDR:]PORT" (ADDR defaults to 127.0.0.1); false with *err set.
@@ -71,6 +76,7 @@ class LiveServer {
     long long stamp = -1;  // modification time and file of that version, and its size
     long long size = -1;
     unsigned version = 0;
+    unsigned stateVersion = 0;  // of the state's best shown, for the first picture
   };
   struct Frame {
     unsigned id = 0;
@@ -81,6 +87,9 @@ class LiveServer {
   };
 
   void watch();
+  // Takes a new version of the first picture from the state; true when the
+  // state holds a best drawing, whether new or not.
+  bool refreshFromState();
   void addFrame(const Picture& picture);
   std::string stateJson();
   void routes();
@@ -106,4 +115,5 @@ class LiveServer {
   std::condition_variable stopped_;
   bool stopping_ = false;
   int port_ = 0;
+  std::atomic<bool> firstFromState_{false};
 };

@@ -39,3 +39,17 @@ void LiveState::assign(const LiveState& other) {
   figures_ = figures;
   samples_ = std::move(samples);
 }
+
+void LiveState::publishBest(evopic::RgbPicture picture) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  best_ = std::move(picture);
+  ++bestVersion_;
+}
+
+bool LiveState::bestAfter(unsigned seen, evopic::RgbPicture* picture, unsigned* version) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (bestVersion_ == 0 || bestVersion_ == seen) return false;
+  *picture = best_;
+  *version = bestVersion_;
+  return true;
+}

@@ -5,7 +5,10 @@
 //
 // The state keeps the RMSE of the best over time as a list of samples that
 // is thinned to every other sample whenever it reaches its limit, so its
-// size stays bounded however long the run is.
+// size stays bounded however long the run is. It also keeps the drawing of
+// the newest best as the run made it, numbered by a version, so that the
+// page shows the newest best at once rather than the best picture file,
+// which the run writes at most a few times a second.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "picture/rgb_picture.h"
 
 struct LiveFigures {
   bool running = true;
@@ -48,8 +53,16 @@ class LiveState {
   LiveFigures figures() const;
   std::vector<LiveSample> samples() const;
 
+  // The drawing of a new best; each takes the place of the one before.
+  void publishBest(evopic::RgbPicture picture);
+  // The newest best's drawing and its version (from 1) when its version is
+  // other than seen; false when there is none or seen is the newest.
+  bool bestAfter(unsigned seen, evopic::RgbPicture* picture, unsigned* version) const;
+
  private:
   mutable std::mutex mutex_;
   LiveFigures figures_;
   std::vector<LiveSample> samples_;
+  evopic::RgbPicture best_;
+  unsigned bestVersion_ = 0;
 };

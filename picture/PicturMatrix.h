@@ -169,6 +169,9 @@ class PicturMatrix {
   // background, every cell filled. False, with *err, when the lengths are
   // refused or the raster cannot be had.
   bool takePixels(const evopic::RgbPicture& picture, std::string* err = nullptr);
+  // The first layer's pixels as 8-bit red, green and blue, rows top first,
+  // as the PNG and JPEG writers take them.
+  std::vector<uint8_t> rgbPixels() const;
   // The Exif orientation (2 to 8, picture/exif.h) the last JPEG loaded was
   // set upright by; 1 when a load turned nothing.
   unsigned exifOrientation() const { return lastExifOrientation; }
@@ -281,9 +284,6 @@ class PicturMatrix {
   // bytes, red first (one or two channels: grey, then alpha; three or four:
   // red, green, blue, then alpha). Alpha is dropped.
   void storeRgbRow(uint32_t r, const uint8_t* pixels, unsigned channels);
-  // The first layer's pixels as 8-bit red, green and blue, rows top first,
-  // as the PNG and JPEG writers take them.
-  std::vector<uint8_t> rgbPixels() const;
 
   uint32_t size[4];
   std::vector<unsigned> colorLimits;  // at least numberOfComponents entries

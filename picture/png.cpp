@@ -98,6 +98,28 @@ bool storePng(const char* fileName, const RgbPicture& picture) {
   return false;
 }
 
+bool encodePng(const RgbPicture& picture, std::string* bytes) {
+  if (picture.height == 0 || picture.width == 0) return false;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = picture.width;
+  png.height = picture.height;
+  png.format = PNG_FORMAT_RGB;
+  for (png_alloc_size_t room = PNG_IMAGE_PNG_SIZE_MAX(png), attempt = 0; attempt < 2; ++attempt) {
+    bytes->resize(room);
+    png_alloc_size_t size = room;
+    if (png_image_write_to_memory(&png, bytes->data(), &size, 0, picture.pixels.data(), 0,
+                                  nullptr)) {
+      bytes->resize(size);
+      return true;
+    }
+    if (size <= room) break;
+    room = size;
+  }
+  bytes->clear();
+  return false;
+}
+
 }  // namespace evopic
 
 bool PicturMatrix::loadPng(const char* fileName, std::string* err) {
@@ -128,6 +150,11 @@ bool readPngPixels(const char*, RgbPicture*, std::string* err) {
 }
 
 bool storePng(const char*, const RgbPicture&) { return false; }
+
+bool encodePng(const RgbPicture&, std::string* bytes) {
+  bytes->clear();
+  return false;
+}
 
 }  // namespace evopic
 

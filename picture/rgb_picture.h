@@ -44,6 +44,9 @@ bool loadRgbPicture(const char* fileName, RgbPicture* picture, std::string* err 
 // the PicturMatrix that holds its levels; false when it cannot (errno then
 // says why where a system call failed, as for store).
 bool storePng(const char* fileName, const RgbPicture& picture);
+// The same PNG stream in *bytes instead of a file; false when it cannot be
+// made (a build without libpng, an empty picture).
+bool encodePng(const RgbPicture& picture, std::string* bytes);
 
 // The decoders behind loadRgbPicture, for a file already checked: false,
 // with the reason in *err, when the data cannot be read.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "live/live_server.h"
+#include "picture/rgb_picture.h"
 #endif
 
 namespace {
@@ -165,6 +166,29 @@ TEST(LiveServer, ShowsTheNewestWholePictureAndKeepsItsVersionsAsFrames) {
   const std::string state = s.body("/state");
   EXPECT_NE(state.find("\"version\":2"), std::string::npos) << state;
   EXPECT_NE(state.find("{\"id\":1,\"seconds\":1,\"rmse\":12.5}"), std::string::npos) << state;
+}
+
+TEST(LiveServer, ShowsTheRunsNewestBestFromMemoryNotFromItsFile) {
+  Served s;
+  s.server->showFirstFromState();
+  s.server->refresh();
+  EXPECT_TRUE(s.body("/best/0") == tinyBmp(2)) << "no best handed over yet: the file";
+  evopic::RgbPicture drawing;
+  drawing.width = 3;
+  drawing.height = 2;
+  drawing.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  std::string png;
+  ASSERT_TRUE(evopic::encodePng(drawing, &png));
+  s.state.publishBest(drawing);
+  // The run writes its best picture file later than it hands the best over:
+  // an older file on disk must not take the newest best's place.
+  s.dir.write("best.tmp", tinyBmp(3));
+  std::rename(s.dir.file("best.tmp").c_str(), s.dir.file("best.bmp").c_str());
+  s.server->refresh();
+  s.server->refresh();
+  EXPECT_TRUE(s.body("/best/0") == png);
+  EXPECT_TRUE(s.body("/frame/1") == png);
+  EXPECT_EQ(s.status("/frame/2"), 404) << "one frame for one best, however often it is looked at";
 }
 
 TEST(LiveServer, ThinsItsFramesToABoundedNumber) {
