@@ -258,17 +258,6 @@ TEST(JpegFile, AFileCutShortInItsPixelsIsRefused) {
 
 #if defined(EVOPIC_HAVE_PNG) && defined(EVOPIC_HAVE_JPEG)
 
-// Every component value of the picture, cell by cell.
-std::vector<int> allValuesOf(const PicturMatrix& picture) {
-  std::vector<int> values;
-  for (uint64_t i = 0; i < picture.getNumberOfCells(); ++i) {
-    unsigned n = 0;
-    const int32_t* cell = picture.colorValuesAtIndex(i, &n);
-    values.insert(values.end(), cell, cell + n);
-  }
-  return values;
-}
-
 // A photograph read as 8-bit pixels is the picture load reads, set upright
 // the same way, and written as PNG it gives the bytes store gives. A file
 // that load refuses is refused with the same reason.

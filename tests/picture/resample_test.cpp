@@ -14,8 +14,11 @@
 
 #include "picture/PicturMatrix.h"
 #include "picture/rgb_picture.h"
+#include "tests/support/picture_files.h"
 
 namespace {
+
+using evopic::testsupport::allValuesOf;
 
 using evopic::fitWithin;
 using evopic::PictureLengths;
@@ -36,17 +39,6 @@ std::unique_ptr<PicturMatrix> grey(uint32_t height, uint32_t width,
     }
   }
   return picture;
-}
-
-// Every component value of the picture, cell by cell.
-std::vector<int> allValuesOf(const PicturMatrix& picture) {
-  std::vector<int> values;
-  for (uint64_t i = 0; i < picture.getNumberOfCells(); ++i) {
-    unsigned n = 0;
-    const int32_t* cell = picture.colorValuesAtIndex(i, &n);
-    values.insert(values.end(), cell, cell + n);
-  }
-  return values;
 }
 
 // The picture's cells, row by row.

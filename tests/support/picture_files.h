@@ -84,6 +84,17 @@ inline std::vector<int> valuesOf(const Color& color) {
   return values;
 }
 
+// Every component value of the picture, cell by cell.
+inline std::vector<int> allValuesOf(const PicturMatrix& picture) {
+  std::vector<int> values;
+  for (uint64_t i = 0; i < picture.getNumberOfCells(); ++i) {
+    unsigned n = 0;
+    const int32_t* cell = picture.colorValuesAtIndex(i, &n);
+    values.insert(values.end(), cell, cell + n);
+  }
+  return values;
+}
+
 // The values of the colour a picture shows at (row, column): its cell or,
 // when empty, its background.
 inline std::vector<int> shownAt(const PicturMatrix& picture, uint32_t row, uint32_t column) {
