@@ -433,4 +433,18 @@ void Program::appendListVector(const std::vector<uint32_t>& path, const Slot* sl
   refresh(path);
 }
 
+// Slot edits ----------------------------------------------------------------------
+
+void Program::eraseListVector(const std::vector<uint32_t>& path, uint32_t head) {
+  const uint32_t owner = path.back();
+  const uint32_t count = slots()[head].number + 1;
+  Slot* s = slots();
+  std::memmove(s + head, s + head + count, size_t{slotCount_ - head - count} * sizeof(Slot));
+  slotCount_ -= count;
+  Node* n = nodes();
+  for (uint32_t j = owner + 1; j < nodeCount_; ++j) n[j].firstSlot -= count;
+  n[owner].vectors -= 1;
+  refresh(path);
+}
+
 }  // namespace evopic

@@ -205,6 +205,16 @@ class Program {
   // what it refuses; on false the program is empty.
   bool restore(std::istream& in);
 
+  // Slot edits (program/slot_edits.h) ---------------------------------------
+  // Entry e, to change in place. The caller counts the path from the root to
+  // its element again (refresh). REQUIRES: a slot stays a slot; a head is
+  // never written.
+  Slot& slotAt(uint32_t e) { return slots()[e]; }
+  // Takes the own vector whose head is at entry `head` out of the list of the
+  // Area/Function at path.back() and counts the path again; path leads from
+  // the root to that element.
+  void eraseListVector(const std::vector<uint32_t>& path, uint32_t head);
+
  private:
   Node* nodes() const { return static_cast<Node*>(block_); }
   Slot* slots() const {
