@@ -178,6 +178,14 @@ bool isUsedVariableInElement(const Program& program, const Path& path, uint32_t 
   return false;
 }
 
+bool isDeletableElement(const Program& program, const Path& path) {
+  const uint32_t i = path.back();
+  if (!isListObject(program.kind(i))) return false;
+  Path below = path;
+  below.push_back(program.subObjectOf(i));
+  return !isUsedVariable(program, below, i);
+}
+
 // List vectors ----------------------------------------------------------------------
 
 bool removeListVector(Program& program, uint32_t listVectorNumber) {

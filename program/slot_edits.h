@@ -56,6 +56,10 @@ bool isUsedVariable(const Program& program, const Path& path, uint32_t variable)
 // Whether an own slot of path.back() reads variable: a Point's position or
 // colour, an Area's or Function's own list vectors; a Conc has none.
 bool isUsedVariableInElement(const Program& program, const Path& path, uint32_t variable);
+// Whether the Area/Function at path.back() could be taken out of the
+// program with nothing left reading its variable: nothing below it reads it.
+// False for a Point or a Conc.
+bool isDeletableElement(const Program& program, const Path& path);
 
 // List vectors. A vector is given by its slots (no head); a variable slot
 // among them names its variable as the element it is added to would read it.

@@ -107,10 +107,9 @@ TEST(SlotEditsTest, EachEditOfTheWorkedExample) {
        "fun(x2,{(1,2,1)},p((x2,1),(9,9,x))))"},
       // A slot reads only an element around it, and no list vector its own
       // element's variable.
-      {"B reads G", [](Program& p) { return evopic::setValueToVariable(p, 5, G); }, false,
+      {"B reads G", [](Program& p) { return evopic::setValueToVariable(p, 5, G); }, false, nullptr},
+      {"F's range reads F", [](Program& p) { return evopic::setValueToVariable(p, 10, F); }, false,
        nullptr},
-      {"F's range reads F", [](Program& p) { return evopic::setValueToVariable(p, 10, F); },
-       false, nullptr},
       {"A's x1 reads none", [](Program& p) { return evopic::setVariableToVariable(p, 1, kNone); },
        true,
        "conc(for(x1,{(0,3)},conc(p((x,0),(1,2,3)),p((4,5),(6,7,8)))),"
@@ -136,8 +135,8 @@ TEST(SlotEditsTest, EachEditOfTheWorkedExample) {
        "fun(x2,{(1,2,1)},p((x2,1),(9,9,9))))"},
       {"area 2", [&range](Program& p) { return evopic::insertAreaVector(p, 2, range, 2); }, false,
        nullptr},
-      {"a term for G",
-       [&term](Program& p) { return evopic::insertFunctionVector(p, 1, term, 3); }, true,
+      {"a term for G", [&term](Program& p) { return evopic::insertFunctionVector(p, 1, term, 3); },
+       true,
        "conc(for(x1,{(0,3)},conc(p((x1,0),(1,2,3)),p((4,5),(6,7,8)))),"
        "fun(x2,{(1,2,1),(1,1,1)},p((x2,1),(9,9,9))))"},
       {"function 0", [&term](Program& p) { return evopic::insertFunctionVector(p, 0, term, 3); },
@@ -231,8 +230,8 @@ struct Pair {
 };
 
 // A number to address count parts with: mostly one of them, often 0, the
-// count itself, just past it, or far past it (where the rules' subtractions
-// would wrap).
+// count itself, just past it, or far past it (where a subtraction on the way
+// down would wrap).
 uint32_t numberFor(RandomPrograms& r, uint32_t count) {
   switch (r.below(10)) {
     case 0:
@@ -412,6 +411,47 @@ void editBoth(RandomPrograms& r, Pair& pair) {
       EXPECT_EQ(evopic::isUsedVariableInElement(p, path, v),
                 pair.elements[at]->isUsedVariableInElement(variable))
           << at << " " << v;
+      EXPECT_EQ(evopic::isDeletableElement(p, path), pair.elements[at]->isDeletableElement()) << at;
+    }
+  }
+}
+
+// The lookups the operators make before an edit, at random numbers.
+void expectReadsAgree(RandomPrograms& r, const Pair& pair) {
+  const Program& p = pair.program;
+  const PicturObject& t = *pair.tree;
+  const auto nodeOf = [&pair](const double* variable) {
+    for (uint32_t i : listObjects(pair.program)) {
+      if (pair.variableOf(i) == variable) return i;
+    }
+    return kNone;
+  };
+  const auto nodesOf = [&nodeOf](const VariableList& scope) {
+    std::vector<uint32_t> nodes;
+    for (const double* v : scope) nodes.push_back(nodeOf(v));
+    return nodes;
+  };
+  const uint32_t n = numberFor(r, t.getNumberOfValue());
+  EXPECT_EQ(evopic::getValue(p, n), t.getValue(n)) << n;
+  EXPECT_EQ(evopic::getAllDefinedVariableOverValue(p, n),
+            nodesOf(t.getAllDefinedVariableOverValue(n)))
+      << n;
+  const uint32_t m = numberFor(r, t.getNumberOfVariable());
+  EXPECT_EQ(evopic::getVariable(p, m), nodeOf(t.getVariable(m))) << m;
+  EXPECT_EQ(evopic::getAllDefinedVariableOverVariable(p, m),
+            nodesOf(t.getAllDefinedVariableOverVariable(m)))
+      << m;
+  const uint32_t k = numberFor(r, t.getNumberOfListVectors());
+  const Vector* v = t.getListVectorFrom(k);
+  const evopic::VectorAt at = evopic::getListVectorFrom(p, k);
+  ASSERT_EQ(at.node == kNone, v == nullptr) << k;
+  if (v == nullptr) return;
+  ASSERT_EQ(p.slot(at.head).number, v->getNumberOfSlots()) << k;
+  for (unsigned e = 0; e < v->getNumberOfSlots(); ++e) {
+    const Slot& mine = p.slot(at.head + 1 + e);
+    EXPECT_EQ(mine.isValue(), v->slot(e).isValue) << k;
+    if (mine.isValue()) {
+      EXPECT_EQ(mine.constant, v->slot(e).constant) << k;
     }
   }
 }
@@ -445,6 +485,7 @@ TEST(SlotEditsTest, RunsOfEditsAgreeWithTheTree) {
       ASSERT_EQ(evopic::textOf(pair.program), textOf(pair.tree.get()));
       ASSERT_TRUE(identical(pair.program, fresh));
       expectCountsHold(pair.program);
+      expectReadsAgree(maker, pair);
       // The duplicate test between parent and child answers as the tree's.
       EXPECT_EQ(pair.program.equalValue(previous), pair.tree->equalValue(before.get()));
       EXPECT_EQ(previous.equalValue(pair.program), before->equalValue(pair.tree.get()));
