@@ -19,10 +19,17 @@ Around aroundOf(const Program& program, const Path& path) {
   return around;
 }
 
+// What a slot reads whose offset lies past the elements around it: a
+// variable no longer in the program (one an edit took away from around the
+// slot). It is neither a node nor kNone, so no variable a caller names
+// matches it.
+constexpr uint32_t kGone = Program::kNone - 1;
+
 // The Area/Function a variable slot with the given offset reads, with around
 // the elements around its element; kNone for no variable.
 uint32_t readBy(const Around& around, uint32_t offset) {
-  return offset < around.size() ? around[around.size() - 1 - offset] : Program::kNone;
+  if (offset == kNoVariable) return Program::kNone;
+  return offset < around.size() ? around[around.size() - 1 - offset] : kGone;
 }
 
 // The offset with which a slot reads variable (kNoVariable for kNone), or
@@ -176,14 +183,6 @@ bool isUsedVariableInElement(const Program& program, const Path& path, uint32_t 
     if (s.isVariable() && readBy(around, s.number) == variable) return true;
   }
   return false;
-}
-
-bool isDeletableElement(const Program& program, const Path& path) {
-  const uint32_t i = path.back();
-  if (!isListObject(program.kind(i))) return false;
-  Path below = path;
-  below.push_back(program.subObjectOf(i));
-  return !isUsedVariable(program, below, i);
 }
 
 // List vectors ----------------------------------------------------------------------

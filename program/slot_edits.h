@@ -48,7 +48,9 @@ bool changeValueAbout(Program& program, uint32_t valueNumber, int difference);
 // Every variable slot of the subtree at path.back() (its own list vectors and
 // those of every element below it included) that reads oldVariable reads
 // newVariable instead; returns how many did (unsigned, wrapping as the
-// tree's count does). kNone as oldVariable names the slots that read none.
+// tree's count does). kNone as oldVariable names the slots that read none;
+// a slot whose offset lies past the elements around it reads a variable
+// that is no longer in the program, which no variable named here matches.
 uint32_t setVariableToVariable(Program& program, const Path& path, uint32_t oldVariable,
                                uint32_t newVariable);
 // Whether a variable slot of the subtree at path.back() reads variable.
@@ -56,11 +58,6 @@ bool isUsedVariable(const Program& program, const Path& path, uint32_t variable)
 // Whether an own slot of path.back() reads variable: a Point's position or
 // colour, an Area's or Function's own list vectors; a Conc has none.
 bool isUsedVariableInElement(const Program& program, const Path& path, uint32_t variable);
-// Whether the Area/Function at path.back() could be taken out of the
-// program with nothing left reading its variable: nothing below it reads it.
-// False for a Point or a Conc.
-bool isDeletableElement(const Program& program, const Path& path);
-
 // List vectors. A vector is given by its slots (no head); a variable slot
 // among them names its variable as the element it is added to would read it.
 //

@@ -184,6 +184,19 @@ TEST(SlotEditsTest, SlotsByTheVariableTheyRead) {
   EXPECT_EQ(evopic::textOf(p),
             "for(x1,{(0,2)},fun(x2,{(x1,1,1)},conc(p((x2,x2),(1,2,3)),p((x2,x2),(x2,5,6)))))");
   expectCountsHold(p);
+
+  // A slot that names an element past those around it (as one can whose
+  // element an edit took away from around it) reads no variable of the
+  // program, and it is not one that reads none either.
+  Program gone = example;
+  const uint32_t term = gone.firstSlot(Fun) + 1;
+  ASSERT_TRUE(gone.slot(term).isVariable());
+  gone.slotAt(term).number = 1;
+  EXPECT_FALSE(evopic::isUsedVariableInElement(gone, fun, For));
+  EXPECT_FALSE(evopic::isUsedVariableInElement(gone, fun, kNone));
+  EXPECT_EQ(evopic::setVariableToVariable(gone, whole, kNone, For), 0u);
+  EXPECT_EQ(evopic::setVariableToVariable(gone, whole, For, kNone), 3u);
+  EXPECT_EQ(gone.slot(term).number, 1u);
 }
 
 TEST(SlotEditsTest, WrapsAProgramAsTheFunctionAndAreaOperatorsDo) {
@@ -411,7 +424,6 @@ void editBoth(RandomPrograms& r, Pair& pair) {
       EXPECT_EQ(evopic::isUsedVariableInElement(p, path, v),
                 pair.elements[at]->isUsedVariableInElement(variable))
           << at << " " << v;
-      EXPECT_EQ(evopic::isDeletableElement(p, path), pair.elements[at]->isDeletableElement()) << at;
     }
   }
 }
