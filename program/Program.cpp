@@ -433,4 +433,70 @@ void Program::appendListVector(const std::vector<uint32_t>& path, const Slot* sl
   refresh(path);
 }
 
+// Splicing ----------------------------------------------------------------------
+
+void Program::appendSubtree(const Program& source, uint32_t at) {
+  const uint32_t first = source.firstOf(at);
+  const uint32_t nodeCount = at - first + 1;
+  const uint32_t slotFirst = source.firstSlot(first);
+  const uint32_t slotCount = source.slotEnd(at) - slotFirst;
+  reserve(size_t{nodeCount_} + nodeCount, size_t{slotCount_} + slotCount);
+  std::memcpy(nodes() + nodeCount_, source.nodes() + first, size_t{nodeCount} * sizeof(Node));
+  if (slotCount != 0) {
+    std::memcpy(slots() + slotCount_, source.slots() + slotFirst, size_t{slotCount} * sizeof(Slot));
+  }
+  // Lengths and kept counts hold as they are; only where the entries lie
+  // changes.
+  for (uint32_t j = nodeCount_; j < nodeCount_ + nodeCount; ++j) {
+    nodes()[j].firstSlot = nodes()[j].firstSlot - slotFirst + slotCount_;
+  }
+  nodeCount_ += nodeCount;
+  slotCount_ += slotCount;
+}
+
+void Program::splice(std::vector<uint32_t>& path, const Program& source, uint32_t at) {
+  if (&source == this) {
+    Program part;
+    part.appendSubtree(*this, at);
+    splice(path, part, part.root());
+    return;
+  }
+  const uint32_t old = path.back();
+  const uint32_t first = firstOf(old);
+  const uint32_t oldNodes = old - first + 1;
+  const uint32_t slotFirst = firstSlot(first);
+  const uint32_t oldSlots = slotEnd(old) - slotFirst;
+  const uint32_t sourceFirst = source.firstOf(at);
+  const uint32_t newNodes = at - sourceFirst + 1;
+  const uint32_t sourceSlotFirst = source.firstSlot(sourceFirst);
+  const uint32_t newSlots = source.slotEnd(at) - sourceSlotFirst;
+  reserve(size_t{nodeCount_} - oldNodes + newNodes, size_t{slotCount_} - oldSlots + newSlots);
+  Node* n = nodes();
+  Slot* s = slots();
+  // What lies behind the old subtree moves to its place behind the new one.
+  std::memmove(n + first + newNodes, n + old + 1, size_t{nodeCount_ - old - 1} * sizeof(Node));
+  std::memmove(s + slotFirst + newSlots, s + slotFirst + oldSlots,
+               size_t{slotCount_ - slotFirst - oldSlots} * sizeof(Slot));
+  std::memcpy(n + first, source.nodes() + sourceFirst, size_t{newNodes} * sizeof(Node));
+  if (newSlots != 0) {
+    std::memcpy(s + slotFirst, source.slots() + sourceSlotFirst, size_t{newSlots} * sizeof(Slot));
+  }
+  for (uint32_t j = first; j < first + newNodes; ++j) {
+    n[j].firstSlot = n[j].firstSlot - sourceSlotFirst + slotFirst;
+  }
+  // Unsigned differences: adding them wraps to the right index either way.
+  const uint32_t nodeShift = newNodes - oldNodes;
+  const uint32_t slotShift = newSlots - oldSlots;
+  nodeCount_ += nodeShift;
+  slotCount_ += slotShift;
+  for (uint32_t j = first + newNodes; j < nodeCount_; ++j) n[j].firstSlot += slotShift;
+  // Every node behind the subtree that holds it lies on the path.
+  path.back() = first + newNodes - 1;
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    path[k] += nodeShift;
+    n[path[k]].length += nodeShift;
+  }
+  for (size_t k = path.size() - 1; k-- > 0;) recount(path[k]);
+}
+
 }  // namespace evopic

@@ -205,6 +205,28 @@ class Program {
   // what it refuses; on false the program is empty.
   bool restore(std::istream& in);
 
+  // Splicing (the structural edits, program/structure_edits.h) ---------------
+  // A variable slot whose Area/Function an edit took away from around it
+  // while the slot stayed (an element cut out by force): it reads no variable
+  // of the program any more, and a scope check finds it.
+  static constexpr uint32_t kLeftBehind = UINT32_MAX - 1;
+  // Appends the subtree of node `at` of source at the end, its nodes and
+  // entries as they are: a postfix array followed by another is both
+  // subtrees, ready for the element that joins them (append). REQUIRES:
+  // source is another program.
+  void appendSubtree(const Program& source, uint32_t at);
+  // Replaces the subtree of node path.back() and its entries by the subtree
+  // of node `at` of source, copied as it is (its slots read the same
+  // offsets, so the caller rebinds what must read otherwise, with
+  // setVariableSlot, before or after). path leads from the root to the
+  // replaced node; afterwards it leads to the new subtree's root, and the
+  // nodes above it have their lengths and kept counts again. source may be
+  // this program.
+  void splice(std::vector<uint32_t>& path, const Program& source, uint32_t at);
+  // Makes variable slot `entry` read the Area/Function at the given offset
+  // (kNoVariable, kLeftBehind). Counts do not depend on it: no refresh.
+  void setVariableSlot(uint32_t entry, uint32_t offset) { slots()[entry].number = offset; }
+
  private:
   Node* nodes() const { return static_cast<Node*>(block_); }
   Slot* slots() const {
