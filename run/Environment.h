@@ -288,9 +288,9 @@ class Environment {
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins element with a copy of host at a drawn object number, or under a
-  // new Conc at the top, and offers the result.
-  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
+  // joins element with copy (a parent's, which it takes) at a drawn object
+  // number, or under a new Conc at the top, and offers the result.
+  void graftIntoCopy(PicturObject* element, PicturObject* copy, bool elementFirst);
   void insertRandomPoint(bool pointFirst);
   void graftPart(bool partFirst);
   void insertTargetPoint(bool pointFirst);
@@ -311,7 +311,7 @@ class Environment {
   // the fitness weights.
   Scorer scorer_;
   BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); },
-                       [this](const PicturObject& program) -> const PicturMatrix* {
+                       [this](const evopic::Program& program) -> const PicturMatrix* {
                          return scorer_.score(program).drawn ? &scorer_.canvas() : nullptr;
                        }};
   bool targetLoaded_ = false;

@@ -9,9 +9,7 @@
 #include "program/part_copy.h"
 #include "run/Environment.h"
 
-void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
-                                bool elementFirst) {
-  PicturObject* copy = host.copy();
+void Environment::graftIntoCopy(PicturObject* element, PicturObject* copy, bool elementFirst) {
   const unsigned r = wholeDraw(copy->getNumberOfObjects());
   PicturObject* program = copy;
   // Object number 0, and numbers that name no element, are refused: the
@@ -27,7 +25,7 @@ void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
 void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, pointFirst);
+  graftIntoCopy(newRandomPoint(), treeOf(*parent), pointFirst);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first
@@ -36,9 +34,11 @@ void Environment::graftPart(bool partFirst) {
   const Individual* donor = selectIndividual();
   const Individual* host = selectIndividual();
   if (!donor || !host) return;
-  PicturObject* part = selectPartObject(donor->program);
+  PicturObject* donorTree = treeOf(*donor);
+  PicturObject* part = selectPartObject(donorTree);
+  deleteProgram(donorTree);
   if (!part) return;
-  graftIntoCopy(part, *host->program, partFirst);
+  graftIntoCopy(part, treeOf(*host), partFirst);
 }
 
 // Inserts a point coloured like the target at its position, the point first
@@ -46,7 +46,7 @@ void Environment::graftPart(bool partFirst) {
 void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, pointFirst);
+  graftIntoCopy(newTargetColouredPoint(), treeOf(*parent), pointFirst);
 }
 
 void Environment::Operation0() { insertRandomPoint(true); }

@@ -23,7 +23,7 @@ int shifted(int x, int64_t d) {
 void Environment::Operation9() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int x = copy->getValue(v);
   auto* term = new UnderFunction();
@@ -47,7 +47,7 @@ void Environment::Operation9() {
 void Environment::Operation10() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int x = copy->getValue(v);
   auto* range = new UnderArea();
@@ -72,10 +72,10 @@ void Environment::Operation12() {
   term->setValueToValue(1, static_cast<int>(wholeDraw(10)));
   term->setValueToValue(2, static_cast<int>(wholeDraw(5)));
   term->setValueToValue(3, static_cast<int>(wholeDraw(3)));
-  const unsigned k = wholeDraw(parent->program->getNumberOfFunctions());
+  const unsigned k = wholeDraw(parent->program.node(parent->program.root()).counts.functions);
   // Every number from 1 to the count names a Function; 0 names none, and
   // then the parent is not even copied.
-  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
+  PicturObject* copy = k == 0 ? nullptr : treeOf(*parent);
   if (!copy || !copy->insertFunctionVector(k, term)) {
     delete term;
     deleteProgram(copy);
@@ -93,9 +93,9 @@ void Environment::Operation13() {
   auto* range = new UnderArea();
   range->setValueToValue(1, c - static_cast<int>(wholeDraw(10)));
   range->setValueToValue(2, c + static_cast<int>(wholeDraw(10)));
-  const unsigned k = wholeDraw(parent->program->getNumberOfArea());
+  const unsigned k = wholeDraw(parent->program.node(parent->program.root()).counts.areas);
   // As for functions: 0 names no Area, and the parent is not copied.
-  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
+  PicturObject* copy = k == 0 ? nullptr : treeOf(*parent);
   if (!copy || !copy->insertAreaVector(k, range)) {
     delete range;
     deleteProgram(copy);
@@ -108,7 +108,7 @@ void Environment::Operation13() {
 void Environment::Operation14() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   const unsigned k = wholeDraw(copy->getNumberOfListVectors());
   offerCopy(copy, copy->removeListVector(k), *parent);
 }

@@ -27,7 +27,7 @@ PicturObject* releaseRoot(Function& wrapper) {
 void Environment::Operation4() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   Function wrapper(copy, {});
   const unsigned r = wholeDraw(copy->getNumberOfObjectPoints());
   const bool removed = wrapper.removeObject(r);  // may delete the node copy points at
@@ -39,7 +39,7 @@ void Environment::Operation4() {
 void Environment::Operation11() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   bool removed = false;
   for (int i = 0; i < 10; ++i) {
     removed = copy->removeElement(wholeDraw(copy->getNumberOfMovePoints())) || removed;
@@ -54,7 +54,7 @@ void Environment::Operation11() {
 void Environment::Operation15() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   Function wrapper(copy, {});
   const int steps = static_cast<int>(wholeDraw(30)) - 10;
   const unsigned m = wholeDraw(copy->getNumberOfMovePoints());
@@ -63,7 +63,7 @@ void Environment::Operation15() {
   const bool sound = evopic::isScopeSound(moved);
   if (!sound) {
     deleteProgram(moved);
-    moved = parent->program->copy();
+    moved = treeOf(*parent);
   }
   offerCopy(moved, sound, *parent);
 }
@@ -72,6 +72,6 @@ void Environment::Operation15() {
 void Environment::Operation16() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   offerCopy(copy, copy->flipObjects(wholeDraw(copy->getNumberOfConc())), *parent);
 }

@@ -1,6 +1,7 @@
 // The value and variable operators: they change the numbers of a copy of one
 // parent and keep its shape.
 
+#include "program/numbering.h"
 #include "run/Environment.h"
 
 namespace {
@@ -17,7 +18,7 @@ double* pickVariable(const VariableList& variables, unsigned k) {
 void Environment::Operation5() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   const unsigned v = wholeDraw(copy->getNumberOfValue());
   const int d = static_cast<int>(wholeDraw(40)) - 20;
   offerCopy(copy, copy->changeValueAbout(v, d) && d != 0, *parent);
@@ -28,10 +29,10 @@ void Environment::Operation5() {
 void Environment::Operation6() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  const unsigned v = wholeDraw(parent->program->getNumberOfVariable() + 0.5);
+  const unsigned v = wholeDraw(parent->program.node(parent->program.root()).counts.variables + 0.5);
   // Where no variable is in scope the operator gives up before copying.
-  if (parent->program->getAllDefinedVariableOverVariable(v).empty()) return;
-  PicturObject* copy = parent->program->copy();
+  if (evopic::getAllDefinedVariableOverVariable(parent->program, v).empty()) return;
+  PicturObject* copy = treeOf(*parent);
   const VariableList variables = copy->getAllDefinedVariableOverVariable(v);
   const unsigned k = wholeDraw(variables.size());
   double* before = copy->getVariable(v);
@@ -43,10 +44,10 @@ void Environment::Operation6() {
 void Environment::Operation7() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  const unsigned v = wholeDraw(parent->program->getNumberOfValue());
+  const unsigned v = wholeDraw(parent->program.node(parent->program.root()).counts.values);
   // Where no variable is in scope the operator gives up before copying.
-  if (parent->program->getAllDefinedVariableOverValue(v).empty()) return;
-  PicturObject* copy = parent->program->copy();
+  if (evopic::getAllDefinedVariableOverValue(parent->program, v).empty()) return;
+  PicturObject* copy = treeOf(*parent);
   const VariableList variables = copy->getAllDefinedVariableOverValue(v);
   const unsigned k = wholeDraw(variables.size());
   offerCopy(copy, copy->setValueToVariable(v, pickVariable(variables, k)), *parent);
@@ -56,7 +57,7 @@ void Environment::Operation7() {
 void Environment::Operation8() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  PicturObject* copy = treeOf(*parent);
   const unsigned v = wholeDraw(copy->getNumberOfVariable());
   const int c = static_cast<int>(wholeDraw(50));
   offerCopy(copy, copy->setVariableToValue(v, c), *parent);

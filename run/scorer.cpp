@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "program/program_tree.h"
+
 namespace {
 
 constexpr double kNumerator = 1000000.0;
@@ -44,6 +46,12 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
       timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
   return loaded;
+}
+
+Score Scorer::score(const evopic::Program& program) {
+  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(
+      evopic::treeFromProgram(program), &deleteProgram);
+  return score(*tree);
 }
 
 Score Scorer::score(const PicturObject& program) {

@@ -17,6 +17,7 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/growing_tree.h"
+#include "program/program_tree.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "vector/Color.h"
@@ -281,6 +282,11 @@ unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
 
 bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
+  // The population keeps the program as an array; the tree is what is
+  // scored, and goes when the offer is done.
+  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(program, &deleteProgram);
+  evopic::Program flat;
+  if (!evopic::programFromTree(*program, &flat)) return false;
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on.
   const bool scoreTraced = p.traceGoodness() || p.traceDistance();
@@ -288,16 +294,13 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
     // Nothing of a refused program reaches the log, so a duplicate is
     // refused before it is scored.
-    if (population_.isDuplicate(*program)) {
-      deleteProgram(program);
-      return false;
-    }
+    if (population_.isDuplicate(flat)) return false;
     ++creationCounter;
     if (known) {
-      admit(new Individual{program, *knownGoodness, creationCounter}, nullptr);
+      admit(new Individual{std::move(flat), *knownGoodness, creationCounter}, nullptr);
     } else {
       const Score score = measure(*program);
-      admit(new Individual{program, score.goodness, creationCounter}, &score);
+      admit(new Individual{std::move(flat), score.goodness, creationCounter}, &score);
     }
     return true;
   }
@@ -309,7 +312,7 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
     fresh = &measured;
   }
   Individual* individual =
-      new Individual{program, known ? *knownGoodness : measured.goodness, creationCounter};
+      new Individual{std::move(flat), known ? *knownGoodness : measured.goodness, creationCounter};
   if (insertMeasured(individual, fresh)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;
