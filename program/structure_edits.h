@@ -101,6 +101,14 @@ Program copy(const Program& program, uint32_t objectPoint);
 // node it copies is elementToCopy (numbering.h). For a Point this is the
 // point itself as a program.
 Program copyElement(const Program& program, uint32_t objectNumber);
+// Moves the Area/Function at movePoint `steps` levels, deeper for positive
+// steps, outward for negative ones (program/moving_flat.cpp): the tree's
+// moveElement called on the root, with its return value. The run calls it on
+// a Function without list vectors around the root, which lets the root
+// itself move; append one to the program for that, and take its sub-object
+// afterwards. Slots left outside the scope of their variable read
+// Program::kLeftBehind.
+bool moveElement(Program& program, uint32_t movePoint, int steps);
 // The tree's isDeletableElement of node i: an Area/Function whose sub-object
 // never reads its variable. Points and Concs are not deletable.
 bool isDeletableElement(const Program& program, uint32_t i);
