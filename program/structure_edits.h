@@ -63,6 +63,11 @@ void forEachEscape(const Program& program, uint32_t at, Visit visit) {
 // Area/Function around its element (the tree's isScopeSound).
 bool isScopeSound(const Program& program);
 
+// first and second joined by a new Conc, first on the left: what the run
+// makes where insertObjectInObject refuses. (A whole program wrapped in a new
+// Area/Function is Program::append of that element: nothing is around the
+// root, so no slot reads otherwise.)
+Program join(const Program& first, const Program& second);
 // The element at objectNumber and part joined by a new Conc in its place,
 // part first (left) when elementFirst. False, and no change, where the
 // number names no element (0, the root, past the end).

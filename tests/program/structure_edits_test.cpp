@@ -161,7 +161,11 @@ void editBoth(Pair& pair, RandomPrograms& maker) {
       const bool first = maker.below(2) == 0;
       const bool done = tree->insertObjectInObject(n, part.tree, first);
       EXPECT_EQ(done, evopic::insertObjectInObject(flat, n, part.flat, first));
-      if (!done) deleteProgram(part.tree);
+      if (!done) {
+        // The run joins the part with the whole program then.
+        tree = first ? new Conc(part.tree, tree) : new Conc(tree, part.tree);
+        flat = first ? evopic::join(part.flat, flat) : evopic::join(flat, part.flat);
+      }
       break;
     }
     case 1: {  // overwriteObjectWithObject: the tree leaves the old element to the caller
@@ -230,6 +234,9 @@ void editBoth(Pair& pair, RandomPrograms& maker) {
     }
   }
   expectSame(tree, flat);
+  // Equality with the program before the edit: where an edit changes
+  // nothing that equality sees, both say so.
+  EXPECT_EQ(tree->equalValue(pair.tree), flat.equalValue(pair.flat));
   pair.take(tree, std::move(flat));
 }
 
@@ -352,6 +359,7 @@ TEST(StructureEdits, MovesAsTheTreeMovesOnRandomPrograms) {
         dropLeftBehind(flat);
       }
       expectSame(tree, flat);
+      EXPECT_EQ(tree->equalValue(pair.tree), flat.equalValue(pair.flat));
       pair.take(tree, std::move(flat));
       if (::testing::Test::HasFailure()) return;
     }
