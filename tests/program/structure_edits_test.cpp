@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +60,13 @@ bool identical(const Program& a, const Program& b) {
 // A text with every variable name and entry written as "x": what reads a
 // variable left behind writes whatever value that variable last had.
 std::string withoutNames(const std::string& text) {
-  static const std::regex name("x[0-9]*");
-  return std::regex_replace(text, name, "x");
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    out += text[k];
+    if (text[k] != 'x') continue;
+    while (k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '9') ++k;
+  }
+  return out;
 }
 
 // The tree's result of an edit against the array's.
