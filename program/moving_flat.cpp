@@ -21,6 +21,7 @@
 // The tree asks a twin carried further down for its variable by the wrong
 // number and gets none: its decisions follow the slots that read no variable
 // at all, and so do these.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -114,10 +115,10 @@ class Mover {
   }
 
  private:
-  // An element out of the program: its kind and own entries, whose slots
-  // name levels (or read no variable); the mark that the slots reading its
-  // variable carry; and the variable its moves ask about (its mark, or for a
-  // twin none, kNoVariable).
+  // An element out of the program: its kind and own entries, whose variable
+  // slots carry the marks of the elements they read (or read none); the mark
+  // that the slots reading its variable carry; and the variable its moves
+  // ask about (its mark, or for a twin none, kNoVariable).
   struct Carried {
     NodeKind kind;
     std::vector<Slot> entries;
@@ -319,7 +320,7 @@ class Mover {
       return true;
     }
     path_.push_back(s);
-    carry(std::move(element));
+    carry(element);
     return true;
   }
 
