@@ -72,6 +72,14 @@ bool isScopeSound(const Program& program) {
   return sound;
 }
 
+Program join(const Program& first, const Program& second) {
+  Program joined;
+  joined.appendSubtree(first, first.root());
+  joined.appendSubtree(second, second.root());
+  joined.append(NodeKind::kConc, nullptr, 0, 0);
+  return joined;
+}
+
 bool insertObjectInObject(Program& program, uint32_t objectNumber, const Program& part,
                           bool elementFirst) {
   Path path;
@@ -79,15 +87,9 @@ bool insertObjectInObject(Program& program, uint32_t objectNumber, const Program
   if (x == kNone) return false;
   // The element keeps the Area/Function elements around it, so nothing of it
   // reads otherwise.
-  Program joined;
-  if (elementFirst) {
-    joined.appendSubtree(part, part.root());
-    joined.appendSubtree(program, x);
-  } else {
-    joined.appendSubtree(program, x);
-    joined.appendSubtree(part, part.root());
-  }
-  joined.append(NodeKind::kConc, nullptr, 0, 0);
+  Program element;
+  element.appendSubtree(program, x);
+  const Program joined = elementFirst ? join(part, element) : join(element, part);
   program.splice(path, joined, joined.root());
   return true;
 }

@@ -63,6 +63,11 @@ void forEachEscape(const Program& program, uint32_t at, Visit visit) {
 // Area/Function around its element (the tree's isScopeSound).
 bool isScopeSound(const Program& program);
 
+// first and second joined by a new Conc, first on the left: what the run
+// makes where insertObjectInObject refuses. (A whole program wrapped in a new
+// Area/Function is Program::append of that element: nothing is around the
+// root, so no slot reads otherwise.)
+Program join(const Program& first, const Program& second);
 // The element at objectNumber and part joined by a new Conc in its place,
 // part first (left) when elementFirst. False, and no change, where the
 // number names no element (0, the root, past the end).
@@ -101,6 +106,14 @@ Program copy(const Program& program, uint32_t objectPoint);
 // node it copies is elementToCopy (numbering.h). For a Point this is the
 // point itself as a program.
 Program copyElement(const Program& program, uint32_t objectNumber);
+// Moves the Area/Function at movePoint `steps` levels, deeper for positive
+// steps, outward for negative ones (program/moving_flat.cpp): the tree's
+// moveElement called on the root, with its return value. The run calls it on
+// a Function without list vectors around the root, which lets the root
+// itself move; append one to the program for that, and take its sub-object
+// afterwards. Slots left outside the scope of their variable read
+// Program::kLeftBehind.
+bool moveElement(Program& program, uint32_t movePoint, int steps);
 // The tree's isDeletableElement of node i: an Area/Function whose sub-object
 // never reads its variable. Points and Concs are not deletable.
 bool isDeletableElement(const Program& program, uint32_t i);

@@ -8,11 +8,13 @@
 #include "program/structure_edits.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/Area.h"
@@ -32,7 +34,7 @@ using evopic::Slot;
 using evopic::testsupport::RandomPrograms;
 using evopic::testsupport::textOf;
 
-constexpr unsigned kPrograms = 1200;
+constexpr unsigned kPrograms = 1500;
 constexpr unsigned kEditsEach = 8;
 
 // The arrays hold the same nodes and entries, bit for bit.
@@ -58,8 +60,13 @@ bool identical(const Program& a, const Program& b) {
 // A text with every variable name and entry written as "x": what reads a
 // variable left behind writes whatever value that variable last had.
 std::string withoutNames(const std::string& text) {
-  static const std::regex name("x[0-9]*");
-  return std::regex_replace(text, name, "x");
+  std::string out;
+  for (size_t k = 0; k < text.size(); ++k) {
+    out += text[k];
+    if (text[k] != 'x') continue;
+    while (k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '9') ++k;
+  }
+  return out;
 }
 
 // The tree's result of an edit against the array's.
@@ -158,7 +165,11 @@ void editBoth(Pair& pair, RandomPrograms& maker) {
       const bool first = maker.below(2) == 0;
       const bool done = tree->insertObjectInObject(n, part.tree, first);
       EXPECT_EQ(done, evopic::insertObjectInObject(flat, n, part.flat, first));
-      if (!done) deleteProgram(part.tree);
+      if (!done) {
+        // The run joins the part with the whole program then.
+        tree = first ? new Conc(part.tree, tree) : new Conc(tree, part.tree);
+        flat = first ? evopic::join(part.flat, flat) : evopic::join(flat, part.flat);
+      }
       break;
     }
     case 1: {  // overwriteObjectWithObject: the tree leaves the old element to the caller
@@ -227,6 +238,9 @@ void editBoth(Pair& pair, RandomPrograms& maker) {
     }
   }
   expectSame(tree, flat);
+  // Equality with the program before the edit: where an edit changes
+  // nothing that equality sees, both say so.
+  EXPECT_EQ(tree->equalValue(pair.tree), flat.equalValue(pair.flat));
   pair.take(tree, std::move(flat));
 }
 
@@ -267,9 +281,119 @@ TEST(StructureEdits, QueriesAsTheTreeAnswersThem) {
   }
 }
 
+// Slots of the tree that read a variable of no Area/Function around them read
+// none afterwards (the array's kLeftBehind, made kNoVariable alike), so that
+// a move that leaves slots behind can be compared exactly. The test trees are
+// small: a plain recursive walk.
+void dropLeftBehind(PicturObject* element, VariableList& scope) {
+  const auto drop = [&scope](GraphicObject& holder) {
+    for (unsigned n = 1; n <= holder.getNumberOfVariable(); ++n) {
+      double* v = holder.getVariable(n);
+      if (v && std::find(scope.begin(), scope.end(), v) == scope.end()) {
+        holder.setVariableToVariable(n, nullptr);
+      }
+    }
+  };
+  if (element->isConc()) {
+    dropLeftBehind(element->getNext(true), scope);
+    dropLeftBehind(element->getNext(false), scope);
+  } else if (element->isListObject()) {
+    auto* list = static_cast<ListObject*>(element);
+    for (Vector* v : *list->getVectorList()) drop(*v);
+    scope.push_back(list->definedVariablePointer());
+    dropLeftBehind(list->getNext(true), scope);
+    scope.pop_back();
+  } else {
+    drop(*element);
+  }
+}
+void dropLeftBehind(Program& flat) {
+  for (uint32_t e = 0; e < flat.slotCount(); ++e) {
+    if (flat.slot(e).isVariable() && flat.slot(e).number == Program::kLeftBehind) {
+      flat.setVariableSlot(e, evopic::kNoVariable);
+    }
+  }
+}
+
+// moveElement on the root, or as the run calls it, on a Function without
+// list vectors around the root.
+bool treeMove(PicturObject*& root, uint32_t movePoint, int steps, bool wrapped) {
+  if (!wrapped) return root->moveElement(movePoint, steps);
+  Function wrapper(root, {});
+  const bool result = wrapper.moveElement(movePoint, steps);
+  root = wrapper.getNext(true);
+  wrapper.insertObject(nullptr);
+  return result;
+}
+bool flatMove(Program& program, uint32_t movePoint, int steps, bool wrapped) {
+  if (!wrapped) return evopic::moveElement(program, movePoint, steps);
+  program.append(NodeKind::kFunction, nullptr, 0, 0);
+  const bool result = evopic::moveElement(program, movePoint, steps);
+  Program moved;
+  moved.appendSubtree(program, program.root() - 1);
+  program = std::move(moved);
+  return result;
+}
+
+TEST(StructureEdits, MovesAsTheTreeMovesOnRandomPrograms) {
+  unsigned leftBehind = 0;
+  for (unsigned seed = 1; seed <= kPrograms; ++seed) {
+    RandomPrograms maker(seed);
+    Pair pair;
+    pair.tree = maker.make(1 + maker.below(40));
+    ASSERT_TRUE(evopic::programFromTree(*pair.tree, &pair.flat)) << textOf(pair.tree);
+    for (unsigned k = 0; k < kEditsEach; ++k) {
+      const std::vector<uint32_t> numbers = numbersFor(pair.tree->getNumberOfMovePoints(), maker);
+      const uint32_t m = numbers[maker.below(static_cast<unsigned>(numbers.size()))];
+      const int edges[] = {0, 1, -1, 2, -2, 1000, -1000};
+      const int steps = maker.below(4) == 0 ? edges[maker.below(7)] : maker.between(-12, 22);
+      const bool wrapped = maker.below(3) != 0;
+      SCOPED_TRACE("move " + std::to_string(m) + " by " + std::to_string(steps) +
+                   (wrapped ? " wrapped, " : ", ") + textOf(pair.flat));
+      PicturObject* tree = pair.tree->copy();
+      Program flat = pair.flat;
+      ASSERT_EQ(treeMove(tree, m, steps, wrapped), flatMove(flat, m, steps, wrapped));
+      const bool sound = evopic::isScopeSound(tree);
+      ASSERT_EQ(sound, evopic::isScopeSound(flat)) << textOf(tree) << "\n" << textOf(flat);
+      if (!sound) {
+        ++leftBehind;
+        EXPECT_EQ(withoutNames(textOf(tree)), withoutNames(textOf(flat)));
+        VariableList scope;
+        dropLeftBehind(tree, scope);
+        dropLeftBehind(flat);
+      }
+      expectSame(tree, flat);
+      EXPECT_EQ(tree->equalValue(pair.tree), flat.equalValue(pair.flat));
+      pair.take(tree, std::move(flat));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // The walk's known gaps leave slots behind now and then; they are met.
+  EXPECT_GT(leftBehind, 0u);
+}
+
 // A paint program's joins form a chain thousands deep, and loops can nest
 // deep too: the edits walk and splice without recursion.
-TEST(StructureEdits, DeepProgramsAreEditedWithoutRecursion) {
+// Runs body on a thread with a small stack (256 KiB), on which a walk that
+// recursed on the depth of a deep program would overflow.
+void onSmallStack(void (*body)()) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* b) -> void* {
+                  reinterpret_cast<void (*)()>(b)();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(body)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+void editDeepPrograms() {
   constexpr uint32_t kDepth = 20000;
   const Slot point[] = {Slot::head(2),   Slot::value(1),  Slot::value(2), Slot::head(3),
                         Slot::value(10), Slot::value(20), Slot::value(30)};
@@ -313,6 +437,25 @@ TEST(StructureEdits, DeepProgramsAreEditedWithoutRecursion) {
   EXPECT_FALSE(evopic::removeElement(loops, kDepth - 2));
   EXPECT_EQ(loops.size(), kDepth - 1);
   EXPECT_TRUE(evopic::isScopeSound(loops));
+
+  // Moves at the bottom of the chain and through the nest of loops.
+  Program bottom;
+  bottom.append(NodeKind::kPoint, point, 7, 2);
+  bottom.append(NodeKind::kFunction, nullptr, 0, 0);
+  ASSERT_TRUE(evopic::overwriteObjectWithObject(chain, 1, bottom));
+  for (const int steps : {-3, 4}) {
+    EXPECT_TRUE(evopic::moveElement(chain, 1, steps));
+    EXPECT_EQ(chain.size(), 2 * kDepth + 2);
+    EXPECT_EQ(chain.node(chain.root()).counts, chain.countAfresh(chain.root()));
+  }
+  for (const auto& [movePoint, steps] : {std::pair{1u, -6}, std::pair{kDepth - 3, 6}}) {
+    EXPECT_TRUE(evopic::moveElement(loops, movePoint, steps));
+    EXPECT_EQ(loops.size(), kDepth - 1);
+    EXPECT_EQ(loops.node(loops.root()).counts, loops.countAfresh(loops.root()));
+    EXPECT_TRUE(evopic::isScopeSound(loops));
+  }
 }
+
+TEST(StructureEdits, DeepProgramsAreEditedWithoutRecursion) { onSmallStack(editDeepPrograms); }
 
 }  // namespace
