@@ -274,6 +274,13 @@ class Environment {
     const double goodness = parent.goodness;
     return offer(copy, changed ? nullptr : &goodness);
   }
+  // offer for a program as an array; tree, when given, is the same program as
+  // a tree, which is then what is scored.
+  bool offerProgram(evopic::Program program, const PicturObject* tree, const double* knownGoodness);
+  bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
+    const double goodness = parent.goodness;
+    return offerProgram(std::move(copy), nullptr, changed ? nullptr : &goodness);
+  }
   // insertIndividual with the score the program was just given (fresh, with
   // its drawing still on the canvas), or null when it was not measured.
   bool insertMeasured(Individual* individual, const Score* fresh);
@@ -285,12 +292,19 @@ class Environment {
   void measureBestRmse(const Score& score);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
+  // The same for an array; tree, when given, is the same program as a tree.
+  Score measure(const evopic::Program& program, const PicturObject* tree);
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
   // joins element with copy (a parent's, which it takes) at a drawn object
   // number, or under a new Conc at the top, and offers the result.
   void graftIntoCopy(PicturObject* element, PicturObject* copy, bool elementFirst);
+  // Operators 9/10: program wrapped in a new Area/Function (kind) with the
+  // one list vector given, whose variable replaces value valueNumber; offers
+  // the result.
+  void wrapInNew(evopic::Program program, evopic::NodeKind kind, const evopic::Slot* slots,
+                 uint32_t count, unsigned valueNumber);
   void insertRandomPoint(bool pointFirst);
   void graftPart(bool partFirst);
   void insertTargetPoint(bool pointFirst);

@@ -287,6 +287,11 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(program, &deleteProgram);
   evopic::Program flat;
   if (!evopic::programFromTree(*program, &flat)) return false;
+  return offerProgram(std::move(flat), program, knownGoodness);
+}
+
+bool Environment::offerProgram(evopic::Program program, const PicturObject* tree,
+                               const double* knownGoodness) {
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on.
   const bool scoreTraced = p.traceGoodness() || p.traceDistance();
@@ -294,13 +299,13 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
     // Nothing of a refused program reaches the log, so a duplicate is
     // refused before it is scored.
-    if (population_.isDuplicate(flat)) return false;
+    if (population_.isDuplicate(program)) return false;
     ++creationCounter;
     if (known) {
-      admit(new Individual{std::move(flat), *knownGoodness, creationCounter}, nullptr);
+      admit(new Individual{std::move(program), *knownGoodness, creationCounter}, nullptr);
     } else {
-      const Score score = measure(*program);
-      admit(new Individual{std::move(flat), score.goodness, creationCounter}, &score);
+      const Score score = measure(program, tree);
+      admit(new Individual{std::move(program), score.goodness, creationCounter}, &score);
     }
     return true;
   }
@@ -308,11 +313,11 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   Score measured;
   const Score* fresh = nullptr;
   if (!known) {
-    measured = measure(*program);
+    measured = measure(program, tree);
     fresh = &measured;
   }
-  Individual* individual =
-      new Individual{std::move(flat), known ? *knownGoodness : measured.goodness, creationCounter};
+  Individual* individual = new Individual{
+      std::move(program), known ? *knownGoodness : measured.goodness, creationCounter};
   if (insertMeasured(individual, fresh)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;
