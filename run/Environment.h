@@ -297,9 +297,9 @@ class Environment {
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins element with copy (a parent's, which it takes) at a drawn object
-  // number, or under a new Conc at the top, and offers the result.
-  void graftIntoCopy(PicturObject* element, PicturObject* copy, bool elementFirst);
+  // joins element (which it takes) with a copy of host's program at a drawn
+  // object number, or under a new Conc at the top, and offers the result.
+  void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
   // Operators 9/10: program wrapped in a new Area/Function (kind) with the
   // one list vector given, whose variable replaces value valueNumber; offers
   // the result.

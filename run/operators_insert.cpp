@@ -7,17 +7,23 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/part_copy.h"
+#include "program/program_tree.h"
+#include "program/structure_edits.h"
 #include "run/Environment.h"
 
-void Environment::graftIntoCopy(PicturObject* element, PicturObject* copy, bool elementFirst) {
-  const unsigned r = wholeDraw(copy->getNumberOfObjects());
-  PicturObject* program = copy;
+void Environment::graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst) {
+  evopic::Program part;
+  const bool converted = evopic::programFromTree(*element, &part);
+  deleteProgram(element);
+  if (!converted) return;
+  evopic::Program copy = host.program;
+  const unsigned r = wholeDraw(copy.node(copy.root()).objects());
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.
-  if (!copy->insertObjectInObject(r, element, elementFirst)) {
-    program = elementFirst ? new Conc(element, copy) : new Conc(copy, element);
+  if (!evopic::insertObjectInObject(copy, r, part, elementFirst)) {
+    copy = elementFirst ? evopic::join(part, copy) : evopic::join(copy, part);
   }
-  insertObject(program);
+  offerProgram(std::move(copy), nullptr, nullptr);
 }
 
 // Inserts a new random point into a copy of a parent, the point first or
@@ -25,7 +31,7 @@ void Environment::graftIntoCopy(PicturObject* element, PicturObject* copy, bool 
 void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), treeOf(*parent), pointFirst);
+  graftIntoCopy(newRandomPoint(), *parent, pointFirst);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first
@@ -38,7 +44,7 @@ void Environment::graftPart(bool partFirst) {
   PicturObject* part = selectPartObject(donorTree);
   deleteProgram(donorTree);
   if (!part) return;
-  graftIntoCopy(part, treeOf(*host), partFirst);
+  graftIntoCopy(part, *host, partFirst);
 }
 
 // Inserts a point coloured like the target at its position, the point first
@@ -46,7 +52,7 @@ void Environment::graftPart(bool partFirst) {
 void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), treeOf(*parent), pointFirst);
+  graftIntoCopy(newTargetColouredPoint(), *parent, pointFirst);
 }
 
 void Environment::Operation0() { insertRandomPoint(true); }
