@@ -27,7 +27,7 @@ std::string_view classnameOf(NodeKind kind) {
 bool Counts::operator==(const Counts& o) const {
   return values == o.values && variables == o.variables && listVectors == o.listVectors &&
          concs == o.concs && functions == o.functions && areas == o.areas &&
-         fixedTimeNeed == o.fixedTimeNeed && digest == o.digest;
+         timeNeed == o.timeNeed && timeNeedKept == o.timeNeedKept && digest == o.digest;
 }
 
 namespace {
@@ -67,7 +67,8 @@ Counts pointCounts(const Slot* entries, const Slot* end) {
   }
   const Slot* colorHead = entries + 1 + entries->number;
   c.digest = mix(mix('P', firstSlotDigest(entries)), firstSlotDigest(colorHead));
-  c.fixedTimeNeed = slots + 1;
+  c.timeNeed = slots + 1;
+  c.timeNeedKept = true;
   return c;
 }
 
@@ -79,7 +80,8 @@ Counts concCounts(const Counts& l, const Counts& r) {
   c.concs = l.concs + r.concs + 1;
   c.functions = l.functions + r.functions;
   c.areas = l.areas + r.areas;
-  c.fixedTimeNeed = saturatedSum(saturatedSum(l.fixedTimeNeed, r.fixedTimeNeed), 1);
+  c.timeNeed = saturatedSum(saturatedSum(l.timeNeed, r.timeNeed), 1);
+  c.timeNeedKept = l.timeNeedKept && r.timeNeedKept;
   c.digest = mix(mix(l.digest, r.digest), 'C');
   return c;
 }
@@ -90,24 +92,37 @@ Counts listObjectCounts(NodeKind kind, const Counts& s, const Slot* entries, con
                         uint32_t vectors) {
   Counts c = s;
   uint64_t own = 1;  // what a Function adds to the time need of its sub-object
+  uint32_t variables = 0;
   for (const Slot* e = entries; e != end; ++e) {
     if (e->isHead()) continue;
     ++own;
     if (e->isValue()) {
       ++c.values;
     } else {
-      ++c.variables;
+      ++variables;
     }
   }
+  c.variables += variables;
   c.listVectors += vectors;
   c.digest = mix(s.digest, vectors == 0 ? 'e' : 'l');
   if (kind == NodeKind::kArea) {
     c.areas += 1;
     c.digest = mix(c.digest, 'A');
+    // The sub-object's time need at every number of every range, which are
+    // known where the ranges are constants.
+    c.timeNeedKept = s.timeNeedKept && variables == 0;
+    uint64_t total = 1;
+    for (const Slot* head = entries; head != end; head += head->number + 1) {
+      const int64_t a = head->number > 1 ? truncToInt32(head[2].constant) : 0;
+      const int64_t b = head->number > 0 ? truncToInt32(head[1].constant) : 0;
+      const uint64_t passes = static_cast<uint64_t>(std::max(a, b) - std::min(a, b)) + 1;
+      total = passes > (UINT32_MAX - total) / s.timeNeed ? UINT32_MAX : total + passes * s.timeNeed;
+    }
+    c.timeNeed = static_cast<uint32_t>(total);
   } else {
     c.functions += 1;
     c.digest = mix(c.digest, 'F');
-    c.fixedTimeNeed = saturatedSum(c.fixedTimeNeed, own > ~0u ? ~0u : static_cast<uint32_t>(own));
+    c.timeNeed = saturatedSum(s.timeNeed, own > ~0u ? ~0u : static_cast<uint32_t>(own));
   }
   return c;
 }
@@ -269,6 +284,9 @@ void Program::recount(uint32_t i) {
   switch (n.kind) {
     case NodeKind::kPoint:
       n.counts = pointCounts(own, end);
+      n.plain = std::all_of(own, end, [](const Slot& s) {
+        return s.isHead() || (s.isValue() && s.constant >= INT32_MIN && s.constant <= INT32_MAX);
+      });
       break;
     case NodeKind::kConc:
       n.counts = concCounts(node(leftOf(i)).counts, node(rightOf(i)).counts);
@@ -320,6 +338,16 @@ bool Program::equalValue(const Program& other) const {
   const uint64_t mine = node(root()).counts.digest;
   const uint64_t theirs = other.node(root()).counts.digest;
   if (mine != 0 && theirs != 0 && mine != theirs) return false;
+  // Alike byte for byte: equal, unless a slot reads a variable (of one
+  // program, which is never the other's).
+  if (slotCount_ == other.slotCount_ &&
+      std::memcmp(nodes(), other.nodes(), size_t{nodeCount_} * sizeof(Node)) == 0 &&
+      (slotCount_ == 0 ||
+       std::memcmp(slots(), other.slots(), size_t{slotCount_} * sizeof(Slot)) == 0)) {
+    return node(root()).counts.variables == 0 ||
+           std::none_of(slots(), slots() + slotCount_,
+                        [](const Slot& s) { return s.isVariable() && s.number != kNoVariable; });
+  }
   // The same kinds in postfix order are the same shape.
   for (uint32_t i = 0; i < nodeCount_; ++i) {
     if (kind(i) != other.kind(i)) return false;

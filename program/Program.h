@@ -22,9 +22,13 @@
 // its variables keeps its slots unchanged; only an edit that adds or takes
 // away an Area/Function above a slot changes what the slot must say.
 //
-// Kept counts. Every node keeps the counts of its subtree (Counts below); the
-// element's own counts are the difference to its children's. refresh()
-// counts a path again, from the changed node up to the root, in one loop.
+// Kept counts. Every node keeps the counts of its subtree, its digest and,
+// where it depends on nothing around the subtree, its whole time need
+// (Counts below); the element's own counts are the difference to its
+// children's. refresh() counts a path again, from the changed node up to the
+// root, in one loop. An edit is a splice of ranges of both arrays (a range
+// moved, inserted or taken out) followed by that refresh: swapChildren and
+// appendListVector below are two.
 //
 // Variables hold no value between drawings: drawing and the time need set
 // them as they go (a stack of the values of the loops they are inside), so a
@@ -40,6 +44,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class PicturMatrix;
@@ -57,9 +62,12 @@ inline bool isListObject(NodeKind kind) {
 // A variable slot that reads no variable (it reads as 0).
 inline constexpr uint32_t kNoVariable = UINT32_MAX;
 
+// Nodes and slots have no padding, and every byte of them is set: two
+// programs alike are alike byte for byte, which equality compares first.
+
 // One entry of the slot array: a vector's head or one of its slots.
 struct Slot {
-  enum class Kind : uint8_t { kValue, kVariable, kHead };
+  enum class Kind : uint32_t { kValue, kVariable, kHead };
   Kind kind = Kind::kValue;
   // A variable slot: the Area/Function it reads, as an offset counted
   // outward (0 the innermost), or kNoVariable. A head: the vector's slots.
@@ -75,19 +83,24 @@ struct Slot {
   bool isHead() const { return kind == Kind::kHead; }
 };
 
-// The counts a node keeps of its subtree, summed alike (unsigned, wrapping).
+// The counts a node keeps of its subtree, summed alike (unsigned, wrapping),
+// and its time need.
 // The others follow from them: objects = length + 1, move points =
 // functions + areas, greatness = values + variables + objects, points =
 // concs + 1, object points = 2 * concs.
 struct Counts {
-  uint32_t values = 0, variables = 0, listVectors = 0, concs = 0, functions = 0, areas = 0;
-  // The time need of a subtree without Area elements, which depends on its
-  // shape alone: the full sum, saturating at the unsigned range. The same
-  // number as the tree's where it has none.
-  uint32_t fixedTimeNeed = 0;
   // The digest the duplicate test compares first, the tree's: a program
   // equal to another has the same digest, or one of them has 0 (none).
   uint64_t digest = 0;
+  uint32_t values = 0, variables = 0, listVectors = 0, concs = 0, functions = 0, areas = 0;
+  // The whole time need of the subtree (counted without a limit, saturating
+  // at the unsigned range), where it depends on nothing around the subtree:
+  // every Area in it has constant ranges, or its sub-object's time need does
+  // not read its variable. Then the time need at any limit at or above it is
+  // this number; timeNeedKept says whether it is.
+  uint32_t timeNeed = 0;
+  bool timeNeedKept = false;
+  uint8_t unused[3] = {};
 
   bool operator==(const Counts& o) const;
   bool operator!=(const Counts& o) const { return !(*this == o); }
@@ -95,6 +108,10 @@ struct Counts {
 
 struct Node {
   NodeKind kind = NodeKind::kPoint;
+  // A Point whose slots are all constants of 32 bits: drawing reads them as
+  // they are. Kept with the counts.
+  bool plain = false;
+  uint8_t unused[2] = {};
   uint32_t length = 0;     // nodes below this one
   uint32_t firstSlot = 0;  // its first own entry in the slot array
   uint32_t vectors = 0;    // its own vectors
@@ -104,6 +121,9 @@ struct Node {
   uint32_t movePoints() const { return counts.functions + counts.areas; }
   uint32_t greatness() const { return counts.values + counts.variables + objects(); }
 };
+
+static_assert(sizeof(Slot) == 16 && std::has_unique_object_representations_v<Node>,
+              "nodes and slots hold no padding");
 
 class Program {
  public:
@@ -198,7 +218,8 @@ class Program {
   void appendListVector(const std::vector<uint32_t>& path, const Slot* slots, uint32_t count);
 
   // Text form (program/program_text.cpp) -------------------------------------
-  // Writes the text the tree's store writes, with the counter starting at 0.
+  // Writes (appends to out) the text the tree's store writes, with the
+  // counter starting at 0.
   void store(std::ostream& out) const;
   void store(std::string& out) const;
   // Reads a whole program as PicturObject::restoreProgram does, refusing

@@ -2,7 +2,9 @@
 // (program/text_form.h), written and read directly on the array.
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,66 +20,81 @@ namespace {
 
 // Writing ------------------------------------------------------------------------
 
+// Writes into a buffer that is long enough for any text of the program (the
+// longest entry, a slot's number, takes 21 characters with its comma; an
+// element's own characters fewer than 24), so that no character is checked
+// for room.
 class TextWriter {
  public:
-  TextWriter(const Program& program, std::string& out) : program_(program), out_(out) {}
+  TextWriter(const Program& program, std::string& out)
+      : program_(program),
+        out_(out),
+        length_(size_t{program.slotCount()} * 22 + size_t{program.size()} * 24),
+        buffer_(new char[length_]),
+        at_(buffer_.get()),
+        end_(buffer_.get() + length_) {}
+  // Appends the text written to out.
+  void finish() { out_.append(buffer_.get(), static_cast<size_t>(at_ - buffer_.get())); }
 
   void open(uint32_t i) {
     const Slot* own = program_.slotData() + program_.firstSlot(i);
     switch (program_.kind(i)) {
       case NodeKind::kPoint: {
-        out_ += "p(";
+        put("p(", 2);
         const Slot* color = writeVector(own);
-        out_ += ',';
+        *at_++ = ',';
         writeVector(color);
-        out_ += ')';
+        *at_++ = ')';
         break;
       }
       case NodeKind::kConc:
-        out_ += "conc(";
+        put("conc(", 5);
         break;
       default: {
         // An Area/Function is numbered before anything of it is written; its
         // list vectors read only the variables of the elements around it, so
         // its own number is in scope for its sub-object alone.
-        out_ += program_.kind(i) == NodeKind::kArea ? "for(x" : "fun(x";
+        put(program_.kind(i) == NodeKind::kArea ? "for(x" : "fun(x", 5);
         ++counter_;
         number(counter_);
-        out_ += ',';
+        *at_++ = ',';
         const uint32_t vectors = program_.node(i).vectors;
         if (vectors == 0) {
-          out_ += "_,";
+          put("_,", 2);
         } else {
-          out_ += '{';
+          *at_++ = '{';
           for (uint32_t k = 0; k < vectors; ++k) {
-            if (k > 0) out_ += ',';
+            if (k > 0) *at_++ = ',';
             own = writeVector(own);
           }
-          out_ += "},";
+          put("},", 2);
         }
         numbers_.push_back(counter_);
       }
     }
   }
-  void between(uint32_t) { out_ += ','; }
+  void between(uint32_t) { *at_++ = ','; }
   void close(uint32_t i) {
     if (program_.kind(i) == NodeKind::kPoint) return;
-    out_ += ')';
+    *at_++ = ')';
     if (program_.kind(i) != NodeKind::kConc) numbers_.pop_back();
   }
 
  private:
+  void put(const char* text, size_t n) {
+    std::memcpy(at_, text, n);
+    at_ += n;
+  }
   template <typename Int>
   void number(Int value) {
-    char buffer[24];
-    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    at_ = std::to_chars(at_, end_, value).ptr;
   }
 
   // Writes the vector whose head is at `head`; returns the entry after it.
   const Slot* writeVector(const Slot* head) {
-    out_ += '(';
+    *at_++ = '(';
     for (uint32_t k = 1; k <= head->number; ++k) {
-      if (k > 1) out_ += ',';
+      if (k > 1) *at_++ = ',';
       const Slot& s = head[k];
       if (s.isValue()) {
         number(truncToInt64(s.constant));
@@ -85,15 +102,19 @@ class TextWriter {
       }
       // A variable entry names the element whose variable it reads by that
       // element's number; a slot that reads none writes the "x" alone.
-      out_ += 'x';
+      *at_++ = 'x';
       if (s.number < numbers_.size()) number(numbers_[numbers_.size() - 1 - s.number]);
     }
-    out_ += ')';
+    *at_++ = ')';
     return head + head->number + 1;
   }
 
   const Program& program_;
   std::string& out_;
+  size_t length_;
+  std::unique_ptr<char[]> buffer_;
+  char* at_;
+  char* end_;
   unsigned counter_ = 0;
   // The numbers of the Area/Function elements around the element being
   // written, the outermost first.
@@ -291,6 +312,7 @@ void Program::store(std::string& out) const {
   if (empty()) return;
   TextWriter writer(*this, out);
   walkInTextOrder(*this, root(), writer);
+  writer.finish();
 }
 
 void Program::store(std::ostream& out) const {

@@ -103,8 +103,21 @@ void expectCountsOf(const PicturObject& e, const Program& p, uint32_t i) {
   EXPECT_EQ(n.counts.functions, t.functions) << i;
   EXPECT_EQ(n.counts.areas, t.areas) << i;
   EXPECT_EQ(n.greatness(), t.greatness) << i;
-  EXPECT_EQ(n.counts.fixedTimeNeed, t.fixedTimeNeed) << i;
   EXPECT_EQ(n.counts.digest, t.digest) << i;
+  // The kept time need: the tree's sum without Areas, and with them the
+  // tree's time need wherever it is kept (where it is small enough to be
+  // counted whole here).
+  if (t.areas == 0) {
+    EXPECT_TRUE(n.counts.timeNeedKept) << i;
+    EXPECT_EQ(n.counts.timeNeed, t.fixedTimeNeed) << i;
+  } else if (n.counts.timeNeedKept) {
+    const unsigned whole = e.getTimeNeed(20000);
+    if (whole <= 20000) {
+      EXPECT_EQ(n.counts.timeNeed, whole) << i;
+    } else {
+      EXPECT_GT(n.counts.timeNeed, 20000u) << i;
+    }
+  }
 }
 
 void expectCountsHold(const Program& p) {

@@ -89,7 +89,7 @@ class RandomPrograms {
         return v;
       }
       case 2:  // 1000 numbers exactly, walked
-        if (!cheapSub) break;
+        if (!cheapSub || areasAround_ != 0) break;
         v->setValueToValue(1, 999);
         v->setValueToValue(2, 0);
         return v;
@@ -97,11 +97,13 @@ class RandomPrograms {
         break;
     }
     fill(*v, -3, side_ + 2, 4);
-    // Most loops run a few passes only, so that loops in loops stay cheap.
+    // Most loops run a few passes only, and loops deep in loops fewer, so
+    // that drawing stays cheap.
     if (below(3) != 0 && v->getNumberOfValue() == 2) {
       const int64_t a = v->getValue(1);
+      const int spread = areasAround_ < 2 ? 3 : 1;
       v->setValueToValue(
-          2, static_cast<int>(std::clamp<int64_t>(a + between(-3, 3), INT_MIN, INT_MAX)));
+          2, static_cast<int>(std::clamp<int64_t>(a + between(-spread, spread), INT_MIN, INT_MAX)));
     }
     return v;
   }
@@ -116,11 +118,13 @@ class RandomPrograms {
     const bool isArea = below(2) == 0;
     ListObject* element = isArea ? static_cast<ListObject*>(new Area()) : new Function();
     scope_.push_back(element->definedVariablePointer());
+    areasAround_ += isArea;
     PicturObject* sub = make(subSize);
+    areasAround_ -= isArea;
     scope_.pop_back();
     element->insertObject(sub);
     // The list vectors see only the variables around the element.
-    const unsigned vectors = below(4) == 0 ? 0 : 1 + below(3);
+    const unsigned vectors = below(4) == 0 ? 0 : 1 + below(areasAround_ < 2 ? 3 : 1);
     for (unsigned i = 0; i < vectors; ++i) {
       if (isArea) {
         element->insertVector(makeRange(sub->kind() == GraphicObject::Kind::kPoint));
@@ -135,6 +139,7 @@ class RandomPrograms {
   int side_;
   bool linking_;
   VariableList scope_;
+  unsigned areasAround_ = 0;
 };
 
 }  // namespace evopic::testsupport
