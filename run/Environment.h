@@ -274,12 +274,11 @@ class Environment {
     const double goodness = parent.goodness;
     return offer(copy, changed ? nullptr : &goodness);
   }
-  // offer for a program as an array; tree, when given, is the same program as
-  // a tree, which is then what is scored.
-  bool offerProgram(evopic::Program program, const PicturObject* tree, const double* knownGoodness);
+  // offer for a program as an array.
+  bool offerProgram(evopic::Program program, const double* knownGoodness);
   bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
     const double goodness = parent.goodness;
-    return offerProgram(std::move(copy), nullptr, changed ? nullptr : &goodness);
+    return offerProgram(std::move(copy), changed ? nullptr : &goodness);
   }
   // insertIndividual with the score the program was just given (fresh, with
   // its drawing still on the canvas), or null when it was not measured.
@@ -292,8 +291,8 @@ class Environment {
   void measureBestRmse(const Score& score);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
-  // The same for an array; tree, when given, is the same program as a tree.
-  Score measure(const evopic::Program& program, const PicturObject* tree);
+  // The same for an array.
+  Score measure(const evopic::Program& program);
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy

@@ -20,8 +20,7 @@ Score Environment::measure(const PicturObject& program) {
   return score;
 }
 
-Score Environment::measure(const evopic::Program& program, const PicturObject* tree) {
-  if (tree != nullptr) return measure(*tree);
+Score Environment::measure(const evopic::Program& program) {
   if (parameters_.traceGoodness()) {
     log_ << "goodness of : " << evopic::textOf(program) << std::endl;
   }

@@ -23,7 +23,7 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
   if (!evopic::insertObjectInObject(copy, r, part, elementFirst)) {
     copy = elementFirst ? evopic::join(part, copy) : evopic::join(copy, part);
   }
-  offerProgram(std::move(copy), nullptr, nullptr);
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Inserts a new random point into a copy of a parent, the point first or

@@ -68,7 +68,7 @@ void Environment::wrapInNew(evopic::Program program, evopic::NodeKind kind,
   evopic::wrapInListObject(program, kind, slots, count);
   // The new element is the last move point, and the root.
   evopic::setValueToVariable(program, valueNumber, program.root());
-  offerProgram(std::move(program), nullptr, nullptr);
+  offerProgram(std::move(program), nullptr);
 }
 
 // Gives one Function a new term (0..9, 0..4, 0..2); gives up when no Function
@@ -86,7 +86,7 @@ void Environment::Operation12() {
   if (k == 0) return;
   evopic::Program copy = parent->program;
   if (!evopic::insertFunctionVector(copy, k, term, 3)) return;
-  offerProgram(std::move(copy), nullptr, nullptr);
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Gives one Area a new range c - r1 .. c + r2 (c below 100, r1, r2 below 10);
@@ -103,7 +103,7 @@ void Environment::Operation13() {
   if (k == 0) return;
   evopic::Program copy = parent->program;
   if (!evopic::insertAreaVector(copy, k, range, 2)) return;
-  offerProgram(std::move(copy), nullptr, nullptr);
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Removes one list vector.

@@ -49,9 +49,16 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
 }
 
 Score Scorer::score(const evopic::Program& program) {
-  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(
-      evopic::treeFromProgram(program), &deleteProgram);
-  return score(*tree);
+  Score score;
+  // As for a tree: the cost first, and a drawing only within the limit.
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  canvas_->clear();
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (score.drawn) program.makeMatrix(canvas_.get());
+  score.distance = target_.distanceTo(*canvas_);
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  return score;
 }
 
 Score Scorer::score(const PicturObject& program) {

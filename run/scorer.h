@@ -58,7 +58,7 @@ class Scorer {
   // and measures it. Order of the measures: time need, drawing, distance,
   // greatness.
   Score score(const PicturObject& program);
-  // The same for a program as an array (drawn as its tree for now).
+  // The same for a program as an array.
   Score score(const evopic::Program& program);
   // Clears the canvas; the target's distance to it.
   uint64_t clearCanvas();

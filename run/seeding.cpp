@@ -282,16 +282,14 @@ unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
 
 bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
-  // The population keeps the program as an array; the tree is what is
-  // scored, and goes when the offer is done.
-  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(program, &deleteProgram);
+  // The population keeps programs as arrays.
   evopic::Program flat;
-  if (!evopic::programFromTree(*program, &flat)) return false;
-  return offerProgram(std::move(flat), program, knownGoodness);
+  const bool converted = evopic::programFromTree(*program, &flat);
+  deleteProgram(program);
+  return converted && offerProgram(std::move(flat), knownGoodness);
 }
 
-bool Environment::offerProgram(evopic::Program program, const PicturObject* tree,
-                               const double* knownGoodness) {
+bool Environment::offerProgram(evopic::Program program, const double* knownGoodness) {
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on.
   const bool scoreTraced = p.traceGoodness() || p.traceDistance();
@@ -304,7 +302,7 @@ bool Environment::offerProgram(evopic::Program program, const PicturObject* tree
     if (known) {
       admit(new Individual{std::move(program), *knownGoodness, creationCounter}, nullptr);
     } else {
-      const Score score = measure(program, tree);
+      const Score score = measure(program);
       admit(new Individual{std::move(program), score.goodness, creationCounter}, &score);
     }
     return true;
@@ -313,7 +311,7 @@ bool Environment::offerProgram(evopic::Program program, const PicturObject* tree
   Score measured;
   const Score* fresh = nullptr;
   if (!known) {
-    measured = measure(program, tree);
+    measured = measure(program);
     fresh = &measured;
   }
   Individual* individual = new Individual{
