@@ -171,13 +171,19 @@ bool allFound(const std::vector<const Slot*>& from, const std::vector<const Slot
 
 // Storage ---------------------------------------------------------------------
 
-Program::Program(const Program& other) {
+Program::Program(const Program& other) : Program(other, 0, 0) {}
+
+Program::Program(const Program& other, uint32_t nodeRoom, uint32_t slotRoom) {
   if (other.empty()) return;
-  block_ = std::malloc(size_t{other.nodeCount_} * sizeof(Node) +
-                       size_t{other.slotCount_} * sizeof(Slot));
+  const size_t nodeCapacity = size_t{other.nodeCount_} + nodeRoom;
+  const size_t slotCapacity = size_t{other.slotCount_} + slotRoom;
+  if (nodeCapacity > UINT32_MAX - 1 || slotCapacity > UINT32_MAX - 1) throw std::bad_alloc();
+  block_ = std::malloc(nodeCapacity * sizeof(Node) + slotCapacity * sizeof(Slot));
   if (!block_) throw std::bad_alloc();
-  nodeCount_ = nodeCapacity_ = other.nodeCount_;
-  slotCount_ = slotCapacity_ = other.slotCount_;
+  nodeCount_ = other.nodeCount_;
+  slotCount_ = other.slotCount_;
+  nodeCapacity_ = static_cast<uint32_t>(nodeCapacity);
+  slotCapacity_ = static_cast<uint32_t>(slotCapacity);
   std::memcpy(nodes(), other.nodes(), size_t{nodeCount_} * sizeof(Node));
   if (slotCount_ != 0) std::memcpy(slots(), other.slots(), size_t{slotCount_} * sizeof(Slot));
 }
@@ -476,6 +482,44 @@ void Program::eraseListVector(const std::vector<uint32_t>& path, uint32_t head) 
 }
 
 // Splicing ----------------------------------------------------------------------
+
+void Program::joinInPlace(std::vector<uint32_t>& path, const Program& part, bool partFirst) {
+  const uint32_t x = path.back();
+  const uint32_t first = firstOf(x);
+  const uint32_t partNodes = part.nodeCount_;
+  const uint32_t partSlots = part.slotCount_;
+  // The part goes before the subtree or right behind it, the Conc behind both.
+  const uint32_t at = partFirst ? first : x + 1;
+  const uint32_t slotAt = partFirst ? firstSlot(first) : slotEnd(x);
+  const uint32_t subtreeSlotEnd = slotEnd(x);
+  reserve(size_t{nodeCount_} + partNodes + 1, size_t{slotCount_} + partSlots);
+  Node* n = nodes();
+  Slot* s = slots();
+  std::memmove(n + x + 2 + partNodes, n + x + 1, size_t{nodeCount_ - x - 1} * sizeof(Node));
+  std::memmove(n + at + partNodes, n + at, size_t{x + 1 - at} * sizeof(Node));
+  std::memcpy(n + at, part.nodes(), size_t{partNodes} * sizeof(Node));
+  std::memmove(s + slotAt + partSlots, s + slotAt, size_t{slotCount_ - slotAt} * sizeof(Slot));
+  if (partSlots != 0) std::memcpy(s + slotAt, part.slots(), size_t{partSlots} * sizeof(Slot));
+  nodeCount_ += partNodes + 1;
+  slotCount_ += partSlots;
+  const uint32_t conc = x + 1 + partNodes;
+  for (uint32_t j = at; j < at + partNodes; ++j) n[j].firstSlot += slotAt;
+  for (uint32_t j = at + partNodes; j < nodeCount_; ++j) {
+    if (j != conc) n[j].firstSlot += partSlots;
+  }
+  n[conc] = Node{};
+  n[conc].kind = NodeKind::kConc;
+  n[conc].length = x - first + 1 + partNodes;
+  n[conc].firstSlot = subtreeSlotEnd + partSlots;
+  recount(conc);
+  // Every node behind the new Conc that holds it lies on the path.
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    path[k] += partNodes + 1;
+    n[path[k]].length += partNodes + 1;
+  }
+  path.back() = conc;
+  for (size_t k = path.size() - 1; k-- > 0;) recount(path[k]);
+}
 
 void Program::appendSubtree(const Program& source, uint32_t at) {
   const uint32_t first = source.firstOf(at);

@@ -131,6 +131,10 @@ class Program {
 
   Program() = default;
   Program(const Program& other);
+  // A copy with room for nodeRoom more nodes and slotRoom more entries, so
+  // that an edit that adds up to that many moves no more than what lies
+  // behind its place.
+  Program(const Program& other, uint32_t nodeRoom, uint32_t slotRoom);
   Program(Program&& other) noexcept;
   Program& operator=(const Program& other);
   Program& operator=(Program&& other) noexcept;
@@ -254,6 +258,13 @@ class Program {
   // nodes above it have their lengths and kept counts again. source may be
   // this program.
   void splice(std::vector<uint32_t>& path, const Program& source, uint32_t at);
+  // Puts a new Conc in place of the subtree at path.back(), with that
+  // subtree and a copy of the whole program part as its children, part on
+  // the left when partFirst. Only what lies behind the place moves; part's
+  // slots are copied as they are. path leads from the root to the subtree;
+  // afterwards it leads to the new Conc, and every node on it has its counts
+  // again. REQUIRES: part is another, non-empty program.
+  void joinInPlace(std::vector<uint32_t>& path, const Program& part, bool partFirst);
   // Makes variable slot `entry` read the Area/Function at the given offset
   // (kNoVariable, kLeftBehind). Counts do not depend on it: no refresh.
   void setVariableSlot(uint32_t entry, uint32_t offset) { slots()[entry].number = offset; }

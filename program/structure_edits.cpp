@@ -87,10 +87,7 @@ bool insertObjectInObject(Program& program, uint32_t objectNumber, const Program
   if (x == kNone) return false;
   // The element keeps the Area/Function elements around it, so nothing of it
   // reads otherwise.
-  Program element;
-  element.appendSubtree(program, x);
-  const Program joined = elementFirst ? join(part, element) : join(element, part);
-  program.splice(path, joined, joined.root());
+  program.joinInPlace(path, part, elementFirst);
   return true;
 }
 

@@ -16,7 +16,8 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
   const bool converted = evopic::programFromTree(*element, &part);
   deleteProgram(element);
   if (!converted) return;
-  evopic::Program copy = host.program;
+  // Room for the part and the Conc that joins it.
+  evopic::Program copy(host.program, part.size() + 1, part.slotCount());
   const unsigned r = wholeDraw(copy.node(copy.root()).objects());
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.

@@ -28,7 +28,7 @@ int shifted(int x, int64_t d) {
 void Environment::Operation9() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  evopic::Program copy = parent->program;
+  evopic::Program copy(parent->program, 1, 4);  // room for the new element
   const unsigned v = wholeDraw(countsOf(copy).values);
   const int x = evopic::getValue(copy, v);
   evopic::Slot term[3];
@@ -49,7 +49,7 @@ void Environment::Operation9() {
 void Environment::Operation10() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  evopic::Program copy = parent->program;
+  evopic::Program copy(parent->program, 1, 3);  // room for the new element
   const unsigned v = wholeDraw(countsOf(copy).values);
   const int x = evopic::getValue(copy, v);
   evopic::Slot range[2];
@@ -84,7 +84,7 @@ void Environment::Operation12() {
   // Every number from 1 to the count names a Function; 0 names none, and
   // then the parent is not even copied.
   if (k == 0) return;
-  evopic::Program copy = parent->program;
+  evopic::Program copy(parent->program, 0, 4);  // room for the term
   if (!evopic::insertFunctionVector(copy, k, term, 3)) return;
   offerProgram(std::move(copy), nullptr);
 }
@@ -101,7 +101,7 @@ void Environment::Operation13() {
   const unsigned k = wholeDraw(countsOf(parent->program).areas);
   // As for functions: 0 names no Area, and the parent is not copied.
   if (k == 0) return;
-  evopic::Program copy = parent->program;
+  evopic::Program copy(parent->program, 0, 3);  // room for the range
   if (!evopic::insertAreaVector(copy, k, range, 2)) return;
   offerProgram(std::move(copy), nullptr);
 }

@@ -50,7 +50,7 @@ void Environment::Operation11() {
 void Environment::Operation15() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  evopic::Program copy = parent->program;
+  evopic::Program copy(parent->program, 1, 0);
   // The move runs inside a Function without list vectors around the root, so
   // that the root itself can move; nothing reads that Function's variable.
   copy.append(evopic::NodeKind::kFunction, nullptr, 0, 0);
