@@ -22,7 +22,8 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.
   if (!evopic::insertObjectInObject(copy, r, part, elementFirst)) {
-    copy = elementFirst ? evopic::join(part, copy) : evopic::join(copy, part);
+    std::vector<uint32_t> root{copy.root()};
+    copy.joinInPlace(root, part, elementFirst);
   }
   offerProgram(std::move(copy), nullptr);
 }
