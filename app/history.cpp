@@ -149,7 +149,7 @@ void HistoryWriter::newBest(const NewBest& best) {
       pendingEntry_.text = *best.text;
     } else {
       pending_ = best.copy;
-      if (!pending_) pending_.reset(best.program.copy(), &deleteProgram);
+      if (!pending_) pending_ = std::make_shared<const evopic::Program>(best.program);
     }
     hasPending_ = true;
     pendingHasRow_ =

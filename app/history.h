@@ -96,7 +96,7 @@ class HistoryWriter : public RunObserver {
   // figures are the file's last row.
   bool hasPending_ = false;
   bool pendingHasRow_ = false;
-  std::shared_ptr<const PicturObject> pending_;
+  std::shared_ptr<const evopic::Program> pending_;
   HistoryEntry pendingEntry_;
 };
 

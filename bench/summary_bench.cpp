@@ -193,7 +193,9 @@ void BM_SelectPartObject(benchmark::State& state) {
     run = std::make_unique<Environment>(p, 5, evopic::testsupport::droppedLog());
     run->init();
   }
-  PicturObject* program = run->getPopulation().front()->program;
+  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(
+      treeOf(*run->getPopulation().front()), &deleteProgram);
+  PicturObject* program = tree.get();
   for (auto _ : state) {
     PicturObject* part = run->selectPartObject(program);
     state.PauseTiming();

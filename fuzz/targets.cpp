@@ -310,7 +310,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   if (run.getPopulation().size() > kSeedingCount) return false;
   for (const Individual* individual : run.getPopulation()) {
     if (!(individual->goodness > 0)) return false;
-    std::istringstream in(evopic::textOf(*individual->program));
+    std::istringstream in(evopic::textOf(individual->program));
     if (!owned(PicturObject::restoreProgram(in))) return false;
   }
   return true;

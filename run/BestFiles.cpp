@@ -63,7 +63,7 @@ const std::string* BestFiles::offer(const Individual& individual, const Score& s
   if (programNamed && append) {
     // Every line reaches the file, so each is made now; only its write
     // waits.
-    text_ = evopic::textOf(*individual.program);
+    text_ = evopic::textOf(individual.program);
     lines_ += formatBestLine(text_, individual.goodness, score, individual.ident);
     linesNewest_ = individual.ident;
     text = &text_;
@@ -80,7 +80,7 @@ const std::string* BestFiles::offer(const Individual& individual, const Score& s
       pending->text = *text;
       return pending;
     }
-    if (!newestCopy_) newestCopy_.reset(individual.program->copy(), &deleteProgram);
+    if (!newestCopy_) newestCopy_ = std::make_shared<const evopic::Program>(individual.program);
     pending->program = newestCopy_;
     return pending;
   };
@@ -124,10 +124,11 @@ bool BestFiles::writeNow() {
 void BestFiles::writePicture() {
   const std::string path = outputPath(parameters_.bestPictureFile());
   // Drawn again now: the canvas has held other drawings since.
-  std::shared_ptr<PicturObject> program = pendingPicture_->program;
+  std::shared_ptr<const evopic::Program> program = pendingPicture_->program;
   if (!program) {
     std::istringstream in(pendingPicture_->text);
-    program.reset(PicturObject::restoreProgram(in), &deleteProgram);
+    auto restored = std::make_shared<evopic::Program>();
+    if (restored->restore(in)) program = std::move(restored);
   }
   const PicturMatrix* drawing = program ? draw_(*program) : nullptr;
   if (drawing == nullptr) {

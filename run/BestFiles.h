@@ -52,7 +52,7 @@ class BestFiles {
   using Warn = std::function<void(const std::string&)>;
   // Draws a program on the run's canvas: its drawing, or null when it is
   // over the time limit.
-  using Draw = std::function<const PicturMatrix*(const PicturObject&)>;
+  using Draw = std::function<const PicturMatrix*(const evopic::Program&)>;
 
   BestFiles(const Parameter& parameters, Warn warn, Draw draw);
   BestFiles(const BestFiles&) = delete;
@@ -77,7 +77,7 @@ class BestFiles {
   const std::string* offer(const Individual& individual, const Score& score);
   // The copy of the newest best's program that offer made to write it
   // later; null when it made none. Unchanged until the next offer.
-  const std::shared_ptr<PicturObject>& newestCopy() const { return newestCopy_; }
+  const std::shared_ptr<const evopic::Program>& newestCopy() const { return newestCopy_; }
   // Whether a best waits to be written.
   bool pending() const {
     return pendingPicture_ != nullptr || pendingProgram_ != nullptr || !lines_.empty();
@@ -115,7 +115,7 @@ class BestFiles {
   // files when both wait for the same best) or, where its text was made,
   // that text; and its measures.
   struct Pending {
-    std::shared_ptr<PicturObject> program;
+    std::shared_ptr<const evopic::Program> program;
     Score score;
     double goodness = 0;
     unsigned ident = 0;
@@ -141,7 +141,7 @@ class BestFiles {
   std::string lines_;         // the lines not yet appended, in order
   unsigned linesNewest_ = 0;  // the identifier of the last of lines_
   std::unique_ptr<Pending> pendingPicture_, pendingProgram_;
-  std::shared_ptr<PicturObject> newestCopy_;
+  std::shared_ptr<const evopic::Program> newestCopy_;
   FileState picture_, program_;
   bool warnedPicture_ = false;
   bool warnedProgram_ = false;

@@ -181,7 +181,7 @@ bool Environment::insertIndividual(Individual* individual) {
 
 bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
   population_.traceOffer(*individual, creationCounter);
-  if (population_.isDuplicate(*individual->program)) return false;
+  if (population_.isDuplicate(individual->program)) return false;
   admit(individual, fresh);
   return true;
 }
@@ -191,13 +191,13 @@ void Environment::admit(Individual* individual, const Score* fresh) {
 }
 
 void Environment::newBest(const Individual& individual, const Score* fresh) {
-  const Score score = fresh ? *fresh : scorer_.score(*individual.program);
+  const Score score = fresh ? *fresh : scorer_.score(individual.program);
   const std::string* text = bestFiles_.offer(individual, score);
   bestGreatness_ = score.greatness;
   measureBestRmse(score);
   if (observer_ != nullptr) {
     const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
-    observer_->newBest({*individual.program, score, individual.goodness, individual.ident,
+    observer_->newBest({individual.program, score, individual.goodness, individual.ident,
                         measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
                         bestFiles_.newestCopy()});
   }

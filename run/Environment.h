@@ -274,6 +274,12 @@ class Environment {
     const double goodness = parent.goodness;
     return offer(copy, changed ? nullptr : &goodness);
   }
+  // offer for a program as an array.
+  bool offerProgram(evopic::Program program, const double* knownGoodness);
+  bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
+    const double goodness = parent.goodness;
+    return offerProgram(std::move(copy), changed ? nullptr : &goodness);
+  }
   // insertIndividual with the score the program was just given (fresh, with
   // its drawing still on the canvas), or null when it was not measured.
   bool insertMeasured(Individual* individual, const Score* fresh);
@@ -285,12 +291,19 @@ class Environment {
   void measureBestRmse(const Score& score);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
   Score measure(const PicturObject& program);
+  // The same for an array.
+  Score measure(const evopic::Program& program);
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins element with a copy of host at a drawn object number, or under a
-  // new Conc at the top, and offers the result.
-  void graftIntoCopy(PicturObject* element, const PicturObject& host, bool elementFirst);
+  // joins element (which it takes) with a copy of host's program at a drawn
+  // object number, or under a new Conc at the top, and offers the result.
+  void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
+  // Operators 9/10: program wrapped in a new Area/Function (kind) with the
+  // one list vector given, whose variable replaces value valueNumber; offers
+  // the result.
+  void wrapInNew(evopic::Program program, evopic::NodeKind kind, const evopic::Slot* slots,
+                 uint32_t count, unsigned valueNumber);
   void insertRandomPoint(bool pointFirst);
   void graftPart(bool partFirst);
   void insertTargetPoint(bool pointFirst);
@@ -311,7 +324,7 @@ class Environment {
   // the fitness weights.
   Scorer scorer_;
   BestFiles bestFiles_{parameters_, [this](const std::string& text) { warn(text); },
-                       [this](const PicturObject& program) -> const PicturMatrix* {
+                       [this](const evopic::Program& program) -> const PicturMatrix* {
                          return scorer_.score(program).drawn ? &scorer_.canvas() : nullptr;
                        }};
   bool targetLoaded_ = false;

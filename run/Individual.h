@@ -1,12 +1,16 @@
 // Individual: a picture program of the population with its goodness (computed
 // once, when it was created) and its identifier (the creation counter when it
-// was admitted). The individual owns its program.
+// was admitted). The individual owns its program, one flat array; freeing
+// the individual frees it.
 #pragma once
 
+#include <cstdint>
+
 #include "program/PicturObject.h"
+#include "program/Program.h"
 
 struct Individual {
-  PicturObject* program = nullptr;
+  evopic::Program program;
   double goodness = 0.0;
   unsigned ident = 0;
   // The program's Counts::digest, taken on admission (the program never
@@ -14,8 +18,9 @@ struct Individual {
   uint64_t digest = 0;
 };
 
-// Releases an individual and its whole program.
-inline void destroyIndividual(Individual* individual) {
-  deleteProgram(individual->program);
-  delete individual;
-}
+// Releases an individual and its program.
+inline void destroyIndividual(Individual* individual) { delete individual; }
+
+// A new tree of an individual's program, owned by the caller (deleteProgram):
+// for the code that still edits and draws programs as trees.
+PicturObject* treeOf(const Individual& individual);

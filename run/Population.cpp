@@ -37,24 +37,24 @@ Population::~Population() {
 void Population::traceOffer(const Individual& individual, unsigned creationCounter) const {
   if (parameters_.traceInsert()) {
     log_ << "insertIndividual  " << individual.ident << " good: " << individual.goodness
-         << " idv : " << evopic::textOf(*individual.program) << '\n';
+         << " idv : " << evopic::textOf(individual.program) << '\n';
   }
   if (parameters_.traceCounter()) log_ << creationCounter << '\n';
 }
 
-bool Population::isDuplicate(const PicturObject& program) const {
+bool Population::isDuplicate(const evopic::Program& program) const {
   // Programs of different digests are never equal; the digest 0 tells nothing.
-  const uint64_t digest = program.getCounts().digest;
+  const uint64_t digest = program.node(program.root()).counts.digest;
   for (const Individual* member : individuals_) {
     if (digest != 0 && member->digest != 0 && member->digest != digest) continue;
-    if (member->program->equalValue(&program)) return true;
+    if (member->program.equalValue(program)) return true;
   }
   return false;
 }
 
 bool Population::admit(Individual* individual) {
   const double g = individual->goodness;
-  individual->digest = individual->program->getCounts().digest;
+  individual->digest = individual->program.node(individual->program.root()).counts.digest;
   individuals_.push_back(individual);
   goodnessSum_ += g;
   inverseGoodnessSum_ += 1 / g;
@@ -102,7 +102,7 @@ void Population::erase() {
     goodnessSum_ -= candidate->goodness;
     inverseGoodnessSum_ -= 1 / candidate->goodness;
     if (parameters_.traceErase()) {
-      log_ << " idv : " << evopic::textOf(*candidate->program) << '\n'
+      log_ << " idv : " << evopic::textOf(candidate->program) << '\n'
            << " idv ident : " << candidate->ident << '\n';
     }
     individuals_.erase(individuals_.begin() + static_cast<std::ptrdiff_t>(k));
@@ -124,7 +124,7 @@ std::vector<std::string> Population::bestTexts(unsigned count) const {
     return a->goodness > b->goodness;
   });
   std::vector<std::string> texts;
-  for (size_t i = 0; i < n; ++i) texts.push_back(evopic::textOf(*ranked[i]->program));
+  for (size_t i = 0; i < n; ++i) texts.push_back(evopic::textOf(ranked[i]->program));
   return texts;
 }
 
@@ -137,7 +137,7 @@ void Population::save(evopic::RunState* state) const {
   // again before it reads them: the run goes on as if it had not been saved.
   for (const Individual* individual : individuals_) {
     state->population.push_back(
-        {individual->ident, individual->goodness, evopic::textOf(*individual->program)});
+        {individual->ident, individual->goodness, evopic::textOf(individual->program)});
   }
 }
 
@@ -145,18 +145,19 @@ bool Population::restore(const evopic::RunState& state, std::string* err) {
   std::vector<Individual*> restored;
   for (const evopic::SavedIndividual& saved : state.population) {
     std::istringstream text(saved.text);
-    PicturObject* program = PicturObject::restoreProgram(text);
+    evopic::Program program;
+    const bool read = program.restore(text);
     // Goodness is positive and finite for every program a run scores.
     const bool usable = std::isfinite(saved.goodness) && saved.goodness > 0;
-    if (program == nullptr || !usable) {
-      if (program != nullptr) deleteProgram(program);
+    if (!read || !usable) {
       for (Individual* individual : restored) destroyIndividual(individual);
       *err = "it is damaged (individual " + std::to_string(saved.ident) +
              (usable ? " holds a program that cannot be read)" : " has no usable goodness)");
       return false;
     }
-    Individual* individual = new Individual{program, saved.goodness, saved.ident};
-    individual->digest = program->getCounts().digest;
+    const uint64_t digest = program.node(program.root()).counts.digest;
+    Individual* individual = new Individual{std::move(program), saved.goodness, saved.ident};
+    individual->digest = digest;
     restored.push_back(individual);
   }
   individuals_ = std::move(restored);

@@ -43,7 +43,7 @@ class Population {
   // duplicate test.
   void traceOffer(const Individual& individual, unsigned creationCounter) const;
   // Whether a member's program is equal in value to program.
-  bool isDuplicate(const PicturObject& program) const;
+  bool isDuplicate(const evopic::Program& program) const;
   // Takes individual in past its duplicate test: appends it, adds it to the
   // sums and the elite list. True when it is a new best (its goodness above
   // every goodness admitted before).

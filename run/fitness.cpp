@@ -19,3 +19,14 @@ Score Environment::measure(const PicturObject& program) {
   }
   return score;
 }
+
+Score Environment::measure(const evopic::Program& program) {
+  if (parameters_.traceGoodness()) {
+    log_ << "goodness of : " << evopic::textOf(program) << std::endl;
+  }
+  const Score score = scorer_.score(program);
+  if (score.drawn && parameters_.traceDistance()) {
+    log_ << '\n' << "Distance : " << score.distance << std::endl;
+  }
+  return score;
+}

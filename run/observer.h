@@ -10,7 +10,9 @@
 #include <string>
 
 class PicturMatrix;
-class PicturObject;
+namespace evopic {
+class Program;
+}  // namespace evopic
 struct Score;
 
 // A new best, as the run admitted it, told after its best files were written.
@@ -20,7 +22,7 @@ struct Score;
 // the text it made for the best-program file, and an observer makes one only
 // when the run made none and only for the bests it keeps.
 struct NewBest {
-  const PicturObject& program;
+  const evopic::Program& program;
   const Score& score;  // distance, greatness, time need
   double goodness;
   unsigned ident;  // the individual's identifier: individuals created so far
@@ -34,7 +36,7 @@ struct NewBest {
   // A copy of the program that the run keeps until its best files are
   // written, when it made one; null otherwise. An observer that keeps the
   // program shares this copy rather than making its own.
-  std::shared_ptr<const PicturObject> copy = nullptr;
+  std::shared_ptr<const evopic::Program> copy = nullptr;
 };
 
 class RunObserver {

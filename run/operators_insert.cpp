@@ -7,19 +7,25 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/part_copy.h"
+#include "program/program_tree.h"
+#include "program/structure_edits.h"
 #include "run/Environment.h"
 
-void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
-                                bool elementFirst) {
-  PicturObject* copy = host.copy();
-  const unsigned r = wholeDraw(copy->getNumberOfObjects());
-  PicturObject* program = copy;
+void Environment::graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst) {
+  evopic::Program part;
+  const bool converted = evopic::programFromTree(*element, &part);
+  deleteProgram(element);
+  if (!converted) return;
+  // Room for the part and the Conc that joins it.
+  evopic::Program copy(host.program, part.size() + 1, part.slotCount());
+  const unsigned r = wholeDraw(copy.node(copy.root()).objects());
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.
-  if (!copy->insertObjectInObject(r, element, elementFirst)) {
-    program = elementFirst ? new Conc(element, copy) : new Conc(copy, element);
+  if (!evopic::insertObjectInObject(copy, r, part, elementFirst)) {
+    std::vector<uint32_t> root{copy.root()};
+    copy.joinInPlace(root, part, elementFirst);
   }
-  insertObject(program);
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Inserts a new random point into a copy of a parent, the point first or
@@ -27,7 +33,7 @@ void Environment::graftIntoCopy(PicturObject* element, const PicturObject& host,
 void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent->program, pointFirst);
+  graftIntoCopy(newRandomPoint(), *parent, pointFirst);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first
@@ -36,9 +42,11 @@ void Environment::graftPart(bool partFirst) {
   const Individual* donor = selectIndividual();
   const Individual* host = selectIndividual();
   if (!donor || !host) return;
-  PicturObject* part = selectPartObject(donor->program);
+  PicturObject* donorTree = treeOf(*donor);
+  PicturObject* part = selectPartObject(donorTree);
+  deleteProgram(donorTree);
   if (!part) return;
-  graftIntoCopy(part, *host->program, partFirst);
+  graftIntoCopy(part, *host, partFirst);
 }
 
 // Inserts a point coloured like the target at its position, the point first
@@ -46,7 +54,7 @@ void Environment::graftPart(bool partFirst) {
 void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent->program, pointFirst);
+  graftIntoCopy(newTargetColouredPoint(), *parent, pointFirst);
 }
 
 void Environment::Operation0() { insertRandomPoint(true); }

@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
-#include "program/Area.h"
-#include "program/Function.h"
+#include "program/numbering.h"
+#include "program/slot_edits.h"
 #include "run/Environment.h"
 
 namespace {
+
+const evopic::Counts& countsOf(const evopic::Program& program) {
+  return program.node(program.root()).counts;
+}
 
 // x + d held at the ends of the int range: a constant taken from a program can
 // be any int, and a range around it must not overflow.
@@ -23,23 +28,20 @@ int shifted(int x, int64_t d) {
 void Environment::Operation9() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(copy->getNumberOfValue());
-  const int x = copy->getValue(v);
-  auto* term = new UnderFunction();
+  evopic::Program copy(parent->program, 1, 4);  // room for the new element
+  const unsigned v = wholeDraw(countsOf(copy).values);
+  const int x = evopic::getValue(copy, v);
+  evopic::Slot term[3];
   if (getRandom(2) < 1) {
-    term->setValueToValue(1, x);
-    term->setValueToValue(2, 1);
-    term->setValueToValue(3, static_cast<int>(wholeDraw(10)));
+    term[0] = evopic::Slot::value(x);
+    term[1] = evopic::Slot::value(1);
+    term[2] = evopic::Slot::value(static_cast<int>(wholeDraw(10)));
   } else {
-    term->setValueToValue(1, 1);
-    term->setValueToValue(2, x);
-    term->setValueToValue(3, 1);
+    term[0] = evopic::Slot::value(1);
+    term[1] = evopic::Slot::value(x);
+    term[2] = evopic::Slot::value(1);
   }
-  auto* function = new Function(copy, {term});
-  function->setValueToVariable(v,
-                               function->getDefinedVariableFrom(function->getNumberOfMovePoints()));
-  insertObject(function);
+  wrapInNew(std::move(copy), evopic::NodeKind::kFunction, term, 3, v);
 }
 
 // Wraps the program into a new Area whose variable replaces one constant x:
@@ -47,20 +49,26 @@ void Environment::Operation9() {
 void Environment::Operation10() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  const unsigned v = wholeDraw(copy->getNumberOfValue());
-  const int x = copy->getValue(v);
-  auto* range = new UnderArea();
+  evopic::Program copy(parent->program, 1, 3);  // room for the new element
+  const unsigned v = wholeDraw(countsOf(copy).values);
+  const int x = evopic::getValue(copy, v);
+  evopic::Slot range[2];
   if (getRandom(2) < 1) {
-    range->setValueToValue(1, x);
-    range->setValueToValue(2, x);
+    range[0] = evopic::Slot::value(x);
+    range[1] = evopic::Slot::value(x);
   } else {
-    range->setValueToValue(1, shifted(x, -int64_t{wholeDraw(10)}));
-    range->setValueToValue(2, shifted(x, wholeDraw(10)));
+    range[0] = evopic::Slot::value(shifted(x, -int64_t{wholeDraw(10)}));
+    range[1] = evopic::Slot::value(shifted(x, wholeDraw(10)));
   }
-  auto* area = new Area(copy, {range});
-  area->setValueToVariable(v, area->getDefinedVariableFrom(area->getNumberOfMovePoints()));
-  insertObject(area);
+  wrapInNew(std::move(copy), evopic::NodeKind::kArea, range, 2, v);
+}
+
+void Environment::wrapInNew(evopic::Program program, evopic::NodeKind kind,
+                            const evopic::Slot* slots, uint32_t count, unsigned valueNumber) {
+  evopic::wrapInListObject(program, kind, slots, count);
+  // The new element is the last move point, and the root.
+  evopic::setValueToVariable(program, valueNumber, program.root());
+  offerProgram(std::move(program), nullptr);
 }
 
 // Gives one Function a new term (0..9, 0..4, 0..2); gives up when no Function
@@ -68,20 +76,17 @@ void Environment::Operation10() {
 void Environment::Operation12() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  auto* term = new UnderFunction();
-  term->setValueToValue(1, static_cast<int>(wholeDraw(10)));
-  term->setValueToValue(2, static_cast<int>(wholeDraw(5)));
-  term->setValueToValue(3, static_cast<int>(wholeDraw(3)));
-  const unsigned k = wholeDraw(parent->program->getNumberOfFunctions());
+  evopic::Slot term[3];
+  term[0] = evopic::Slot::value(static_cast<int>(wholeDraw(10)));
+  term[1] = evopic::Slot::value(static_cast<int>(wholeDraw(5)));
+  term[2] = evopic::Slot::value(static_cast<int>(wholeDraw(3)));
+  const unsigned k = wholeDraw(countsOf(parent->program).functions);
   // Every number from 1 to the count names a Function; 0 names none, and
   // then the parent is not even copied.
-  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
-  if (!copy || !copy->insertFunctionVector(k, term)) {
-    delete term;
-    deleteProgram(copy);
-    return;
-  }
-  insertObject(copy);
+  if (k == 0) return;
+  evopic::Program copy(parent->program, 0, 4);  // room for the term
+  if (!evopic::insertFunctionVector(copy, k, term, 3)) return;
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Gives one Area a new range c - r1 .. c + r2 (c below 100, r1, r2 below 10);
@@ -90,25 +95,23 @@ void Environment::Operation13() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
   const int c = static_cast<int>(wholeDraw(100));
-  auto* range = new UnderArea();
-  range->setValueToValue(1, c - static_cast<int>(wholeDraw(10)));
-  range->setValueToValue(2, c + static_cast<int>(wholeDraw(10)));
-  const unsigned k = wholeDraw(parent->program->getNumberOfArea());
+  evopic::Slot range[2];
+  range[0] = evopic::Slot::value(c - static_cast<int>(wholeDraw(10)));
+  range[1] = evopic::Slot::value(c + static_cast<int>(wholeDraw(10)));
+  const unsigned k = wholeDraw(countsOf(parent->program).areas);
   // As for functions: 0 names no Area, and the parent is not copied.
-  PicturObject* copy = k == 0 ? nullptr : parent->program->copy();
-  if (!copy || !copy->insertAreaVector(k, range)) {
-    delete range;
-    deleteProgram(copy);
-    return;
-  }
-  insertObject(copy);
+  if (k == 0) return;
+  evopic::Program copy(parent->program, 0, 3);  // room for the range
+  if (!evopic::insertAreaVector(copy, k, range, 2)) return;
+  offerProgram(std::move(copy), nullptr);
 }
 
 // Removes one list vector.
 void Environment::Operation14() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  const unsigned k = wholeDraw(copy->getNumberOfListVectors());
-  offerCopy(copy, copy->removeListVector(k), *parent);
+  evopic::Program copy = parent->program;
+  const unsigned k = wholeDraw(countsOf(copy).listVectors);
+  const bool changed = evopic::removeListVector(copy, k);
+  offerCopy(std::move(copy), changed, *parent);
 }

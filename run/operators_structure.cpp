@@ -1,23 +1,19 @@
 // The structural operators: they remove, move or swap parts of a copy of one
 // parent and add nothing new.
 //
-// Operation4 and Operation15 edit through a wrapper, a local Function without
-// list vectors around the copied root, so that the root itself can be replaced;
-// the new root is read back from the wrapper. Nothing refers to the wrapper's
-// variable, and the wrapper's destructor never deletes its sub-object.
+// Operation15 moves inside a Function without list vectors appended around the
+// copied root, so that the root itself can move; the new root is that
+// Function's sub-object.
 
-#include "program/Function.h"
-#include "program/scope.h"
+#include <utility>
+
+#include "program/structure_edits.h"
 #include "run/Environment.h"
-#include "vector/numeric.h"
 
 namespace {
 
-// The wrapper's sub-object, handed back to the caller.
-PicturObject* releaseRoot(Function& wrapper) {
-  PicturObject* root = wrapper.getNext(true);
-  wrapper.insertObject(nullptr);
-  return root;
+const evopic::Counts& countsOf(const evopic::Program& program) {
+  return program.node(program.root()).counts;
 }
 
 }  // namespace
@@ -27,11 +23,10 @@ PicturObject* releaseRoot(Function& wrapper) {
 void Environment::Operation4() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  Function wrapper(copy, {});
-  const unsigned r = wholeDraw(copy->getNumberOfObjectPoints());
-  const bool removed = wrapper.removeObject(r);  // may delete the node copy points at
-  offerCopy(releaseRoot(wrapper), removed, *parent);
+  evopic::Program copy = parent->program;
+  const unsigned r = wholeDraw(countsOf(copy).concs * 2);  // its object points
+  const bool removed = evopic::removeObject(copy, r);
+  offerCopy(std::move(copy), removed, *parent);
 }
 
 // Takes up to ten Area/Function elements whose variable is unused out of the
@@ -39,12 +34,13 @@ void Environment::Operation4() {
 void Environment::Operation11() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
+  evopic::Program copy = parent->program;
   bool removed = false;
   for (int i = 0; i < 10; ++i) {
-    removed = copy->removeElement(wholeDraw(copy->getNumberOfMovePoints())) || removed;
+    const evopic::Counts& counts = countsOf(copy);
+    removed = evopic::removeElement(copy, wholeDraw(counts.functions + counts.areas)) || removed;
   }
-  offerCopy(copy, removed, *parent);
+  offerCopy(std::move(copy), removed, *parent);
 }
 
 // Moves one Area/Function -10 to 19 levels (20 at the generator's maximum),
@@ -54,24 +50,25 @@ void Environment::Operation11() {
 void Environment::Operation15() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  Function wrapper(copy, {});
+  evopic::Program copy(parent->program, 1, 0);
+  // The move runs inside a Function without list vectors around the root, so
+  // that the root itself can move; nothing reads that Function's variable.
+  copy.append(evopic::NodeKind::kFunction, nullptr, 0, 0);
   const int steps = static_cast<int>(wholeDraw(30)) - 10;
-  const unsigned m = wholeDraw(copy->getNumberOfMovePoints());
-  wrapper.moveElement(m, steps);
-  PicturObject* moved = releaseRoot(wrapper);
+  const evopic::Counts& counts = countsOf(parent->program);
+  const unsigned m = wholeDraw(counts.functions + counts.areas);
+  evopic::moveElement(copy, m, steps);
+  evopic::Program moved = copy.copyPart(copy.root() - 1, {});
   const bool sound = evopic::isScopeSound(moved);
-  if (!sound) {
-    deleteProgram(moved);
-    moved = parent->program->copy();
-  }
-  offerCopy(moved, sound, *parent);
+  if (!sound) moved = parent->program;
+  offerCopy(std::move(moved), sound, *parent);
 }
 
 // Swaps the two children of one Conc.
 void Environment::Operation16() {
   Individual* parent = selectIndividual();
   if (parent == nullptr) return;
-  PicturObject* copy = parent->program->copy();
-  offerCopy(copy, copy->flipObjects(wholeDraw(copy->getNumberOfConc())), *parent);
+  evopic::Program copy = parent->program;
+  const bool flipped = evopic::flipObjects(copy, wholeDraw(countsOf(copy).concs));
+  offerCopy(std::move(copy), flipped, *parent);
 }

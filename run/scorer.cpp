@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "program/program_tree.h"
+
 namespace {
 
 constexpr double kNumerator = 1000000.0;
@@ -44,6 +46,19 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
       timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
   return loaded;
+}
+
+Score Scorer::score(const evopic::Program& program) {
+  Score score;
+  // As for a tree: the cost first, and a drawing only within the limit.
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  canvas_->clear();
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (score.drawn) program.makeMatrix(canvas_.get());
+  score.distance = target_.distanceTo(*canvas_);
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  return score;
 }
 
 Score Scorer::score(const PicturObject& program) {

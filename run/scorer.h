@@ -18,6 +18,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
+#include "program/Program.h"
 
 // The run's time limit is the target's cell count times this factor.
 constexpr unsigned kRunTimeFactor = 30;
@@ -57,6 +58,8 @@ class Scorer {
   // and measures it. Order of the measures: time need, drawing, distance,
   // greatness.
   Score score(const PicturObject& program);
+  // The same for a program as an array.
+  Score score(const evopic::Program& program);
   // Clears the canvas; the target's distance to it.
   uint64_t clearCanvas();
   // 1000000 / (weighted sum of the measures): bigger is better. A time need

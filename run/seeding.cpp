@@ -17,6 +17,7 @@
 #include "program/Conc.h"
 #include "program/Point.h"
 #include "program/growing_tree.h"
+#include "program/program_tree.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "vector/Color.h"
@@ -281,6 +282,14 @@ unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
 
 bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!program) return false;
+  // The population keeps programs as arrays.
+  evopic::Program flat;
+  const bool converted = evopic::programFromTree(*program, &flat);
+  deleteProgram(program);
+  return converted && offerProgram(std::move(flat), knownGoodness);
+}
+
+bool Environment::offerProgram(evopic::Program program, const double* knownGoodness) {
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on.
   const bool scoreTraced = p.traceGoodness() || p.traceDistance();
@@ -288,16 +297,13 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
     // Nothing of a refused program reaches the log, so a duplicate is
     // refused before it is scored.
-    if (population_.isDuplicate(*program)) {
-      deleteProgram(program);
-      return false;
-    }
+    if (population_.isDuplicate(program)) return false;
     ++creationCounter;
     if (known) {
-      admit(new Individual{program, *knownGoodness, creationCounter}, nullptr);
+      admit(new Individual{std::move(program), *knownGoodness, creationCounter}, nullptr);
     } else {
-      const Score score = measure(*program);
-      admit(new Individual{program, score.goodness, creationCounter}, &score);
+      const Score score = measure(program);
+      admit(new Individual{std::move(program), score.goodness, creationCounter}, &score);
     }
     return true;
   }
@@ -305,11 +311,11 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   Score measured;
   const Score* fresh = nullptr;
   if (!known) {
-    measured = measure(*program);
+    measured = measure(program);
     fresh = &measured;
   }
-  Individual* individual =
-      new Individual{program, known ? *knownGoodness : measured.goodness, creationCounter};
+  Individual* individual = new Individual{
+      std::move(program), known ? *knownGoodness : measured.goodness, creationCounter};
   if (insertMeasured(individual, fresh)) return true;
   // The next program takes the number back, so identifiers stay consecutive.
   --creationCounter;

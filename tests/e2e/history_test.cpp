@@ -35,6 +35,13 @@
 
 namespace {
 
+// The array of a tree the test built, as a run hands its bests on.
+evopic::Program flatOf(const PicturObject& tree) {
+  evopic::Program flat;
+  EXPECT_TRUE(evopic::programFromTree(tree, &flat));
+  return flat;
+}
+
 using evopic::HistoryEntry;
 using evopic::HistoryWriter;
 using evopic::testsupport::ScratchDir;
@@ -106,8 +113,8 @@ TEST(HistoryWriter, EveryBestIsARowAndItsProgramJoinsOncePerSlice) {
       score.greatness = 1;
       score.drawn = true;
       clockSeconds = at;
-      writer.newBest(
-          {*program, score, 0.5 + ident, ident, 50.0 - ident, nullptr, runText ? &text : nullptr});
+      writer.newBest({flatOf(*program), score, 0.5 + ident, ident, 50.0 - ident, nullptr,
+                      runText ? &text : nullptr});
     }
     const std::string before = dir.read("history");
     writer.finish();
@@ -306,7 +313,7 @@ TEST(HistoryWriter, AHistoryOfTheFirstVersionIsGoneOnWith) {
   Score score;
   for (unsigned ident : {6u, 7u}) {
     clockSeconds = 0.005 * ident - 0.01;  // 6: a program slice after the last row; 7: the same
-    writer.newBest({*program, score, 10.0 + ident, ident, 20, nullptr});
+    writer.newBest({flatOf(*program), score, 10.0 + ident, ident, 20, nullptr});
   }
   const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
   EXPECT_EQ(dir.read("history").rfind(evopic::kHistoryHeader, 0), 0u);
@@ -348,7 +355,7 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
       Score score;
       score.greatness = ++ident;
       clockSeconds = t;
-      writer.newBest({*program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
+      writer.newBest({flatOf(*program), score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
       largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
     }
     writer.finish();
@@ -391,8 +398,8 @@ TEST(HistoryWriter, ALongRunKeepsItsFiguresAndSpreadsItsPrograms) {
       score.greatness = ident;
       score.timeNeed = 2 * ident;
       clockSeconds = (ident - 1) * c.every;
-      writer.newBest(
-          {*program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + clockSeconds), nullptr, &text});
+      writer.newBest({flatOf(*program), score, 1.0 + ident, ident, 60 / std::sqrt(1 + clockSeconds),
+                      nullptr, &text});
       if (ident % 16 == 0) {
         largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
       }
@@ -472,7 +479,7 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
       // 100 x 66 target stands in for the RMSE (the rule compares ratios).
       const unsigned ident = static_cast<unsigned>(std::stoul(lines[k].ident));
       clockSeconds = length * ident / std::stod(lines.back().ident);
-      writer.newBest({*program, score, std::stod(lines[k].goodness), ident,
+      writer.newBest({flatOf(*program), score, std::stod(lines[k].goodness), ident,
                       static_cast<double>(score.distance) / (100 * 66 * 3), nullptr});
       largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
       longest = std::max(longest, lines[k].text.size());

@@ -126,7 +126,7 @@ TEST(HostileSeedingFile, ReadsWhatItCanAndDropsTheRest) {
     EXPECT_TRUE(bench.run().load(file.c_str(), 1000, &err)) << err;
     std::vector<std::string> texts;
     for (const Individual* i : bench.run().getPopulation()) {
-      texts.push_back(textOf(*i->program));
+      texts.push_back(textOf(i->program));
       EXPECT_TRUE(readProgram(texts.back())) << texts.back();
     }
     if (!c.anyPrograms) {

@@ -35,15 +35,14 @@ std::string conc(const std::string& left, const std::string& right) {
 // parent as it was.
 std::string offspring(Environment& run, Operator op, std::deque<long double> draws) {
   std::vector<std::string> parents;
-  for (const Individual* i : run.getPopulation()) parents.push_back(textOf(*i->program));
+  for (const Individual* i : run.getPopulation()) parents.push_back(textOf(i->program));
   draws.push_back(kSentinel);
   run.scriptDraws(draws);
   (run.*op)();
   EXPECT_EQ(static_cast<double>(run.getRandom(1)), static_cast<double>(kSentinel));
   const auto& population = run.getPopulation();
-  for (size_t i = 0; i < parents.size(); ++i)
-    EXPECT_EQ(textOf(*population[i]->program), parents[i]);
-  return population.size() > parents.size() ? textOf(*population.back()->program) : "";
+  for (size_t i = 0; i < parents.size(); ++i) EXPECT_EQ(textOf(population[i]->program), parents[i]);
+  return population.size() > parents.size() ? textOf(population.back()->program) : "";
 }
 
 TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "program/program_tree.h"
 #include "program/scope.h"
+#include "program/structure_edits.h"
 #include "tests/support/list_fixtures.h"
 #include "tests/support/operator_bench.h"
 
@@ -109,18 +111,18 @@ class PropertyRun {
     run_->insertObject(maker_.make(maker_.uniform(1, 5)));
     std::vector<std::string> before;
     for (const Individual* individual : run_->getPopulation()) {
-      before.push_back(evopic::testsupport::textOf(*individual->program));
+      before.push_back(evopic::testsupport::textOf(individual->program));
     }
     const unsigned created = run_->getCreationCounter();
     (run_.get()->*op)();
     const auto& population = run_->getPopulation();
     for (size_t i = 0; i < before.size(); ++i) {
-      ASSERT_EQ(evopic::testsupport::textOf(*population[i]->program), before[i])
+      ASSERT_EQ(evopic::testsupport::textOf(population[i]->program), before[i])
           << "a parent changed";
     }
     if (run_->getCreationCounter() != created) {
       ASSERT_TRUE(evopic::isScopeSound(population.back()->program))
-          << evopic::testsupport::textOf(*population.back()->program);
+          << evopic::testsupport::textOf(population.back()->program);
       ++admitted_;
     }
     run_->eraseIndividual();
@@ -129,7 +131,12 @@ class PropertyRun {
 
   unsigned admitted() const { return admitted_; }
   const std::vector<Individual*>& population() const { return run_->getPopulation(); }
-  double goodnessOf(PicturObject* program) { return run_->getGoodness(program); }
+  double goodnessOf(const evopic::Program& program) {
+    PicturObject* tree = evopic::treeFromProgram(program);
+    const double goodness = run_->getGoodness(tree);
+    deleteProgram(tree);
+    return goodness;
+  }
 
  private:
   evopic::testsupport::RunDir dir_;

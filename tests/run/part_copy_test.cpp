@@ -31,7 +31,9 @@ TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
   bench.run().start();
   unsigned withLists = 0, parts = 0;
   for (const Individual* individual : bench.run().getPopulation()) {
-    const PicturObject& program = *individual->program;
+    const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(treeOf(*individual),
+                                                                      &deleteProgram);
+    const PicturObject& program = *tree;
     if (textOf(program).find('{') != std::string::npos) ++withLists;
     const PartCopier copier(program);
     // One past the last number and a wrapped one name nothing or the whole.

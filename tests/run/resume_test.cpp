@@ -267,22 +267,18 @@ TEST(Resume, SavingLeavesTheRunAsItWas) {
 }
 
 // How the programs of a population compare: equalValue of every pair, of
-// each program with itself and with its copy, whether the copy shares a
-// variable with its source, and each text.
+// each program with itself and with its copy, and each text. (A program is
+// one array, so a copy can share no variable with its source.)
 std::vector<std::string> comparisons(const Environment& run) {
   const std::vector<Individual*>& population = run.getPopulation();
   std::vector<std::string> rows;
   for (const Individual* individual : population) {
-    const PicturObject& program = *individual->program;
-    std::unique_ptr<PicturObject, void (*)(PicturObject*)> copy(program.copy(), deleteProgram);
-    std::string row = evopic::testsupport::textOf(program) + " ";
+    const evopic::Program& program = individual->program;
+    const evopic::Program copy = program;
+    std::string row = evopic::textOf(program) + " ";
     for (const Individual* other : population)
-      row += other->program->equalValue(&program) ? '1' : '0';
-    row += copy->equalValue(&program) ? " copy-equal" : " copy-differs";
-    for (unsigned v = 1; v <= program.getNumberOfVariable(); ++v) {
-      if (copy->getVariable(v) == program.getVariable(v))
-        row += " shares slot " + std::to_string(v);
-    }
+      row += other->program.equalValue(program) ? '1' : '0';
+    row += copy.equalValue(program) ? " copy-equal" : " copy-differs";
     rows.push_back(row);
   }
   return rows;

@@ -22,7 +22,7 @@ constexpr long double kSentinel = 0.314159L;
 
 std::vector<std::string> texts(const Environment& run) {
   std::vector<std::string> result;
-  for (const Individual* i : run.getPopulation()) result.push_back(textOf(*i->program));
+  for (const Individual* i : run.getPopulation()) result.push_back(textOf(i->program));
   return result;
 }
 
@@ -105,9 +105,9 @@ TEST(Init, WholePictureProgramWithRealDraws) {
   SeededRun bench([](Parameter& p) { p.setWholePictureSeeds(1); });
   bench.run().init();
   ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
-  const PicturObject& program = *bench.run().getPopulation()[0]->program;
-  EXPECT_EQ(program.getNumberOfPoints(), 5u);
-  EXPECT_EQ(program.getNumberOfObjects(), 9u);
+  const evopic::Program& program = bench.run().getPopulation()[0]->program;
+  EXPECT_EQ(program.node(program.root()).counts.concs + 1, 5u);  // points
+  EXPECT_EQ(program.node(program.root()).objects(), 9u);
   EXPECT_EQ(bench.run().getPopulation()[0]->goodness, 1e15);
 }
 
@@ -136,10 +136,12 @@ TEST(Init, SeedsInOrderStoredRandomSampledWhole) {
   bench.run().init();
   const auto& population = bench.run().getPopulation();
   ASSERT_EQ(population.size(), 4u);
-  EXPECT_EQ(textOf(*population[0]->program), "p((9,9),(1,2,3))");
-  EXPECT_EQ(population[1]->program->classnameOf(), "Point");
-  EXPECT_EQ(population[2]->program->classnameOf(), "Point");
-  EXPECT_EQ(population[3]->program->getNumberOfPoints(), 5u);
+  EXPECT_EQ(textOf(population[0]->program), "p((9,9),(1,2,3))");
+  EXPECT_EQ(evopic::classnameOf(population[1]->program.kind(population[1]->program.root())),
+            "Point");
+  EXPECT_EQ(evopic::classnameOf(population[2]->program.kind(population[2]->program.root())),
+            "Point");
+  EXPECT_EQ(population[3]->program.node(population[3]->program.root()).counts.concs + 1, 5u);
   for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(population[i]->ident, i + 1);
 }
 

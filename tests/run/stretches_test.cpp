@@ -104,9 +104,9 @@ TEST(RunBestTexts, TheBestFirstAndTheOlderOfEquals) {
   }
   const std::vector<std::string> best = env.bestTexts(3);
   ASSERT_EQ(best.size(), 3u);
-  EXPECT_EQ(best[0], evopic::testsupport::textOf(*env.getPopulation()[1]->program));
-  EXPECT_EQ(best[1], evopic::testsupport::textOf(*env.getPopulation()[3]->program));
-  EXPECT_EQ(best[2], evopic::testsupport::textOf(*env.getPopulation()[2]->program));
+  EXPECT_EQ(best[0], evopic::testsupport::textOf(env.getPopulation()[1]->program));
+  EXPECT_EQ(best[1], evopic::testsupport::textOf(env.getPopulation()[3]->program));
+  EXPECT_EQ(best[2], evopic::testsupport::textOf(env.getPopulation()[2]->program));
   EXPECT_EQ(env.bestTexts(9).size(), 4u);
   EXPECT_TRUE(env.bestTexts(0).empty());
 }

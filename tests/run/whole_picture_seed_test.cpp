@@ -84,7 +84,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
     PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
       return scaleRandomBits(x, random.BRandom());
     });
-    EXPECT_EQ(evopic::testsupport::textOf(*bench.run().getPopulation()[0]->program),
+    EXPECT_EQ(evopic::testsupport::textOf(bench.run().getPopulation()[0]->program),
               evopic::testsupport::textOf(*expected));
     deleteProgram(expected);
   }
@@ -121,7 +121,7 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
       replay.pop_front();
       return static_cast<long double>(static_cast<double>(x * f));
     });
-    const std::string text = evopic::testsupport::textOf(*bench.run().getPopulation()[0]->program);
+    const std::string text = evopic::testsupport::textOf(bench.run().getPopulation()[0]->program);
     EXPECT_EQ(text, evopic::testsupport::textOf(*expected));
     deleteProgram(expected);
   }

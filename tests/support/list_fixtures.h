@@ -14,6 +14,7 @@
 #include "program/Conc.h"
 #include "program/Function.h"
 #include "program/Point.h"
+#include "program/Program.h"
 #include "program/text_form.h"
 
 namespace evopic::testsupport {
@@ -61,6 +62,7 @@ inline double* variableOf(const PicturObject* listObject) {
 
 // The text of a whole program held by pointer (evopic::textOf).
 inline std::string textOf(const PicturObject* root) { return evopic::textOf(*root); }
+using evopic::textOf;
 
 // Reads a whole program; null when the text is refused (the partly read
 // element is released).
@@ -96,6 +98,18 @@ inline std::string staleCounts(const PicturObject* root) {
     if (e->classnameOf() == "Point") continue;
     if (e->getNext(true)) pending.push_back(e->getNext(true));
     if (e->classnameOf() == "Conc" && e->getNext(false)) pending.push_back(e->getNext(false));
+  }
+  return "";
+}
+
+// The first node of an array whose kept counts differ from a count of its
+// subtree from its entries alone, with the text of its subtree; "" when all
+// hold.
+inline std::string staleCounts(const evopic::Program& program) {
+  for (uint32_t i = 0; i < program.size(); ++i) {
+    if (program.node(i).counts != program.countAfresh(i)) {
+      return "node " + std::to_string(i) + " of " + evopic::textOf(program);
+    }
   }
   return "";
 }

@@ -62,11 +62,12 @@ class OperatorBench {
   Environment& run() { return *run_; }
   // What the run has logged since the last call.
   std::string takeLog() { return log_.take(); }
-  const PicturObject* parent() const { return run_->getPopulation().front()->program; }
+  // The population's programs as trees, which the bench keeps until it ends.
+  const PicturObject* parent() const { return keptTree(*run_->getPopulation().front()); }
   // The program admitted after the parent, or null when none was admitted.
   const PicturObject* offspring() const {
     const auto& population = run_->getPopulation();
-    return population.size() > 1 ? population.back()->program : nullptr;
+    return population.size() > 1 ? keptTree(*population.back()) : nullptr;
   }
 
   // Runs an operator on scripted draws (the selection draw first) and returns
@@ -90,6 +91,21 @@ class OperatorBench {
   }
 
  private:
+  // One tree for each individual, so that pointers into it stay comparable
+  // across calls.
+  const PicturObject* keptTree(const Individual& individual) const {
+    for (const KeptTree& kept : trees_) {
+      if (kept.individual == &individual && kept.ident == individual.ident) return kept.tree.get();
+    }
+    trees_.push_back({&individual, individual.ident, {treeOf(individual), &deleteProgram}});
+    return trees_.back().tree.get();
+  }
+  struct KeptTree {
+    const Individual* individual;
+    unsigned ident;
+    std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree;
+  };
+  mutable std::vector<KeptTree> trees_;
   StringLog log_;  // outlives the run, which logs its end lines
   std::unique_ptr<Environment> run_;
 };

@@ -23,6 +23,7 @@
 #include "config/parameter.h"
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "program/program_tree.h"
 #include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/observer.h"
@@ -151,9 +152,13 @@ inline Point* point(std::initializer_list<int> position, std::initializer_list<i
 
 using evopic::textOf;
 
-// A new individual that the test hands to insertIndividual.
+// A new individual that the test hands to insertIndividual; it takes the
+// tree and keeps its array.
 inline Individual* individual(PicturObject* program, double goodness, unsigned ident) {
-  return new Individual{program, goodness, ident};
+  evopic::Program flat;
+  EXPECT_TRUE(evopic::programFromTree(*program, &flat));
+  deleteProgram(program);
+  return new Individual{std::move(flat), goodness, ident};
 }
 
 // The fraction that makes a scripted whole draw of n give k.

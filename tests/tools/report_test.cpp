@@ -277,8 +277,7 @@ TEST_F(ReportTest, SeedsReadBackWithTheScoresOfTheFile) {
     ASSERT_EQ(run.getPopulation().size(), count);
     for (const Individual* individual : run.getPopulation()) {
       std::ostringstream text, goodness;
-      unsigned counter = 0;
-      individual->program->store(counter, text);
+      individual->program.store(text);
       goodness << individual->goodness;
       ASSERT_EQ(goodnessOf.count(text.str()), 1u) << text.str();
       EXPECT_EQ(goodness.str(), goodnessOf[text.str()]) << text.str();

@@ -81,9 +81,9 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
     ASSERT_EQ(population.size(), programs.size());
     for (size_t i = 0; i < programs.size(); ++i) {
       SCOPED_TRACE(texts[i]);
-      EXPECT_EQ(evopic::testsupport::textOf(*population[i]->program), texts[i]);
+      EXPECT_EQ(evopic::testsupport::textOf(population[i]->program), texts[i]);
       uint64_t distance = target.distanceTo(*paint(target, programs[i]));
-      double greatness = population[i]->program->getGreatness();
+      double greatness = population[i]->program.getGreatness();
       EXPECT_EQ(population[i]->goodness, 1000000.0 / (static_cast<double>(distance) + greatness));
     }
   }

@@ -1,0 +1,517 @@
+// Drawing and the time need of a flat program, without recursion (a
+// program may be far deeper than a thread's stack). Both keep the values of
+// the variables of the Area/Function elements around the element at hand on
+// a stack (outermost first): a variable slot with offset k reads the value k
+// places below the top.
+//
+// Drawing is one loop over the array, which holds the points in the order
+// they are drawn; the loops open and close on the way. The time need follows
+// the tree's count element by element where it must, with a stack of what
+// waits for a cost below, and takes the kept whole time need of a subtree
+// wherever it holds.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "program/Program.h"
+#include "vector/numeric.h"
+
+namespace evopic {
+
+namespace {
+
+// The value of a slot, with `count` variable values below `top` in scope; a
+// slot that reads no variable reads 0.
+inline double valueOf(const Slot& s, const double* top, size_t count) {
+  if (s.isValue()) return s.constant;
+  return s.number < count ? top[-1 - static_cast<ptrdiff_t>(s.number)] : 0.0;
+}
+
+// Slot k (from 0) of the vector whose head is at `head`; a slot missing from
+// a vector read back from a shorter text reads 0.
+inline double slotOf(const Slot* head, uint32_t k, const double* top, size_t count) {
+  return k < head->number ? valueOf(head[1 + k], top, count) : 0.0;
+}
+
+// Bound k (from 0) of a range: its value cut to 32 bits.
+inline int32_t boundOf(const Slot* head, uint32_t k, const double* top, size_t count) {
+  return truncToInt32(slotOf(head, k, top, count));
+}
+
+// The time need of a range as its vector has it: the number of whole numbers
+// in it, or 1000000 when that number overflows 32 bits.
+uint32_t spanOf(int32_t a, int32_t b) {
+  const uint32_t ua = static_cast<uint32_t>(a);
+  const uint32_t ub = static_cast<uint32_t>(b);
+  const uint32_t span = b > a ? ub - ua + 1u : ua - ub + 1u;
+  const int64_t spanAsInt = static_cast<int32_t>(span);
+  if ((a < 0 && 0 < b && b >= spanAsInt) || (a > 0 && 0 > b && a >= spanAsInt)) return 1000000;
+  return span;
+}
+
+// The value a Function gives its variable: the sum of c * b^e over its
+// terms, the power taken as exp(log(b) * e), a term with b <= 0 adding
+// nothing.
+double functionValue(const Slot* own, uint32_t vectors, const double* top, size_t count) {
+  double x = 0.0;
+  for (uint32_t k = 0; k < vectors; ++k, own += own->number + 1) {
+    const double c = slotOf(own, 0, top, count);
+    const double b = slotOf(own, 1, top, count);
+    const double e = slotOf(own, 2, top, count);
+    if (b > 0) x += c * std::exp(std::log(b) * e);
+  }
+  return x;
+}
+
+// The passes of an Area: every whole number of each range in turn. Drawing
+// caps a range: one of more than 1000 numbers is drawn once, at its second
+// bound; the time need counts every number. Counted in 64 bits, so that a
+// range that ends at the largest 32-bit number ends.
+struct Passes {
+  const Slot* range;  // the head of the range being walked
+  uint32_t rangesLeft;
+  bool capped;
+  int64_t at, last;
+
+  // Starts at the first range; false when there is none. top and count are
+  // the values of the variables around the Area (not its own).
+  bool begin(const Slot* first, uint32_t ranges, bool cap, const double* top, size_t count) {
+    range = first;
+    rangesLeft = ranges;
+    capped = cap;
+    return startRange(top, count);
+  }
+  bool next(const double* top, size_t count) {
+    if (at < last) {
+      ++at;
+      return true;
+    }
+    range += range->number + 1;
+    --rangesLeft;
+    return startRange(top, count);
+  }
+  bool lastPass() const { return rangesLeft == 1 && at == last; }
+
+ private:
+  // Bounds are read when their range's turn comes: they may follow the
+  // variables of the elements around.
+  bool startRange(const double* top, size_t count) {
+    if (rangesLeft == 0) return false;
+    const int32_t second = boundOf(range, 1, top, count);
+    const int32_t first = boundOf(range, 0, top, count);
+    if (capped && spanOf(first, second) > 1000) {
+      at = last = second;
+    } else {
+      at = std::min(first, second);
+      last = std::max(first, second);
+    }
+    return true;
+  }
+};
+
+// The whole values of a colour of n slots into `values`, which holds at
+// least kShortColor; a longer colour goes to a buffer of the thread's.
+constexpr uint32_t kShortColor = 8;
+int32_t* colorValues(const Slot* color, int32_t* values, const double* top, size_t count) {
+  const uint32_t n = color->number;
+  if (n > kShortColor) {
+    thread_local std::vector<int32_t> wide;
+    wide.resize(n);
+    values = wide.data();
+  }
+  for (uint32_t i = 0; i < n; ++i) values[i] = truncToInt32(valueOf(color[1 + i], top, count));
+  return values;
+}
+
+// Draws the point whose entries begin at `own`.
+inline void drawPoint(PicturMatrix* picture, const Slot* own, const double* top, size_t count) {
+  uint32_t coordinates[4] = {0, 0, 0, 0};
+  const uint32_t used = std::min(own->number, 4u);
+  for (uint32_t k = 0; k < used; ++k) {
+    coordinates[k] = static_cast<uint32_t>(truncToInt64(valueOf(own[1 + k], top, count)));
+  }
+  const Slot* color = own + own->number + 1;
+  int32_t held[kShortColor];
+  picture->setValuesOnPosition(coordinates, colorValues(color, held, top, count), color->number);
+}
+
+// The same for a point of constants of 32 bits, which are whole numbers: cut
+// to whole numbers they are themselves.
+inline void drawPlainPoint(PicturMatrix* picture, const Slot* own) {
+  const uint32_t positions = own->number;
+  const Slot* color = own + positions + 1;
+  const uint32_t n = color->number;
+  if (positions == 2 && n == 3) {
+    const uint32_t coordinates[4] = {static_cast<uint32_t>(static_cast<int32_t>(own[1].constant)),
+                                     static_cast<uint32_t>(static_cast<int32_t>(own[2].constant)),
+                                     0, 0};
+    const int32_t values[3] = {static_cast<int32_t>(color[1].constant),
+                               static_cast<int32_t>(color[2].constant),
+                               static_cast<int32_t>(color[3].constant)};
+    picture->setValuesOnPosition(coordinates, values, 3);
+    return;
+  }
+  drawPoint(picture, own, nullptr, 0);
+}
+
+// An Area whose sub-object is a point that reads a variable, with a colour
+// that does not follow the loop: its passes drawn by the point in one go,
+// a row at a time where one coordinate follows the loop. The values stack
+// holds the loop's own place on top.
+void drawPointPasses(const Program& program, uint32_t area, PicturMatrix* picture, double* top,
+                     size_t count) {
+  const Slot* own = program.slotData() + program.firstSlot(area);
+  const Slot* point = program.slotData() + program.firstSlot(area - 1);
+  const Slot* color = point + point->number + 1;
+  // The colour and every coordinate that does not follow the loop are the
+  // same at every pass; a coordinate that follows it is the pass's number.
+  uint32_t coordinates[4] = {0, 0, 0, 0};
+  bool follows[4] = {false, false, false, false};
+  unsigned following = 0, along = 0;
+  const uint32_t used = std::min(point->number, 4u);
+  for (uint32_t k = 0; k < used; ++k) {
+    const Slot& s = point[1 + k];
+    if (s.isVariable() && s.number == 0) {
+      follows[k] = true;
+      ++following;
+      along = k;
+    } else {
+      coordinates[k] = static_cast<uint32_t>(truncToInt64(valueOf(s, top, count)));
+    }
+  }
+  const uint32_t n = color->number;
+  int32_t held[kShortColor];
+  const int32_t* values = colorValues(color, held, top, count);
+
+  // The ranges read the variables around the Area, below its own place.
+  Passes passes;
+  if (!passes.begin(own, program.node(area).vectors, true, top - 1, count - 1)) return;
+  for (;;) {
+    const int64_t from = passes.at, to = passes.last;
+    if (following == 0) {
+      picture->setValuesOnPosition(coordinates, values, n);
+    } else if (following == 1) {
+      picture->fillRun(coordinates, along, from, to, values, n);
+    } else {
+      for (int64_t i = from; i <= to; ++i) {
+        for (unsigned k = 0; k < 4; ++k) {
+          if (follows[k]) coordinates[k] = static_cast<uint32_t>(i);
+        }
+        picture->setValuesOnPosition(coordinates, values, n);
+      }
+    }
+    passes.at = passes.last;
+    if (!passes.next(top - 1, count - 1)) return;
+  }
+}
+
+// Whether a colour slot of the point reads the variable of the Area right
+// above it.
+bool colorFollowsLoop(const Program& program, uint32_t point) {
+  const Slot* own = program.slotData() + program.firstSlot(point);
+  const Slot* color = own + own->number + 1;
+  for (uint32_t k = 1; k <= color->number; ++k) {
+    if (color[k].isVariable() && color[k].number == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Program::makeMatrix(PicturMatrix* picture) const {
+  if (empty()) return;
+  const Slot* entries = slots();
+  // One loop over the array, which holds the points in the order they are
+  // drawn. An Area or Function opens where its subtree begins (its first
+  // node) and closes at its own node, where an Area's next pass goes back to
+  // the beginning. The elements that open at an index are listed in
+  // `opens`, by index and the outermost first; `next` is the first not yet
+  // opened.
+  struct Open {
+    uint32_t first;
+    uint32_t node;
+  };
+  // An open Area/Function: its passes, where `next` stood after it opened,
+  // and whether everything drawn in it now is drawn at the last pass of
+  // every loop around it.
+  struct Loop {
+    Passes passes;
+    uint32_t reopen;
+    bool last;
+  };
+  thread_local std::vector<Open> openStack;
+  thread_local std::vector<Loop> loopStack;
+  thread_local std::vector<double> valueStack;
+  std::vector<Open>& opens = openStack;
+  std::vector<Loop>& loops = loopStack;
+  std::vector<double>& values = valueStack;
+  opens.clear();
+  loops.clear();
+  values.clear();
+  if (node(root()).movePoints() != 0) {
+    for (uint32_t i = 0; i < nodeCount_; ++i) {
+      if (isListObject(kind(i))) opens.push_back({firstOf(i), i});
+    }
+    std::sort(opens.begin(), opens.end(), [](const Open& a, const Open& b) {
+      return a.first != b.first ? a.first < b.first : a.node > b.node;
+    });
+  }
+  opens.push_back({kNone, kNone});  // none opens past the end
+
+  bool last = true;
+  uint32_t next = 0;
+  for (uint32_t j = 0; j < nodeCount_;) {
+    // Opens what begins here; one that draws nothing is passed over whole.
+    while (opens[next].first == j) {
+      const uint32_t b = opens[next].node;
+      ++next;
+      const Node& n = node(b);
+      const Node& sub = node(b - 1);
+      const double* top = values.data() + values.size();
+      bool skip = !last && n.counts.variables == 0;
+      if (!skip && n.kind == NodeKind::kFunction) {
+        values.push_back(functionValue(entries + n.firstSlot, n.vectors, top, values.size()));
+        loops.push_back({{}, next, last});
+        continue;
+      }
+      if (!skip && sub.counts.variables == 0) {
+        // The sub-object draws the same at every pass: the last one is
+        // drawn, where there is one.
+        skip = !last || n.vectors == 0;
+        if (!skip) {
+          values.push_back(0.0);
+          loops.push_back({{}, next, last});
+          loops.back().passes.rangesLeft = 0;
+          continue;
+        }
+      }
+      if (!skip) {
+        values.push_back(0.0);
+        if (sub.kind == NodeKind::kPoint && !colorFollowsLoop(*this, b - 1)) {
+          drawPointPasses(*this, b, picture, values.data() + values.size(), values.size());
+          values.pop_back();
+          skip = true;
+        } else {
+          Loop loop{{}, next, false};
+          if (loop.passes.begin(entries + n.firstSlot, n.vectors, true,
+                                values.data() + values.size() - 1, values.size() - 1)) {
+            values.back() = static_cast<double>(loop.passes.at);
+            loop.last = last && loop.passes.lastPass();
+            last = loop.last;
+            loops.push_back(loop);
+            continue;
+          }
+          values.pop_back();
+          skip = true;
+        }
+      }
+      // Passed over: nothing inside it opens either.
+      while (opens[next].first <= b) ++next;
+      j = b + 1;
+    }
+    if (j >= nodeCount_) break;
+    const Node& n = node(j);
+    if (n.kind == NodeKind::kPoint) {
+      // While passes are to come, only the points that read a variable
+      // (the others draw the same then).
+      if (n.plain) {
+        if (last) drawPlainPoint(picture, entries + n.firstSlot);
+      } else if (last || n.counts.variables != 0) {
+        drawPoint(picture, entries + n.firstSlot, values.data() + values.size(), values.size());
+      }
+    } else if (n.kind != NodeKind::kConc) {
+      // An Area/Function closes: an Area's next pass goes back to its
+      // beginning, and opens again what lies inside it.
+      Loop& loop = loops.back();
+      if (n.kind == NodeKind::kArea && loop.passes.rangesLeft != 0 &&
+          loop.passes.next(values.data() + values.size() - 1, values.size() - 1)) {
+        values.back() = static_cast<double>(loop.passes.at);
+        const bool around = loops.size() > 1 ? loops[loops.size() - 2].last : true;
+        loop.last = around && loop.passes.lastPass();
+        last = loop.last;
+        next = loop.reopen;
+        j = firstOf(j);
+        continue;
+      }
+      loops.pop_back();
+      values.pop_back();
+      last = loops.empty() ? true : loops.back().last;
+    }
+    ++j;
+  }
+}
+
+// The time need -----------------------------------------------------------------
+
+namespace {
+
+uint32_t saturated(uint64_t total) {
+  return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+}
+
+// The time need of an Area whose every pass costs `pass` (a sub-object
+// without Area/Function elements, whose cost depends on its shape alone):
+// the passes counted up to the first that takes the total past limit, a
+// range at once.
+uint32_t passTimeNeed(uint64_t pass, uint32_t limit, const Slot* range, uint32_t ranges,
+                      const double* top, size_t count) {
+  uint64_t total = 1;
+  for (uint32_t k = 0; k < ranges; ++k, range += range->number + 1) {
+    const int32_t a = boundOf(range, 1, top, count);
+    const int32_t b = boundOf(range, 0, top, count);
+    const uint64_t passes = static_cast<uint64_t>(int64_t{std::max(a, b)} - std::min(a, b)) + 1;
+    // With limit at the top of the range the total saturates there and the
+    // count never stops early.
+    if (pass != 0 && limit < UINT32_MAX) {
+      const uint64_t toStop = total > limit ? 1 : (limit - total) / pass + 1;
+      if (toStop <= passes) return saturated(total + toStop * pass);
+    }
+    total = pass != 0 && passes > (UINT32_MAX - total) / pass ? UINT32_MAX : total + passes * pass;
+  }
+  return static_cast<uint32_t>(total);
+}
+
+}  // namespace
+
+uint32_t Program::getTimeNeed(uint32_t limit) const {
+  if (empty()) return 0;
+  // Each element's cost as the tree's element counts it: a Point its slots
+  // and itself; a Conc its children and itself, the right child not asked
+  // once the left alone is over the limit; an Area the cost of its
+  // sub-object at every number of every range, stopping once the total is
+  // over the limit; a Function its terms, itself and its sub-object. Where
+  // the whole time need is kept and not above the limit, nothing stops the
+  // count early, so the kept number stands for the walk.
+  //
+  // What waits for a cost below: a Conc for its left child's, an addition
+  // (what lies before a Conc's right child, or a Function's own cost) for
+  // the rest, an Area for one pass's cost.
+  struct Frame {
+    uint32_t node;
+    uint32_t what;
+    uint64_t add;
+  };
+  enum : uint32_t { kAfterLeft, kAdd, kAfterFunction, kAfterPass, kAfterCounting };
+  struct Counting {
+    Passes passes;
+    uint64_t total;
+  };
+  thread_local std::vector<Frame> frameStack;
+  thread_local std::vector<Counting> countingStack;
+  thread_local std::vector<double> valueStack;
+  std::vector<Frame>& frames = frameStack;
+  std::vector<Counting>& countings = countingStack;
+  std::vector<double>& values = valueStack;
+  frames.clear();
+  countings.clear();
+  values.clear();
+  const Slot* entries = slots();
+  // The cost of i where it is known without a walk.
+  const auto known = [this, limit](uint32_t i, uint32_t* cost) {
+    // A point's cost is its slots whatever the limit.
+    const Node& n = node(i);
+    if (n.kind != NodeKind::kPoint && (!n.counts.timeNeedKept || n.counts.timeNeed > limit)) {
+      return false;
+    }
+    *cost = n.counts.timeNeed;
+    return true;
+  };
+
+  uint32_t call = root();
+  uint32_t result = 0;
+  for (;;) {
+    // Calls `call`: either its cost is had at once, or a frame waits for a
+    // cost below it and the walk goes on there.
+    while (call != kNone) {
+      const uint32_t i = call;
+      call = kNone;
+      if (known(i, &result)) break;
+      const Node& n = node(i);
+      const Slot* own = entries + n.firstSlot;
+      if (n.kind == NodeKind::kConc) {
+        const uint32_t left = leftOf(i);
+        uint32_t t;
+        if (!known(left, &t)) {
+          frames.push_back({i, kAfterLeft, 0});
+          call = left;
+        } else if (t > limit) {
+          result = t;
+        } else if (!known(rightOf(i), &result)) {
+          frames.push_back({i, kAdd, uint64_t{t} + 1});
+          call = rightOf(i);
+        } else {
+          result = saturated(uint64_t{t} + result + 1);
+        }
+      } else if (n.kind == NodeKind::kFunction) {
+        uint64_t ownNeed = 1;
+        for (uint32_t e = n.firstSlot; e < slotEnd(i); ++e) ownNeed += !entries[e].isHead();
+        values.push_back(
+            functionValue(own, n.vectors, values.data() + values.size(), values.size()));
+        frames.push_back({i, kAfterFunction, ownNeed});
+        call = i - 1;
+      } else if (node(i - 1).movePoints() == 0) {
+        frames.push_back({i, kAfterPass, 0});
+        call = i - 1;
+      } else {
+        // Unlike drawing, every number of a range counts, however many.
+        Counting c{{}, 1};
+        values.push_back(0.0);
+        if (!c.passes.begin(own, n.vectors, false, values.data() + values.size() - 1,
+                            values.size() - 1)) {
+          values.pop_back();
+          result = 1;
+          break;
+        }
+        values.back() = static_cast<double>(c.passes.at);
+        countings.push_back(c);
+        frames.push_back({i, kAfterCounting, 0});
+        call = i - 1;
+      }
+    }
+    if (frames.empty()) return result;
+    const Frame f = frames.back();
+    frames.pop_back();
+    switch (f.what) {
+      case kAfterLeft:
+        if (result > limit) break;
+        if (uint32_t right; known(rightOf(f.node), &right)) {
+          result = saturated(uint64_t{result} + right + 1);
+        } else {
+          frames.push_back({f.node, kAdd, uint64_t{result} + 1});
+          call = rightOf(f.node);
+        }
+        break;
+      case kAdd:
+        result = saturated(f.add + result);
+        break;
+      case kAfterFunction:
+        values.pop_back();
+        result = saturated(f.add + result);
+        break;
+      case kAfterPass: {
+        const Node& n = node(f.node);
+        result = passTimeNeed(result, limit, entries + n.firstSlot, n.vectors,
+                              values.data() + values.size(), values.size());
+        break;
+      }
+      default: {
+        Counting& c = countings.back();
+        c.total = std::min<uint64_t>(c.total + result, UINT32_MAX);
+        if (c.total > limit ||
+            !c.passes.next(values.data() + values.size() - 1, values.size() - 1)) {
+          result = static_cast<uint32_t>(c.total);
+          countings.pop_back();
+          values.pop_back();
+          break;
+        }
+        values.back() = static_cast<double>(c.passes.at);
+        frames.push_back(f);
+        call = f.node - 1;
+      }
+    }
+  }
+}
+
+}  // namespace evopic

@@ -1,0 +1,177 @@
+// Drawing, time need and greatness of the flat program against the tree's: on
+// random programs with loops and functions (tests/support/random_programs.h)
+// drawn into pictures of several shapes, every cell and the distance to a
+// target; the time need at limits it stops at and limits it does not.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/PicturMatrix.h"
+#include "program/Program.h"
+#include "program/program_tree.h"
+#include "tests/support/program_fixtures.h"
+#include "tests/support/random_programs.h"
+
+namespace {
+
+using evopic::Program;
+using evopic::testsupport::makeCanvas;
+using evopic::testsupport::RandomPrograms;
+using evopic::testsupport::textOf;
+using evopic::testsupport::Tree;
+
+constexpr unsigned kPrograms = 2000;
+
+// Both pictures hold the same colour, or nothing, in every cell.
+void expectSameCells(const PicturMatrix& a, const PicturMatrix& b) {
+  ASSERT_EQ(a.getNumberOfCells(), b.getNumberOfCells());
+  uint32_t at[4];
+  for (at[0] = 0; at[0] < a.getLength(0); ++at[0])
+    for (at[1] = 0; at[1] < a.getLength(1); ++at[1])
+      for (at[2] = 0; at[2] < a.getLength(2); ++at[2])
+        for (at[3] = 0; at[3] < a.getLength(3); ++at[3]) {
+          ASSERT_EQ(a.isFilled(at), b.isFilled(at)) << at[0] << "," << at[1] << "," << at[2];
+          unsigned na, nb;
+          const int32_t* va = a.colorValuesAt(at, &na);
+          const int32_t* vb = b.colorValuesAt(at, &nb);
+          ASSERT_EQ(na, nb);
+          for (unsigned k = 0; k < na; ++k) ASSERT_EQ(va[k], vb[k]) << at[0] << "," << at[1];
+        }
+}
+
+// A target of random colours for the distances.
+std::unique_ptr<PicturMatrix> randomTarget(const PicturMatrix& shape, std::mt19937& rng) {
+  std::unique_ptr<PicturMatrix> target = std::make_unique<PicturMatrix>(shape, false);
+  uint32_t at[4] = {0, 0, 0, 0};
+  for (at[0] = 0; at[0] < shape.getLength(0); ++at[0])
+    for (at[1] = 0; at[1] < shape.getLength(1); ++at[1]) {
+      const int32_t values[3] = {static_cast<int32_t>(rng() % 256),
+                                 static_cast<int32_t>(rng() % 256),
+                                 static_cast<int32_t>(rng() % 256)};
+      target->setValuesOnPosition(at, values, 3);
+    }
+  return target;
+}
+
+}  // namespace
+
+TEST(FlatDrawing, DrawsWhatTheTreeDrawsCellForCell) {
+  // Pictures of the usual shape, one cell, one row, and one of three
+  // dimensions, which points of three coordinates reach.
+  const uint32_t shapes[][3] = {{12, 12, 1}, {1, 1, 1}, {1, 14, 1}, {5, 9, 2}};
+  std::mt19937 rng(7);
+  for (unsigned seed = 1; seed <= kPrograms; ++seed) {
+    RandomPrograms maker(seed);
+    Tree tree(maker.make(1 + maker.below(40)));
+    SCOPED_TRACE(textOf(tree.get()));
+    Program program;
+    ASSERT_TRUE(evopic::programFromTree(*tree, &program));
+    const uint32_t* shape = shapes[seed % 4];
+    auto byTree = makeCanvas(shape[0], shape[1], shape[2]);
+    auto byArray = makeCanvas(shape[0], shape[1], shape[2]);
+    // Each canvas has been drawn into and cleared before, as the run's is.
+    for (PicturMatrix* canvas : {byTree.get(), byArray.get()}) {
+      program.makeMatrix(canvas);
+      canvas->clear();
+    }
+    tree->makeMatrix(byTree.get());
+    program.makeMatrix(byArray.get());
+    expectSameCells(*byTree, *byArray);
+    const auto target = randomTarget(*byTree, rng);
+    EXPECT_EQ(target->distanceTo(*byArray), target->distanceTo(*byTree));
+    EXPECT_EQ(target->distanceToByWalk(*byArray), target->distanceTo(*byArray));
+    if (HasFailure()) return;
+  }
+}
+
+TEST(FlatDrawing, TimeNeedAndGreatnessAreTheTrees) {
+  for (unsigned seed = 1; seed <= kPrograms; ++seed) {
+    RandomPrograms maker(seed);
+    Tree tree(maker.make(1 + maker.below(40)));
+    SCOPED_TRACE(textOf(tree.get()));
+    Program program;
+    ASSERT_TRUE(evopic::programFromTree(*tree, &program));
+    EXPECT_EQ(program.getGreatness(), tree->getGreatness());
+    // Limits the count stops at, and, where the whole count is small, limits
+    // it does not: then the count is the whole.
+    std::vector<uint32_t> limits = {0, 1, 6, maker.below(200), maker.below(5000), 20000};
+    if (tree->getTimeNeed(20000) <= 20000) {
+      limits.insert(limits.end(), {UINT32_MAX - 1, UINT32_MAX});
+    }
+    for (uint32_t limit : limits) {
+      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// The cases the rules single out, each against the tree.
+TEST(FlatDrawing, LoopsAndFunctionsDrawAsTheTreesDo) {
+  const char* const texts[] = {
+      "for(x1,{(3,1)},p((x1,2),(1,2,3)))",
+      "for(x1,{(1,3)},p((x1,x1),(x1,2,3)))",
+      "fun(x1,{(1,-27,1),(1,2,1)},for(x2,{(x1,-3)},p((x2,1),(9,9,9))))",
+      "for(x1,{(0,999)},p((0,x1),(1,1,1)))",
+      "for(x1,{(0,1000)},p((0,x1),(1,1,1)))",
+      "for(x1,{(1,2),(5,5)},p((x1,0),(4,4,4)))",
+      "for(x1,_,p((1,1),(4,4,4)))",
+      "fun(x1,_,p((x1,x1),(4,4,4)))",
+      "fun(x1,{(1,5,1)},p((x1,1),(1,1,1)))",
+      "fun(x1,{(1,7,1)},p((1,x1),(1,1,1)))",
+      "fun(x1,{(2,3,2)},p((x1,1),(x1,1,1)))",
+      "for(x1,{(-2147483647,2147483647)},p((x1,1),(1,2,3)))",
+      "for(x1,{(2147483645,2147483647)},p((x1,1),(1,2,3)))",
+      "for(x1,{(-1,4)},for(x2,{(x1,3)},p((x1,x2),(x1,x2,7))))",
+      "for(x1,{(0,3)},conc(p((x1,0),(1,1,1)),p((0,0),(2,2,2))))",
+      "for(x1,{(0,3)},conc(p((0,0),(2,2,2)),p((x1,0),(1,1,1))))",
+      "for(x1,{(0,4)},for(x2,{(0,4)},p((x2,x2),(3,3,3))))",
+      "for(x1,{(0,4)},for(x2,{(0,1)},p((3,x1),(3,3,3))))",
+      "for(x1,{(0,2)},for(x2,{(5)},p((x1,x2),(3,3,3))))",
+      "for(x1,{()},p((x1,0),(3)))",
+      "fun(x1,{(4)},p((x1,0),(3)))",
+      "conc(fun(x1,{(1,2,3)},p((x1,0),(1,1,1))),for(x2,{(0,4)},p((1,x2),(x2))))",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Tree tree = evopic::testsupport::readTree(text);
+    ASSERT_TRUE(tree);
+    std::istringstream in(text);
+    Program program;
+    ASSERT_TRUE(program.restore(in));
+    auto byTree = makeCanvas(9, 9), byArray = makeCanvas(9, 9);
+    tree->makeMatrix(byTree.get());
+    program.makeMatrix(byArray.get());
+    EXPECT_EQ(evopic::testsupport::drawnCells(*byArray), evopic::testsupport::drawnCells(*byTree));
+    for (uint32_t limit : {0u, 5u, 40u, 1000u, 100000u}) {
+      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
+    }
+  }
+}
+
+TEST(FlatDrawing, AProgramFarDeeperThanAStackIsDrawnAndMeasured) {
+  // A chain of Concs as the whole-picture seed makes, with a loop at its
+  // far end, so that drawing and measuring walk the whole chain.
+  constexpr uint32_t kDepth = 200000;
+  std::istringstream loop("for(x1,{(0,2)},p((x1,0),(7,7,7)))");
+  Program program;
+  ASSERT_TRUE(program.restore(loop));
+  const evopic::Slot point[] = {
+      evopic::Slot::head(2),  evopic::Slot::value(1), evopic::Slot::value(1), evopic::Slot::head(3),
+      evopic::Slot::value(5), evopic::Slot::value(5), evopic::Slot::value(5)};
+  for (uint32_t k = 0; k < kDepth; ++k) {
+    program.append(evopic::NodeKind::kPoint, point, 7, 2);
+    program.append(evopic::NodeKind::kConc, nullptr, 0, 0);
+  }
+  auto canvas = makeCanvas(3, 3);
+  program.makeMatrix(canvas.get());
+  EXPECT_EQ(evopic::testsupport::drawnCells(*canvas),
+            "0,0,0,0=(7,7,7) 1,0,0,0=(7,7,7) 1,1,0,0=(5,5,5) 2,0,0,0=(7,7,7)");
+  // 1 + 3 * 6 for the loop, 7 for each point and its Conc.
+  EXPECT_EQ(program.getTimeNeed(UINT32_MAX), 19u + 7 * kDepth);
+  EXPECT_EQ(program.getTimeNeed(100), 19u + 7 * 12);
+}
