@@ -10,15 +10,15 @@
 // besides, per node: how often the time need reaches it, its cost there, what
 // the wrappers of its part add, and the index of its table of cells.
 //
-// Memory: the per-node records (about 50 bytes a node), and the tables of
-// drawn cells: every point that draws keeps the cells it drew last, and
-// merging moves each cell into its parent's table, so all tables together
-// hold at most one entry per point drawing that lands on a cell, and at the
-// end at most one per cell of the canvas per table left. A table is freed
-// once merged.
+// Memory: the per-node records and goodness (48 bytes a node) and the tables of drawn
+// cells, 24 bytes a cell in an array at least three eighths full. Each point
+// that draws has a table of the cells it drew; going up, a node's table is
+// its children's merged, the smaller into the larger, which is then freed.
+// The tables alive at once hold at most one entry per cell of the canvas for
+// each of them, and together no more entries than the points' drawings that
+// landed on cells.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,32 +70,71 @@ uint32_t firstChild(const Program& program, uint32_t i) {
   return program.kind(i) == NodeKind::kConc ? program.leftOf(i) : program.subObjectOf(i);
 }
 
+// A cell's last drawing by the points of a sub-tree: when, in the drawing of
+// the program, it came, and what it adds to the distance of an empty canvas,
+// with - without of its colour's terms (PicturMatrix::drawnCellTerms; the
+// term without depends on the cell alone, so one number serves), modulo
+// 2^64 as the distance sums them.
 struct Stroke {
   uint64_t order = 0;
-  uint64_t with = 0, without = 0;
+  uint64_t term = 0;
 };
 
-struct Table {
-  std::unordered_map<uint64_t, Stroke> cells;
-  uint64_t with = 0, without = 0;
+class Table {
+ public:
+  uint64_t terms = 0;
+
+  size_t size() const { return size_; }
 
   // Puts a stroke in; a later stroke replaces an earlier one of the cell.
   void put(uint64_t cell, const Stroke& stroke) {
-    const auto [found, inserted] = cells.try_emplace(cell, stroke);
-    if (inserted) {
-      with += stroke.with;
-      without += stroke.without;
-    } else if (stroke.order > found->second.order) {
-      with = with - found->second.with + stroke.with;
-      found->second = stroke;
+    if ((size_ + 1) * 4 > entries_.size() * 3) grow();
+    Entry& e = entries_[find(cell)];
+    if (e.cell == kFree) {
+      e = {cell, stroke};
+      ++size_;
+      terms += stroke.term;
+    } else if (stroke.order > e.stroke.order) {
+      terms = terms - e.stroke.term + stroke.term;
+      e.stroke = stroke;
     }
   }
-};
 
-void mergeInto(Table& into, Table& from) {
-  for (const auto& [cell, stroke] : from.cells) into.put(cell, stroke);
-  from.cells = {};
-}
+  // Moves every cell of from in here and frees from's array.
+  void take(Table& from) {
+    for (const Entry& e : from.entries_) {
+      if (e.cell != kFree) put(e.cell, e.stroke);
+    }
+    from.entries_ = {};
+    from.size_ = 0;
+  }
+
+ private:
+  // No cell of a canvas has this index.
+  static constexpr uint64_t kFree = UINT64_MAX;
+  struct Entry {
+    uint64_t cell = kFree;
+    Stroke stroke;
+  };
+
+  size_t find(uint64_t cell) const {
+    const size_t mask = entries_.size() - 1;
+    size_t at = static_cast<size_t>((cell * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (entries_[at].cell != kFree && entries_[at].cell != cell) at = (at + 1) & mask;
+    return at;
+  }
+
+  void grow() {
+    std::vector<Entry> old(entries_.empty() ? 8 : entries_.size() * 2);
+    old.swap(entries_);
+    for (const Entry& e : old) {
+      if (e.cell != kFree) entries_[find(e.cell)] = e;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  size_t size_ = 0;
+};
 
 // The program's time need, walked in full (no early stop), recording for each
 // node how often it is reached and what it costs there. Gives up (false) once
@@ -237,10 +276,10 @@ class DrawingWalk {
     for (uint32_t k = 0; k < color->number; ++k) {
       colour_[k] = evopic::truncToInt32(evopic::valueOf(color[1 + k], top(), values_.size()));
     }
-    Stroke stroke;
-    stroke.order = order;
+    uint64_t with, without;
     target_.drawnCellTerms(cell, colour_.data(), static_cast<unsigned>(colour_.size()), canvas_,
-                           &stroke.with, &stroke.without);
+                           &with, &without);
+    const Stroke stroke{order, with - without};
     Element& e = elements_[at];
     if (e.table == kNone) {
       e.table = static_cast<uint32_t>(tables_.size());
@@ -326,16 +365,16 @@ bool Environment::weighPartsAtOnce(const evopic::Program& program,
           n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
       if (l == kNone || r == kNone) {
         e.table = l == kNone ? r : l;
-      } else if (tables[l].cells.size() >= tables[r].cells.size()) {
-        mergeInto(tables[l], tables[r]);
+      } else if (tables[l].size() >= tables[r].size()) {
+        tables[l].take(tables[r]);
         e.table = l;
       } else {
-        mergeInto(tables[r], tables[l]);
+        tables[r].take(tables[l]);
         e.table = r;
       }
     }
     uint64_t distance = base;
-    if (e.table != kNone) distance = distance + tables[e.table].with - tables[e.table].without;
+    if (e.table != kNone) distance += tables[e.table].terms;
     const uint64_t timeNeed = e.aroundTimeNeed + e.timeNeed;
     goodness[at] =
         scorer_.goodnessOf(distance, n.greatness() + e.aroundGreatness,
