@@ -206,11 +206,7 @@ class DrawingWalk {
  public:
   DrawingWalk(const Program& program, std::vector<Element>& elements, std::vector<Table>& tables,
               const PicturMatrix& target, const PicturMatrix& canvas)
-      : program_(program),
-        elements_(elements),
-        tables_(tables),
-        target_(target),
-        canvas_(canvas) {}
+      : program_(program), elements_(elements), tables_(tables), target_(target), canvas_(canvas) {}
 
   void run() { walk(program_.root(), true); }
 
@@ -361,8 +357,7 @@ bool Environment::weighPartsAtOnce(const evopic::Program& program,
     const Node& n = program.node(at);
     if (n.kind != NodeKind::kPoint) {
       const uint32_t l = elements[firstChild(program, at)].table;
-      const uint32_t r =
-          n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
+      const uint32_t r = n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
       if (l == kNone || r == kNone) {
         e.table = l == kNone ? r : l;
       } else if (tables[l].size() >= tables[r].size()) {

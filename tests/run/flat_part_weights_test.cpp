@@ -63,7 +63,8 @@ bool expectLikeTheTree(Environment& run, PicturObject* tree) {
     const std::optional<evopic::Program> part = run.selectPartObject(flat);
     EXPECT_EQ(part.has_value(), chosen != nullptr) << "draw " << static_cast<double>(f);
     if (chosen && part) {
-      EXPECT_EQ(evopic::textOf(*part), evopic::textOf(*chosen)) << "draw " << static_cast<double>(f);
+      EXPECT_EQ(evopic::textOf(*part), evopic::textOf(*chosen))
+          << "draw " << static_cast<double>(f);
     }
     deleteProgram(chosen);
   }
@@ -143,8 +144,8 @@ TEST(FlatPartWeights, EqualTheTreesOnSpecialLoops) {
              "),(" + std::to_string(6 * k) + ",9,9)))";
   }
   for (const std::string& loop : loops) {
-    for (const std::string& text : {"conc(" + loop + "," + points + ")",
-                                    "conc(" + points + "," + loop + ")"}) {
+    for (const std::string& text :
+         {"conc(" + loop + "," + points + ")", "conc(" + points + "," + loop + ")"}) {
       SCOPED_TRACE(text);
       evopic::testsupport::Program tree = evopic::testsupport::readProgram(text);
       ASSERT_TRUE(tree);
