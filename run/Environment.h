@@ -205,6 +205,8 @@ class Environment {
   void Operation16();
   void Operation17();
   void Operation18();
+  // Crossover's choice of a part of a donor held as a tree; the run uses the
+  // flat overloads below, which give the same weights and the same part.
   PicturObject* selectPartObject(PicturObject* program);
   // The weights selectPartObject draws from: [0] the whole program's
   // goodness, [i] that of the part at object point i (0 where none).
