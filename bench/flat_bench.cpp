@@ -1,5 +1,6 @@
 // A late program as a tree of elements against the same program as one flat
-// array: copy, release, equality, drawing, time need and text. The summary
+// array: copy, release, equality, drawing, time need, text and crossover's
+// weighing of its parts. The summary
 // after the table prints, from the same run, how many times the tree's time
 // each operation takes on the array.
 //
@@ -119,6 +120,29 @@ __attribute__((noinline)) unsigned treeTimeNeed() {
 __attribute__((noinline)) unsigned arrayTimeNeed() {
   return workload().program.getTimeNeed(workload().timeLimit);
 }
+// Crossover's weights of the program's parts, in a run on the rose with the
+// paint preset's fitness weights. The tree's way takes the tree of the
+// program first, as crossover did before it weighed the array.
+inline Environment& weighingRun() {
+  static TempDir* dir = new TempDir();
+  static Environment* run = [] {
+    std::ifstream from(sourceRoot() + "/examples/rose.bmp", std::ios::binary);
+    std::ofstream(dir->file("target.bmp"), std::ios::binary) << from.rdbuf();
+    Parameter p = scoreParameters(dir->file("target.bmp"));
+    p.setGreatnessWeight(0.5);
+    return new Environment(p, 1, evopic::testsupport::droppedLog());
+  }();
+  return *run;
+}
+__attribute__((noinline)) double treeWeigh() {
+  PicturObject* tree = treeFromProgram(workload().program);
+  const double last = weighingRun().weighParts(tree).back();
+  deleteProgram(tree);
+  return last;
+}
+__attribute__((noinline)) double arrayWeigh() {
+  return weighingRun().weighParts(workload().program).back();
+}
 __attribute__((noinline)) size_t treeText() { return textOf(*workload().tree).size(); }
 __attribute__((noinline)) size_t arrayText() { return textOf(workload().program).size(); }
 
@@ -189,6 +213,14 @@ void BM_TimeNeed(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_TimeNeed, treeTimeNeed)->Name("BM_TreeTimeNeed");
 BENCHMARK_TEMPLATE(BM_TimeNeed, arrayTimeNeed)->Name("BM_ArrayTimeNeed");
 
+template <double (*weigh)()>
+void BM_Weigh(benchmark::State& state) {
+  weighingRun();
+  for (auto _ : state) benchmark::DoNotOptimize(weigh());
+}
+BENCHMARK_TEMPLATE(BM_Weigh, treeWeigh)->Name("BM_TreeWeigh");
+BENCHMARK_TEMPLATE(BM_Weigh, arrayWeigh)->Name("BM_ArrayWeigh");
+
 template <size_t (*text)()>
 void BM_Text(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(text());
@@ -225,7 +257,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 void printSummary(const SummaryReporter& r) {
   std::printf("\nSummary (CPU time ratios from this run: tree / array)\n");
-  for (const char* op : {"Copy", "Release", "Equal", "Draw", "TimeNeed", "Text"}) {
+  for (const char* op : {"Copy", "Release", "Equal", "Draw", "TimeNeed", "Text", "Weigh"}) {
     const double tree = r.time(std::string("BM_Tree") + op);
     const double array = r.time(std::string("BM_Array") + op);
     if (tree < 0 || array < 0) {
@@ -258,6 +290,10 @@ int runFlatWorkload(const std::string& name, unsigned n) {
       benchmark::DoNotOptimize(treeTimeNeed());
     } else if (name == "array-time-need") {
       benchmark::DoNotOptimize(arrayTimeNeed());
+    } else if (name == "tree-weigh") {
+      benchmark::DoNotOptimize(treeWeigh());
+    } else if (name == "array-weigh") {
+      benchmark::DoNotOptimize(arrayWeigh());
     } else if (name == "tree-text") {
       benchmark::DoNotOptimize(treeText());
     } else if (name == "array-text") {

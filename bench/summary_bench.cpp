@@ -27,6 +27,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,13 +194,12 @@ void BM_SelectPartObject(benchmark::State& state) {
     run = std::make_unique<Environment>(p, 5, evopic::testsupport::droppedLog());
     run->init();
   }
-  const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(
-      treeOf(*run->getPopulation().front()), &deleteProgram);
-  PicturObject* program = tree.get();
+  // On the individual's array, as crossover takes it.
+  const evopic::Program& program = run->getPopulation().front()->program;
   for (auto _ : state) {
-    PicturObject* part = run->selectPartObject(program);
+    std::optional<evopic::Program> part = run->selectPartObject(program);
     state.PauseTiming();
-    deleteProgram(part);
+    part.reset();
     state.ResumeTiming();
   }
   state.counters["points"] = static_cast<double>(side) * side + 1;

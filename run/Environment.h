@@ -27,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,8 @@ class Environment {
   void Operation16();
   void Operation17();
   void Operation18();
+  // Crossover's choice of a part of a donor held as a tree; the run uses the
+  // flat overloads below, which give the same weights and the same part.
   PicturObject* selectPartObject(PicturObject* program);
   // The weights selectPartObject draws from: [0] the whole program's
   // goodness, [i] that of the part at object point i (0 where none).
@@ -214,6 +217,12 @@ class Environment {
   // a program with loops whose time need is above the limit, or whose slots
   // refer to variables outside their scope (part_weights.cpp).
   bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
+  // The same three on the flat program, with no tree made: the same
+  // weights, the same draw, and the part as its own program; nullopt where
+  // the draw names no part (flat_part_weights.cpp).
+  std::optional<evopic::Program> selectPartObject(const evopic::Program& program);
+  std::vector<double> weighParts(const evopic::Program& program);
+  bool weighPartsAtOnce(const evopic::Program& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -299,6 +308,7 @@ class Environment {
   // joins element (which it takes) with a copy of host's program at a drawn
   // object number, or under a new Conc at the top, and offers the result.
   void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
+  void graftIntoCopy(const evopic::Program& part, const Individual& host, bool partFirst);
   // Operators 9/10: program wrapped in a new Area/Function (kind) with the
   // one list vector given, whose variable replaces value valueNumber; offers
   // the result.

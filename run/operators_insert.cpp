@@ -6,6 +6,7 @@
 
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "program/numbering.h"
 #include "program/part_copy.h"
 #include "program/program_tree.h"
 #include "program/structure_edits.h"
@@ -15,15 +16,19 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
   evopic::Program part;
   const bool converted = evopic::programFromTree(*element, &part);
   deleteProgram(element);
-  if (!converted) return;
+  if (converted) graftIntoCopy(part, host, elementFirst);
+}
+
+void Environment::graftIntoCopy(const evopic::Program& part, const Individual& host,
+                                bool partFirst) {
   // Room for the part and the Conc that joins it.
   evopic::Program copy(host.program, part.size() + 1, part.slotCount());
   const unsigned r = wholeDraw(copy.node(copy.root()).objects());
   // Object number 0, and numbers that name no element, are refused: the
   // element is then joined with the whole copy.
-  if (!evopic::insertObjectInObject(copy, r, part, elementFirst)) {
+  if (!evopic::insertObjectInObject(copy, r, part, partFirst)) {
     std::vector<uint32_t> root{copy.root()};
-    copy.joinInPlace(root, part, elementFirst);
+    copy.joinInPlace(root, part, partFirst);
   }
   offerProgram(std::move(copy), nullptr);
 }
@@ -42,11 +47,8 @@ void Environment::graftPart(bool partFirst) {
   const Individual* donor = selectIndividual();
   const Individual* host = selectIndividual();
   if (!donor || !host) return;
-  PicturObject* donorTree = treeOf(*donor);
-  PicturObject* part = selectPartObject(donorTree);
-  deleteProgram(donorTree);
-  if (!part) return;
-  graftIntoCopy(part, *host, partFirst);
+  const std::optional<evopic::Program> part = selectPartObject(donor->program);
+  if (part) graftIntoCopy(*part, *host, partFirst);
 }
 
 // Inserts a point coloured like the target at its position, the point first
@@ -103,4 +105,37 @@ PicturObject* Environment::selectPartObject(PicturObject* program) {
     x -= weights[i];
   }
   return nullptr;
+}
+
+// The same on the flat program.
+std::vector<double> Environment::weighParts(const evopic::Program& program) {
+  const uint32_t n = 2 * program.node(program.root()).counts.concs;
+  std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
+  weights[0] = measure(program).goodness;
+  const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
+  if (n > kWeighedAtOnce && !traced && weighPartsAtOnce(program, &weights)) return weights;
+  for (uint32_t i = 1; i <= n; ++i) {
+    const evopic::PartAt part = evopic::partAt(program, i);
+    if (part.node != evopic::Program::kNone) {
+      weights[i] = measure(program.copyPart(part.node, part.around)).goodness;
+    }
+  }
+  return weights;
+}
+
+std::optional<evopic::Program> Environment::selectPartObject(const evopic::Program& program) {
+  const std::vector<double> weights = weighParts(program);
+  long double total = 0;
+  for (double w : weights) total += w;
+  long double x = getRandom(total);
+  for (uint32_t i = 0; i < weights.size(); ++i) {
+    if (x <= weights[i]) {
+      if (i == 0) return program;
+      const evopic::PartAt part = evopic::partAt(program, i);
+      if (part.node == evopic::Program::kNone) return std::nullopt;
+      return program.copyPart(part.node, part.around);
+    }
+    x -= weights[i];
+  }
+  return std::nullopt;
 }

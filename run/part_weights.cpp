@@ -1,4 +1,7 @@
-// The weights of crossover (selectPartObject), all parts at once.
+// The weights of crossover (selectPartObject), all parts at once, on a tree.
+// The run weighs its flat programs with the same method on the array
+// (flat_part_weights.cpp); this one stays for programs held as trees and as
+// the reference the array's weights are tested against.
 //
 // Crossover weighs every part of the donor as a program of its own. Copying
 // and scoring each part costs the sum of all part sizes (times the passes of
