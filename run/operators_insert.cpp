@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "program/Conc.h"
-#include "program/Point.h"
 #include "program/part_copy.h"
 #include "program/program_tree.h"
 #include "program/structure_edits.h"
@@ -15,7 +14,11 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
   evopic::Program part;
   const bool converted = evopic::programFromTree(*element, &part);
   deleteProgram(element);
-  if (!converted) return;
+  if (converted) graftIntoCopy(part, host, elementFirst);
+}
+
+void Environment::graftIntoCopy(const evopic::Program& part, const Individual& host,
+                                bool elementFirst) {
   // Room for the part and the Conc that joins it.
   evopic::Program copy(host.program, part.size() + 1, part.slotCount());
   const unsigned r = wholeDraw(copy.node(copy.root()).objects());
@@ -33,7 +36,7 @@ void Environment::graftIntoCopy(PicturObject* element, const Individual& host, b
 void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent, pointFirst);
+  graftIntoCopy(newRandomPointProgram(), *parent, pointFirst);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first
@@ -54,7 +57,7 @@ void Environment::graftPart(bool partFirst) {
 void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent, pointFirst);
+  graftIntoCopy(newTargetColouredPointProgram(), *parent, pointFirst);
 }
 
 void Environment::Operation0() { insertRandomPoint(true); }
