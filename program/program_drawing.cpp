@@ -405,7 +405,11 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
   std::vector<Frame>& frames = frameStack;
   std::vector<Counting>& countings = countingStack;
   std::vector<double>& values = valueStack;
-  frames.clear();
+  // A frame waits for each element on the path from the root to the one
+  // being counted: the stack never outgrows the nodes.
+  if (frames.size() < size_t{nodeCount_} + 1) frames.resize(size_t{nodeCount_} + 1);
+  Frame* const bottom = frames.data();
+  Frame* sp = bottom;
   countings.clear();
   values.clear();
   const Slot* entries = slots();
@@ -418,6 +422,18 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
     }
     *cost = n.counts.timeNeed;
     return true;
+  };
+
+  // A cost that only waits to be added to what comes back goes onto an
+  // addition that waits already for the same result: a chain of right
+  // children keeps one frame. Saturating once at the end equals saturating
+  // at every step, the parts being positive (and their sum fits 64 bits).
+  const auto waitToAdd = [&sp, bottom](uint32_t node, uint64_t add) {
+    if (sp != bottom && sp[-1].what == kAdd) {
+      sp[-1].add += add;
+    } else {
+      *sp++ = {node, kAdd, add};
+    }
   };
 
   uint32_t call = root();
@@ -435,25 +451,25 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
         const uint32_t left = leftOf(i);
         uint32_t t;
         if (!known(left, &t)) {
-          frames.push_back({i, kAfterLeft, 0});
+          *sp++ = {i, kAfterLeft, 0};
           call = left;
         } else if (t > limit) {
           result = t;
         } else if (!known(rightOf(i), &result)) {
-          frames.push_back({i, kAdd, uint64_t{t} + 1});
+          waitToAdd(i, uint64_t{t} + 1);
           call = rightOf(i);
         } else {
           result = saturated(uint64_t{t} + result + 1);
         }
       } else if (n.kind == NodeKind::kFunction) {
-        uint64_t ownNeed = 1;
-        for (uint32_t e = n.firstSlot; e < slotEnd(i); ++e) ownNeed += !entries[e].isHead();
+        // Itself and its slots: its entries but one head a vector.
+        const uint64_t ownNeed = uint64_t{1} + (slotEnd(i) - n.firstSlot) - n.vectors;
         values.push_back(
             functionValue(own, n.vectors, values.data() + values.size(), values.size()));
-        frames.push_back({i, kAfterFunction, ownNeed});
+        *sp++ = {i, kAfterFunction, ownNeed};
         call = i - 1;
       } else if (node(i - 1).movePoints() == 0) {
-        frames.push_back({i, kAfterPass, 0});
+        *sp++ = {i, kAfterPass, 0};
         call = i - 1;
       } else {
         // Unlike drawing, every number of a range counts, however many.
@@ -467,20 +483,19 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
         }
         values.back() = static_cast<double>(c.passes.at);
         countings.push_back(c);
-        frames.push_back({i, kAfterCounting, 0});
+        *sp++ = {i, kAfterCounting, 0};
         call = i - 1;
       }
     }
-    if (frames.empty()) return result;
-    const Frame f = frames.back();
-    frames.pop_back();
+    if (sp == bottom) return result;
+    const Frame f = *--sp;
     switch (f.what) {
       case kAfterLeft:
         if (result > limit) break;
         if (uint32_t right; known(rightOf(f.node), &right)) {
           result = saturated(uint64_t{result} + right + 1);
         } else {
-          frames.push_back({f.node, kAdd, uint64_t{result} + 1});
+          waitToAdd(f.node, uint64_t{result} + 1);
           call = rightOf(f.node);
         }
         break;
@@ -508,7 +523,7 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
           break;
         }
         values.back() = static_cast<double>(c.passes.at);
-        frames.push_back(f);
+        *sp++ = f;
         call = f.node - 1;
       }
     }
