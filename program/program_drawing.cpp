@@ -378,6 +378,11 @@ uint32_t passTimeNeed(uint64_t pass, uint32_t limit, const Slot* range, uint32_t
 
 uint32_t Program::getTimeNeed(uint32_t limit) const {
   if (empty()) return 0;
+  // Most often the whole time need is kept at the root (as known below has it).
+  if (const Node& r = node(root());
+      r.kind == NodeKind::kPoint || (r.counts.timeNeedKept && r.counts.timeNeed <= limit)) {
+    return r.counts.timeNeed;
+  }
   // Each element's cost as the tree's element counts it: a Point its slots
   // and itself; a Conc its children and itself, the right child not asked
   // once the left alone is over the limit; an Area the cost of its
@@ -405,11 +410,6 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
   std::vector<Frame>& frames = frameStack;
   std::vector<Counting>& countings = countingStack;
   std::vector<double>& values = valueStack;
-  // A frame waits for each element on the path from the root to the one
-  // being counted: the stack never outgrows the nodes.
-  if (frames.size() < size_t{nodeCount_} + 1) frames.resize(size_t{nodeCount_} + 1);
-  Frame* const bottom = frames.data();
-  Frame* sp = bottom;
   countings.clear();
   values.clear();
   const Slot* entries = slots();
@@ -423,6 +423,12 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
     *cost = n.counts.timeNeed;
     return true;
   };
+  uint32_t result = 0;
+  // A frame waits for each element on the path from the root to the one
+  // being counted: the stack never outgrows the nodes.
+  if (frames.size() < size_t{nodeCount_} + 1) frames.resize(size_t{nodeCount_} + 1);
+  Frame* const bottom = frames.data();
+  Frame* sp = bottom;
 
   // A cost that only waits to be added to what comes back goes onto an
   // addition that waits already for the same result: a chain of right
@@ -437,7 +443,6 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
   };
 
   uint32_t call = root();
-  uint32_t result = 0;
   for (;;) {
     // Calls `call`: either its cost is had at once, or a frame waits for a
     // cost below it and the walk goes on there.
