@@ -442,14 +442,18 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
     }
   };
 
+  // unknown: call's cost was looked up already (as the root's was, above)
+  // and must be walked.
   uint32_t call = root();
+  bool unknown = true;
   for (;;) {
     // Calls `call`: either its cost is had at once, or a frame waits for a
     // cost below it and the walk goes on there.
     while (call != kNone) {
       const uint32_t i = call;
       call = kNone;
-      if (known(i, &result)) break;
+      if (!unknown && known(i, &result)) break;
+      unknown = false;
       const Node& n = node(i);
       const Slot* own = entries + n.firstSlot;
       if (n.kind == NodeKind::kConc) {
@@ -458,11 +462,13 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
         if (!known(left, &t)) {
           *sp++ = {i, kAfterLeft, 0};
           call = left;
+          unknown = true;
         } else if (t > limit) {
           result = t;
         } else if (!known(rightOf(i), &result)) {
           waitToAdd(i, uint64_t{t} + 1);
           call = rightOf(i);
+          unknown = true;
         } else {
           result = saturated(uint64_t{t} + result + 1);
         }
@@ -502,6 +508,7 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
         } else {
           waitToAdd(f.node, uint64_t{result} + 1);
           call = rightOf(f.node);
+          unknown = true;
         }
         break;
       case kAdd:
