@@ -4,8 +4,10 @@
 // a stack (outermost first): a variable slot with offset k reads the value k
 // places below the top.
 //
-// Drawing is one loop over the array, which holds the points in the order
-// they are drawn; the loops open and close on the way. The time need follows
+// Drawing goes from the root down with a stack, passing over whatever draws
+// nothing at a pass, and draws a run of the array without loops in one loop
+// over it (the array holds the points in the order they are drawn). The
+// time need follows
 // the tree's count element by element where it must, with a stack of what
 // waits for a cost below, and takes the kept whole time need of a subtree
 // wherever it holds.
@@ -26,13 +28,17 @@ namespace {
 // The whole values of a colour of n slots into `values`, which holds at
 // least kShortColor; a longer colour goes to a buffer of the thread's.
 constexpr uint32_t kShortColor = 8;
-int32_t* colorValues(const Slot* color, int32_t* values, const double* top, size_t count) {
+__attribute__((noinline)) int32_t* wideColorValues(const Slot* color, const double* top,
+                                                   size_t count) {
   const uint32_t n = color->number;
-  if (n > kShortColor) {
-    thread_local std::vector<int32_t> wide;
-    wide.resize(n);
-    values = wide.data();
-  }
+  thread_local std::vector<int32_t> wide;
+  wide.resize(n);
+  for (uint32_t i = 0; i < n; ++i) wide[i] = truncToInt32(valueOf(color[1 + i], top, count));
+  return wide.data();
+}
+inline int32_t* colorValues(const Slot* color, int32_t* values, const double* top, size_t count) {
+  const uint32_t n = color->number;
+  if (n > kShortColor) return wideColorValues(color, top, count);
   for (uint32_t i = 0; i < n; ++i) values[i] = truncToInt32(valueOf(color[1 + i], top, count));
   return values;
 }
@@ -135,123 +141,118 @@ bool colorFollowsLoop(const Program& program, uint32_t point) {
 void Program::makeMatrix(PicturMatrix* picture) const {
   if (empty()) return;
   const Slot* entries = slots();
-  // One loop over the array, which holds the points in the order they are
-  // drawn. An Area or Function opens where its subtree begins (its first
-  // node) and closes at its own node, where an Area's next pass goes back to
-  // the beginning. The elements that open at an index are listed in
-  // `opens`, by index and the outermost first; `next` is the first not yet
-  // opened.
-  struct Open {
-    uint32_t first;
+  // The elements are drawn from the root down, as the tree draws them, with
+  // a stack of what is still to draw: so a subtree that draws nothing at
+  // this pass (one that reads no variable while passes are to come) is
+  // passed over whole. A subtree without Area/Function elements is drawn in
+  // one loop over its run of the array, which holds its points in the order
+  // they are drawn. `last` says whether what is drawn now is drawn at the
+  // last pass of every loop around it.
+  enum : uint8_t { kDraw, kNextPass, kClose };
+  struct Task {
     uint32_t node;
-  };
-  // An open Area/Function: its passes, where `next` stood after it opened,
-  // and whether everything drawn in it now is drawn at the last pass of
-  // every loop around it.
-  struct Loop {
-    Passes passes;
-    uint32_t reopen;
+    uint8_t what;
     bool last;
   };
-  thread_local std::vector<Open> openStack;
+  // An open Area: its passes, and `last` of the loops around it.
+  struct Loop {
+    Passes passes;
+    bool around;
+  };
+  thread_local std::vector<Task> taskStack;
   thread_local std::vector<Loop> loopStack;
   thread_local std::vector<double> valueStack;
-  std::vector<Open>& opens = openStack;
+  std::vector<Task>& tasks = taskStack;
   std::vector<Loop>& loops = loopStack;
   std::vector<double>& values = valueStack;
-  opens.clear();
   loops.clear();
   values.clear();
-  if (node(root()).movePoints() != 0) {
-    for (uint32_t i = 0; i < nodeCount_; ++i) {
-      if (isListObject(kind(i))) opens.push_back({firstOf(i), i});
-    }
-    std::sort(opens.begin(), opens.end(), [](const Open& a, const Open& b) {
-      return a.first != b.first ? a.first < b.first : a.node > b.node;
-    });
-  }
-  opens.push_back({kNone, kNone});  // none opens past the end
-
-  bool last = true;
-  uint32_t next = 0;
-  for (uint32_t j = 0; j < nodeCount_;) {
-    // Opens what begins here; one that draws nothing is passed over whole.
-    while (opens[next].first == j) {
-      const uint32_t b = opens[next].node;
-      ++next;
-      const Node& n = node(b);
-      const Node& sub = node(b - 1);
-      const double* top = values.data() + values.size();
-      bool skip = !last && n.counts.variables == 0;
-      if (!skip && n.kind == NodeKind::kFunction) {
-        values.push_back(functionValue(entries + n.firstSlot, n.vectors, top, values.size()));
-        loops.push_back({{}, next, last});
+  // What waits is at most one task for each element on the path from the
+  // root down (a Conc's right child, an Area's next pass or a Function's
+  // close) and the one at hand: the stack never outgrows the nodes.
+  if (tasks.size() < size_t{nodeCount_} + 2) tasks.resize(size_t{nodeCount_} + 2);
+  Task* const bottom = tasks.data();
+  Task* sp = bottom;
+  *sp++ = {root(), kDraw, true};
+  while (sp != bottom) {
+    const Task t = *--sp;
+    uint32_t i = t.node;
+    bool last = t.last;
+    if (t.what != kDraw) {
+      if (t.what == kClose) {
+        values.pop_back();
         continue;
       }
-      if (!skip && sub.counts.variables == 0) {
-        // The sub-object draws the same at every pass: the last one is
-        // drawn, where there is one.
-        skip = !last || n.vectors == 0;
-        if (!skip) {
-          values.push_back(0.0);
-          loops.push_back({{}, next, last});
-          loops.back().passes.rangesLeft = 0;
-          continue;
-        }
-      }
-      if (!skip) {
-        values.push_back(0.0);
-        if (sub.kind == NodeKind::kPoint && !colorFollowsLoop(*this, b - 1)) {
-          drawPointPasses(*this, b, picture, values.data() + values.size(), values.size());
-          values.pop_back();
-          skip = true;
-        } else {
-          Loop loop{{}, next, false};
-          if (loop.passes.begin(entries + n.firstSlot, n.vectors, true,
-                                values.data() + values.size() - 1, values.size() - 1)) {
-            values.back() = static_cast<double>(loop.passes.at);
-            loop.last = last && loop.passes.lastPass();
-            last = loop.last;
-            loops.push_back(loop);
-            continue;
-          }
-          values.pop_back();
-          skip = true;
-        }
-      }
-      // Passed over: nothing inside it opens either.
-      while (opens[next].first <= b) ++next;
-      j = b + 1;
-    }
-    if (j >= nodeCount_) break;
-    const Node& n = node(j);
-    if (n.kind == NodeKind::kPoint) {
-      // While passes are to come, only the points that read a variable
-      // (the others draw the same then).
-      if (n.plain) {
-        if (last) drawPlainPoint(picture, entries + n.firstSlot);
-      } else if (last || n.counts.variables != 0) {
-        drawPoint(picture, entries + n.firstSlot, values.data() + values.size(), values.size());
-      }
-    } else if (n.kind != NodeKind::kConc) {
-      // An Area/Function closes: an Area's next pass goes back to its
-      // beginning, and opens again what lies inside it.
       Loop& loop = loops.back();
-      if (n.kind == NodeKind::kArea && loop.passes.rangesLeft != 0 &&
-          loop.passes.next(values.data() + values.size() - 1, values.size() - 1)) {
+      if (loop.passes.next(values.data() + values.size() - 1, values.size() - 1)) {
         values.back() = static_cast<double>(loop.passes.at);
-        const bool around = loops.size() > 1 ? loops[loops.size() - 2].last : true;
-        loop.last = around && loop.passes.lastPass();
-        last = loop.last;
-        next = loop.reopen;
-        j = firstOf(j);
+        *sp++ = t;
+        last = loop.around && loop.passes.lastPass();
+        --i;
+      } else {
+        loops.pop_back();
+        values.pop_back();
         continue;
       }
-      loops.pop_back();
-      values.pop_back();
-      last = loops.empty() ? true : loops.back().last;
     }
-    ++j;
+    // Draws i, and goes on down to its first child while the others wait.
+    for (;;) {
+      const Node& n = node(i);
+      if (!last && n.counts.variables == 0) break;  // draws the same at the last pass
+      const double* top = values.data() + values.size();
+      if (n.movePoints() == 0) {
+        // Points only: while passes are to come, only those that read a
+        // variable (the others draw the same then).
+        for (uint32_t j = i - n.length; j <= i; ++j) {
+          const Node& p = node(j);
+          if (p.kind != NodeKind::kPoint) continue;
+          if (p.plain) {
+            if (last) drawPlainPoint(picture, entries + p.firstSlot);
+          } else if (last || p.counts.variables != 0) {
+            drawPoint(picture, entries + p.firstSlot, top, values.size());
+          }
+        }
+        break;
+      }
+      if (n.kind == NodeKind::kConc) {
+        *sp++ = {rightOf(i), kDraw, last};
+        i = leftOf(i);
+        continue;
+      }
+      if (n.kind == NodeKind::kFunction) {
+        values.push_back(functionValue(entries + n.firstSlot, n.vectors, top, values.size()));
+        *sp++ = {i, kClose, last};
+        --i;
+        continue;
+      }
+      const Node& sub = node(i - 1);
+      if (sub.counts.variables == 0) {
+        // The sub-object draws the same at every pass: the last one is drawn,
+        // where there is one.
+        if (!last || n.vectors == 0) break;
+        values.push_back(0.0);
+        *sp++ = {i, kClose, last};
+        --i;
+        continue;
+      }
+      values.push_back(0.0);
+      if (sub.kind == NodeKind::kPoint && !colorFollowsLoop(*this, i - 1)) {
+        drawPointPasses(*this, i, picture, values.data() + values.size(), values.size());
+        values.pop_back();
+        break;
+      }
+      Loop loop{{}, last};
+      if (!loop.passes.begin(entries + n.firstSlot, n.vectors, true,
+                             values.data() + values.size() - 1, values.size() - 1)) {
+        values.pop_back();
+        break;
+      }
+      values.back() = static_cast<double>(loop.passes.at);
+      loops.push_back(loop);
+      *sp++ = {i, kNextPass, last};
+      last = last && loop.passes.lastPass();
+      --i;
+    }
   }
 }
 
@@ -289,6 +290,11 @@ uint32_t passTimeNeed(uint64_t pass, uint32_t limit, const Slot* range, uint32_t
 
 uint32_t Program::getTimeNeed(uint32_t limit) const {
   if (empty()) return 0;
+  // Most often the whole time need is kept at the root (as known below has it).
+  if (const Node& r = node(root());
+      r.kind == NodeKind::kPoint || (r.counts.timeNeedKept && r.counts.timeNeed <= limit)) {
+    return r.counts.timeNeed;
+  }
   // Each element's cost as the tree's element counts it: a Point its slots
   // and itself; a Conc its children and itself, the right child not asked
   // once the left alone is over the limit; an Area the cost of its
@@ -316,7 +322,6 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
   std::vector<Frame>& frames = frameStack;
   std::vector<Counting>& countings = countingStack;
   std::vector<double>& values = valueStack;
-  frames.clear();
   countings.clear();
   values.clear();
   const Slot* entries = slots();
@@ -330,41 +335,64 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
     *cost = n.counts.timeNeed;
     return true;
   };
-
-  uint32_t call = root();
   uint32_t result = 0;
+  // A frame waits for each element on the path from the root to the one
+  // being counted: the stack never outgrows the nodes.
+  if (frames.size() < size_t{nodeCount_} + 1) frames.resize(size_t{nodeCount_} + 1);
+  Frame* const bottom = frames.data();
+  Frame* sp = bottom;
+
+  // A cost that only waits to be added to what comes back goes onto an
+  // addition that waits already for the same result: a chain of right
+  // children keeps one frame. Saturating once at the end equals saturating
+  // at every step, the parts being positive (and their sum fits 64 bits).
+  const auto waitToAdd = [&sp, bottom](uint32_t node, uint64_t add) {
+    if (sp != bottom && sp[-1].what == kAdd) {
+      sp[-1].add += add;
+    } else {
+      *sp++ = {node, kAdd, add};
+    }
+  };
+
+  // unknown: call's cost was looked up already (as the root's was, above)
+  // and must be walked.
+  uint32_t call = root();
+  bool unknown = true;
   for (;;) {
     // Calls `call`: either its cost is had at once, or a frame waits for a
     // cost below it and the walk goes on there.
     while (call != kNone) {
       const uint32_t i = call;
       call = kNone;
-      if (known(i, &result)) break;
+      if (!unknown && known(i, &result)) break;
+      unknown = false;
       const Node& n = node(i);
       const Slot* own = entries + n.firstSlot;
       if (n.kind == NodeKind::kConc) {
         const uint32_t left = leftOf(i);
         uint32_t t;
         if (!known(left, &t)) {
-          frames.push_back({i, kAfterLeft, 0});
+          *sp++ = {i, kAfterLeft, 0};
           call = left;
+          unknown = true;
         } else if (t > limit) {
           result = t;
         } else if (!known(rightOf(i), &result)) {
-          frames.push_back({i, kAdd, uint64_t{t} + 1});
+          waitToAdd(i, uint64_t{t} + 1);
           call = rightOf(i);
+          unknown = true;
         } else {
           result = saturated(uint64_t{t} + result + 1);
         }
       } else if (n.kind == NodeKind::kFunction) {
-        uint64_t ownNeed = 1;
-        for (uint32_t e = n.firstSlot; e < slotEnd(i); ++e) ownNeed += !entries[e].isHead();
+        // Itself and its slots: its entries but one head a vector.
+        const uint64_t ownNeed = uint64_t{1} + (slotEnd(i) - n.firstSlot) - n.vectors;
         values.push_back(
             functionValue(own, n.vectors, values.data() + values.size(), values.size()));
-        frames.push_back({i, kAfterFunction, ownNeed});
+        *sp++ = {i, kAfterFunction, ownNeed};
         call = i - 1;
       } else if (node(i - 1).movePoints() == 0) {
-        frames.push_back({i, kAfterPass, 0});
+        *sp++ = {i, kAfterPass, 0};
         call = i - 1;
       } else {
         // Unlike drawing, every number of a range counts, however many.
@@ -378,21 +406,21 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
         }
         values.back() = static_cast<double>(c.passes.at);
         countings.push_back(c);
-        frames.push_back({i, kAfterCounting, 0});
+        *sp++ = {i, kAfterCounting, 0};
         call = i - 1;
       }
     }
-    if (frames.empty()) return result;
-    const Frame f = frames.back();
-    frames.pop_back();
+    if (sp == bottom) return result;
+    const Frame f = *--sp;
     switch (f.what) {
       case kAfterLeft:
         if (result > limit) break;
         if (uint32_t right; known(rightOf(f.node), &right)) {
           result = saturated(uint64_t{result} + right + 1);
         } else {
-          frames.push_back({f.node, kAdd, uint64_t{result} + 1});
+          waitToAdd(f.node, uint64_t{result} + 1);
           call = rightOf(f.node);
+          unknown = true;
         }
         break;
       case kAdd:
@@ -419,7 +447,7 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
           break;
         }
         values.back() = static_cast<double>(c.passes.at);
-        frames.push_back(f);
+        *sp++ = f;
         call = f.node - 1;
       }
     }

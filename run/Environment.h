@@ -265,6 +265,10 @@ class Environment {
   // coordinates.
   Point* newRandomPoint() const;
   Point* newTargetColouredPoint() const;
+  // The same points made straight as one-element programs, for the insertion
+  // operators: the same draws in the same order.
+  evopic::Program newRandomPointProgram() const;
+  evopic::Program newTargetColouredPointProgram() const;
   PicturObject* newWholePictureProgram() const;
   // The target's colour at a drawn position (background when the cell is
   // empty or the position lies outside the target).
@@ -305,8 +309,10 @@ class Environment {
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins element (which it takes) with a copy of host's program at a drawn
-  // object number, or under a new Conc at the top, and offers the result.
+  // joins part with a copy of host's program at a drawn object number, or
+  // under a new Conc at the top, and offers the result; the tree form takes
+  // element and converts it first.
+  void graftIntoCopy(const evopic::Program& part, const Individual& host, bool elementFirst);
   void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
   void graftIntoCopy(const evopic::Program& part, const Individual& host, bool partFirst);
   // Operators 9/10: program wrapped in a new Area/Function (kind) with the

@@ -38,7 +38,7 @@ void Environment::graftIntoCopy(const evopic::Program& part, const Individual& h
 void Environment::insertRandomPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newRandomPoint(), *parent, pointFirst);
+  graftIntoCopy(newRandomPointProgram(), *parent, pointFirst);
 }
 
 // Grafts a part of the first parent into a copy of the second, the part first
@@ -56,7 +56,7 @@ void Environment::graftPart(bool partFirst) {
 void Environment::insertTargetPoint(bool pointFirst) {
   const Individual* parent = selectIndividual();
   if (!parent) return;
-  graftIntoCopy(newTargetColouredPoint(), *parent, pointFirst);
+  graftIntoCopy(newTargetColouredPointProgram(), *parent, pointFirst);
 }
 
 void Environment::Operation0() { insertRandomPoint(true); }

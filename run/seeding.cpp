@@ -126,6 +126,70 @@ Point* Environment::newTargetColouredPoint() const {
   return new Point(position, *color);
 }
 
+namespace {
+
+// Appends the vector's slots, headed by their count: the points made here
+// hold constants, and a variable slot reads no variable.
+void appendConstants(const Vector& v, std::vector<evopic::Slot>* entries) {
+  entries->push_back(evopic::Slot::head(v.getNumberOfSlots()));
+  for (unsigned k = 0; k < v.getNumberOfSlots(); ++k) {
+    const VectorSlot& s = v.slot(k);
+    entries->push_back(s.isValue ? evopic::Slot::value(s.constant)
+                                 : evopic::Slot::variable(evopic::kNoVariable));
+  }
+}
+
+// Appends a drawn position of the target's dimensions (as drawPosition draws
+// it) and returns the coordinates that pick its cell.
+void appendDrawnPosition(const Environment& run, uint32_t coordinates[4],
+                         std::vector<evopic::Slot>* entries) {
+  const PicturMatrix& target = run.getTarget();
+  const unsigned dimensions = target.getNumberOfDimensions();
+  std::fill(coordinates, coordinates + 4, 0u);
+  entries->push_back(evopic::Slot::head(dimensions));
+  for (unsigned k = 1; k <= dimensions; ++k) {
+    const uint32_t coordinate = run.wholeDraw(k <= 4 ? target.getLength(k - 1) : 1);
+    if (k <= 4) coordinates[k - 1] = coordinate;
+    entries->push_back(evopic::Slot::value(evopic::truncToInt32(coordinate)));
+  }
+}
+
+evopic::Program pointProgram(const std::vector<evopic::Slot>& entries) {
+  evopic::Program program;
+  program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                 2);
+  return program;
+}
+
+}  // namespace
+
+evopic::Program Environment::newRandomPointProgram() const {
+  const PicturMatrix& target = getTarget();
+  const unsigned components = target.getNumberOfComponents();
+  // The colour is drawn first but written second.
+  std::vector<evopic::Slot> color;
+  color.reserve(components + 1);
+  color.push_back(evopic::Slot::head(components));
+  for (unsigned k = 1; k <= components; ++k) {
+    color.push_back(evopic::Slot::value(
+        evopic::truncToInt32(static_cast<double>(getRandom(target.getColorLimit(k - 1))))));
+  }
+  std::vector<evopic::Slot> entries;
+  uint32_t coordinates[4];
+  appendDrawnPosition(*this, coordinates, &entries);
+  entries.insert(entries.end(), color.begin(), color.end());
+  return pointProgram(entries);
+}
+
+evopic::Program Environment::newTargetColouredPointProgram() const {
+  std::vector<evopic::Slot> entries;
+  uint32_t coordinates[4];
+  appendDrawnPosition(*this, coordinates, &entries);
+  const std::unique_ptr<Color> color(targetColorAt(coordinates));
+  appendConstants(*color, &entries);
+  return pointProgram(entries);
+}
+
 PicturObject* Environment::newWholePictureProgram() const {
   const PicturMatrix& target = getTarget();
   const unsigned dimensions = std::min(target.getNumberOfDimensions(), 4u);

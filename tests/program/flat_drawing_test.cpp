@@ -110,6 +110,31 @@ TEST(FlatDrawing, TimeNeedAndGreatnessAreTheTrees) {
   }
 }
 
+// Chains of Concs whose costs wait on loops that read a variable: the sums
+// along a chain saturate as the tree's do, at every limit, the top of the
+// range too.
+TEST(FlatDrawing, TimeNeedOfChainsOverLoopsSaturatesAsTheTrees) {
+  const char* const texts[] = {
+      "for(x1,{(0,1)},conc(p((0,0),(1)),conc(p((1,0),(1)),"
+      "conc(p((2,0),(1)),for(x2,{(x1,2147483647)},p((x2,0),(1)))))))",
+      "for(x1,{(0,3)},conc(conc(for(x2,{(x1,2000000000)},p((x2),(1))),p((1),(1))),"
+      "conc(p((2),(1)),for(x3,{(-2147483647,x1)},p((x3),(1))))))",
+      "conc(p((0),(1)),conc(fun(x1,{(1,2,1)},for(x2,{(0,x1)},p((x2),(1)))),"
+      "conc(p((1),(1)),fun(x3,{(3,1,1)},for(x4,{(0,x3)},p((x4),(2)))))))",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Tree tree = evopic::testsupport::readTree(text);
+    ASSERT_TRUE(tree);
+    std::istringstream in(text);
+    Program program;
+    ASSERT_TRUE(program.restore(in));
+    for (uint32_t limit : {0u, 3u, 7u, 20u, 1000000u, UINT32_MAX - 1, UINT32_MAX}) {
+      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
+    }
+  }
+}
+
 // The cases the rules single out, each against the tree.
 TEST(FlatDrawing, LoopsAndFunctionsDrawAsTheTreesDo) {
   const char* const texts[] = {
@@ -135,6 +160,18 @@ TEST(FlatDrawing, LoopsAndFunctionsDrawAsTheTreesDo) {
       "for(x1,{()},p((x1,0),(3)))",
       "fun(x1,{(4)},p((x1,0),(3)))",
       "conc(fun(x1,{(1,2,3)},p((x1,0),(1,1,1))),for(x2,{(0,4)},p((1,x2),(x2))))",
+      // Parts that read no variable, passed over until the last pass, among
+      // parts that do, all writing the same cells in turn.
+      "for(x1,{(0,3)},conc(conc(p((0,0),(2,2,2)),p((1,0),(5,5,5))),"
+      "conc(p((x1,0),(1,1,1)),fun(x2,{(1,2,1)},p((x2,x1),(x1,4,4))))))",
+      "for(x1,{(0,2)},for(x2,{(0,2)},conc(p((x2,x1),(1,1,1)),"
+      "conc(p((1,1),(2,2,2)),p((1,2),(x1,3,3))))))",
+      "for(x1,{(0,2)},conc(p((x1,2),(1,1,1)),"
+      "for(x2,{(0,3)},conc(p((0,2),(1,1,1)),p((1,0),(2,2,2))))))",
+      "for(x1,{(3,0)},conc(for(x2,{(x1,1)},conc(p((x2,x2),(x1,x2,1)),p((1,1),(9,9,9)))),"
+      "p((x1,1),(6,6,6))))",
+      // A colour wider than the short buffer, following the loop.
+      "for(x1,{(0,2)},p((x1,x1),(x1,1,2,3,4,5,6,7,8,9)))",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
