@@ -310,10 +310,7 @@ class Environment {
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
   // joins part with a copy of host's program at a drawn object number, or
-  // under a new Conc at the top, and offers the result; the tree form takes
-  // element and converts it first.
-  void graftIntoCopy(const evopic::Program& part, const Individual& host, bool elementFirst);
-  void graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst);
+  // under a new Conc at the top, and offers the result.
   void graftIntoCopy(const evopic::Program& part, const Individual& host, bool partFirst);
   // Operators 9/10: program wrapped in a new Area/Function (kind) with the
   // one list vector given, whose variable replaces value valueNumber; offers

@@ -12,13 +12,6 @@
 #include "program/structure_edits.h"
 #include "run/Environment.h"
 
-void Environment::graftIntoCopy(PicturObject* element, const Individual& host, bool elementFirst) {
-  evopic::Program part;
-  const bool converted = evopic::programFromTree(*element, &part);
-  deleteProgram(element);
-  if (converted) graftIntoCopy(part, host, elementFirst);
-}
-
 void Environment::graftIntoCopy(const evopic::Program& part, const Individual& host,
                                 bool partFirst) {
   // Room for the part and the Conc that joins it.
