@@ -24,6 +24,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "bench/bench_support.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
+#include "program/program_tree.h"
 
 namespace {
 
@@ -60,14 +62,23 @@ Environment& runOnSide(int side) {
   return *entry->run;
 }
 
+// The program as one flat array, as the run holds it.
+evopic::Program flatOf(const PicturObject& tree) {
+  evopic::Program flat;
+  if (!evopic::programFromTree(tree, &flat)) std::abort();
+  return flat;
+}
+
 // Large / small target: the 10 points lie inside the smallest picture, so
 // both draw alike.
 void BM_Eval10(benchmark::State& state) {
   Environment& run = runOnSide(static_cast<int>(state.range(0)));
   std::mt19937 gen(10);
   PicturObject* program = randomProgram(10, 32, gen);
-  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(program));
+  // Scored as the run holds its programs: one flat array.
+  const evopic::Program flat = flatOf(*program);
   deleteProgram(program);
+  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval10)->Arg(32)->Arg(1024);
 
@@ -76,8 +87,10 @@ void BM_Eval100(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(100);
   PicturObject* program = randomProgram(100, 256, gen);
-  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(program));
+  // Scored as the run holds its programs: one flat array.
+  const evopic::Program flat = flatOf(*program);
   deleteProgram(program);
+  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval100);
 
@@ -119,8 +132,10 @@ void BM_Eval10On256(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(4);
   PicturObject* program = randomProgram(10, 256, gen);
-  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(program));
+  // Scored as the run holds its programs: one flat array.
+  const evopic::Program flat = flatOf(*program);
   deleteProgram(program);
+  for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval10On256);
 

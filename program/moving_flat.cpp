@@ -67,34 +67,6 @@ void forEachVariable(const Program& program, uint32_t at, Visit visit) {
   }
 }
 
-// The tree's movePointToObjectPoint of the element at node at.
-uint32_t movePointToObjectPointAt(const Program& program, uint32_t at, uint32_t movePoint) {
-  uint32_t number = 0;
-  for (;;) {
-    switch (program.kind(at)) {
-      case NodeKind::kPoint:
-        return number;
-      case NodeKind::kConc: {
-        const uint32_t left = program.leftOf(at);
-        const uint32_t inLeft = program.node(left).movePoints();
-        if (movePoint <= inLeft) {
-          at = left;
-        } else {
-          number += program.node(left).objects() + 1;
-          movePoint -= inLeft;
-          at = program.rightOf(at);
-        }
-        break;
-      }
-      default:
-        if (movePoint == program.node(at).movePoints()) {
-          return number + program.node(at - 1).objects() + 1;
-        }
-        at -= 1;
-    }
-  }
-}
-
 class Mover {
  public:
   Mover(Program& program, int& steps) : p_(program), steps_(steps) {}

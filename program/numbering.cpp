@@ -179,11 +179,14 @@ std::vector<uint32_t> getAllDefinedVariableOverVariable(const Program& program,
 }
 
 uint32_t movePointToObjectPoint(const Program& program, uint32_t movePoint) {
+  return movePointToObjectPointAt(program, program.root(), movePoint);
+}
+
+uint32_t movePointToObjectPointAt(const Program& program, uint32_t at, uint32_t movePoint) {
   // Each step right adds the objects before the right child, and the
   // Area/Function found its own object number; a number that finds none
   // keeps what it added on the way.
   uint32_t number = 0;
-  uint32_t at = program.root();
   for (;;) {
     switch (program.kind(at)) {
       case NodeKind::kPoint:

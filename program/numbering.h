@@ -140,6 +140,9 @@ std::vector<uint32_t> getAllDefinedVariableOverValue(const Program& program, uin
 std::vector<uint32_t> getAllDefinedVariableOverVariable(const Program& program,
                                                         uint32_t variableNumber);
 uint32_t movePointToObjectPoint(const Program& program, uint32_t movePoint);
+// The same counted from the element at node at, as that element's own
+// movePointToObjectPoint counts.
+uint32_t movePointToObjectPointAt(const Program& program, uint32_t at, uint32_t movePoint);
 uint32_t getObjectFrom(const Program& program, uint32_t objectNumber, Path* path = nullptr);
 // The element copyElement copies (alone, without what lies below it).
 uint32_t elementToCopy(const Program& program, uint32_t objectNumber);

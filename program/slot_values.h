@@ -34,17 +34,6 @@ inline int32_t boundOf(const Slot* head, uint32_t k, const double* top, size_t c
   return truncToInt32(slotOf(head, k, top, count));
 }
 
-// The time need of a range as its vector has it: the number of whole numbers
-// in it, or 1000000 when that number overflows 32 bits.
-inline uint32_t spanOf(int32_t a, int32_t b) {
-  const uint32_t ua = static_cast<uint32_t>(a);
-  const uint32_t ub = static_cast<uint32_t>(b);
-  const uint32_t span = b > a ? ub - ua + 1u : ua - ub + 1u;
-  const int64_t spanAsInt = static_cast<int32_t>(span);
-  if ((a < 0 && 0 < b && b >= spanAsInt) || (a > 0 && 0 > b && a >= spanAsInt)) return 1000000;
-  return span;
-}
-
 // The value a Function gives its variable: the sum of c * b^e over its
 // terms, the power taken as exp(log(b) * e), a term with b <= 0 adding
 // nothing.

@@ -171,6 +171,8 @@ class Environment {
   // Fitness (fitness.cpp): the program's goodness, with the goodness and
   // distance traces.
   double getGoodness(PicturObject* program);
+  // The same for a program as the run holds it.
+  double getGoodness(const evopic::Program& program);
 
   // Population (run/Population.h holds it; these pass on to it). An
   // individual that becomes the best is measured again for the best files.

@@ -7,26 +7,34 @@
 #include "run/Environment.h"
 #include "run/scorer.h"
 
-double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
+namespace {
 
-Score Environment::measure(const PicturObject& program) {
-  if (parameters_.traceGoodness()) {
-    log_ << "goodness of : " << evopic::textOf(program) << std::endl;
+// Scores a program of either form, with the goodness and distance traces.
+template <typename AnyProgram>
+Score measureTraced(Log& log, const Parameter& parameters, Scorer& scorer,
+                    const AnyProgram& program) {
+  if (parameters.traceGoodness()) {
+    log << "goodness of : " << evopic::textOf(program) << std::endl;
   }
-  const Score score = scorer_.score(program);
-  if (score.drawn && parameters_.traceDistance()) {
-    log_ << '\n' << "Distance : " << score.distance << std::endl;
+  const Score score = scorer.score(program);
+  if (score.drawn && parameters.traceDistance()) {
+    log << '\n' << "Distance : " << score.distance << std::endl;
   }
   return score;
 }
 
+}  // namespace
+
+double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
+
+double Environment::getGoodness(const evopic::Program& program) {
+  return measure(program).goodness;
+}
+
+Score Environment::measure(const PicturObject& program) {
+  return measureTraced(log_, parameters_, scorer_, program);
+}
+
 Score Environment::measure(const evopic::Program& program) {
-  if (parameters_.traceGoodness()) {
-    log_ << "goodness of : " << evopic::textOf(program) << std::endl;
-  }
-  const Score score = scorer_.score(program);
-  if (score.drawn && parameters_.traceDistance()) {
-    log_ << '\n' << "Distance : " << score.distance << std::endl;
-  }
-  return score;
+  return measureTraced(log_, parameters_, scorer_, program);
 }

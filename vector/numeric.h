@@ -32,4 +32,15 @@ inline int32_t truncToInt32(double value) { return saturatingTrunc<int32_t>(valu
 inline int64_t truncToInt64(double value) { return saturatingTrunc<int64_t>(value); }
 inline uint32_t truncToUint32(double value) { return saturatingTrunc<uint32_t>(value); }
 
+// The time need of a range as its vector has it: the number of whole numbers
+// in it, or 1000000 when that number overflows 32 bits.
+inline uint32_t spanOf(int32_t a, int32_t b) {
+  const uint32_t ua = static_cast<uint32_t>(a);
+  const uint32_t ub = static_cast<uint32_t>(b);
+  const uint32_t span = b > a ? ub - ua + 1u : ua - ub + 1u;
+  const int64_t spanAsInt = static_cast<int32_t>(span);
+  if ((a < 0 && 0 < b && b >= spanAsInt) || (a > 0 && 0 > b && a >= spanAsInt)) return 1000000;
+  return span;
+}
+
 }  // namespace evopic

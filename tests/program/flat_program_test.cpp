@@ -13,10 +13,13 @@
 #include "program/numbering.h"
 #include "program/program_tree.h"
 #include "program/text_form.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/list_fixtures.h"
 #include "tests/support/program_fixtures.h"
 
 namespace {
+
+using evopic::testsupport::restored;
 
 using evopic::Counted;
 using evopic::NodeKind;
@@ -27,13 +30,6 @@ using evopic::testsupport::readTree;
 using evopic::testsupport::Tree;
 
 constexpr uint32_t kNone = Program::kNone;
-
-Program restored(const std::string& text) {
-  std::istringstream in(text);
-  Program p;
-  EXPECT_TRUE(p.restore(in)) << text;
-  return p;
-}
 
 // The example of program/numbering.h.
 const char kExample[] =

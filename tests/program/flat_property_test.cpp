@@ -16,10 +16,14 @@
 #include "program/Program.h"
 #include "program/numbering.h"
 #include "program/program_tree.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/program_fixtures.h"
 #include "tests/support/random_programs.h"
 
 namespace {
+
+using evopic::testsupport::expectCountsHold;
+using evopic::testsupport::identical;
 
 using evopic::NodeKind;
 using evopic::Path;
@@ -70,26 +74,6 @@ void forEachProgram(Check check, unsigned count = kPrograms) {
   }
 }
 
-// The arrays hold the same nodes and entries, bit for bit.
-bool identical(const Program& a, const Program& b) {
-  if (a.size() != b.size() || a.slotCount() != b.slotCount()) return false;
-  for (uint32_t i = 0; i < a.size(); ++i) {
-    const evopic::Node &x = a.node(i), &y = b.node(i);
-    if (x.kind != y.kind || x.length != y.length || x.firstSlot != y.firstSlot ||
-        x.vectors != y.vectors || x.counts != y.counts) {
-      return false;
-    }
-  }
-  for (uint32_t e = 0; e < a.slotCount(); ++e) {
-    const Slot &x = a.slot(e), &y = b.slot(e);
-    if (x.kind != y.kind || x.number != y.number ||
-        std::memcmp(&x.constant, &y.constant, sizeof x.constant) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The tree's counts of an element as the array keeps them.
 void expectCountsOf(const PicturObject& e, const Program& p, uint32_t i) {
   const PicturObject::Counts t = e.countAfresh();
@@ -118,10 +102,6 @@ void expectCountsOf(const PicturObject& e, const Program& p, uint32_t i) {
       EXPECT_GT(n.counts.timeNeed, 20000u) << i;
     }
   }
-}
-
-void expectCountsHold(const Program& p) {
-  for (uint32_t i = 0; i < p.size(); ++i) EXPECT_EQ(p.node(i).counts, p.countAfresh(i)) << i;
 }
 
 // An element alone, as copyElement copies it: its kind and its own vectors,

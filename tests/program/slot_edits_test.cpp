@@ -18,10 +18,15 @@
 #include "program/ListObject.h"
 #include "program/program_tree.h"
 #include "program/scope.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/program_fixtures.h"
 #include "tests/support/random_programs.h"
 
 namespace {
+
+using evopic::testsupport::expectCountsHold;
+using evopic::testsupport::identical;
+using evopic::testsupport::restored;
 
 using evopic::Counted;
 using evopic::NodeKind;
@@ -33,37 +38,6 @@ using evopic::testsupport::textOf;
 using evopic::testsupport::Tree;
 
 constexpr uint32_t kNone = Program::kNone;
-
-Program restored(const std::string& text) {
-  std::istringstream in(text);
-  Program p;
-  EXPECT_TRUE(p.restore(in)) << text;
-  return p;
-}
-
-void expectCountsHold(const Program& p) {
-  for (uint32_t i = 0; i < p.size(); ++i) EXPECT_EQ(p.node(i).counts, p.countAfresh(i)) << i;
-}
-
-// The arrays hold the same nodes and entries, bit for bit.
-bool identical(const Program& a, const Program& b) {
-  if (a.size() != b.size() || a.slotCount() != b.slotCount()) return false;
-  for (uint32_t i = 0; i < a.size(); ++i) {
-    const evopic::Node &x = a.node(i), &y = b.node(i);
-    if (x.kind != y.kind || x.length != y.length || x.firstSlot != y.firstSlot ||
-        x.vectors != y.vectors || x.counts != y.counts) {
-      return false;
-    }
-  }
-  for (uint32_t e = 0; e < a.slotCount(); ++e) {
-    const Slot &x = a.slot(e), &y = b.slot(e);
-    if (x.kind != y.kind || x.number != y.number ||
-        std::memcmp(&x.constant, &y.constant, sizeof x.constant) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The example of program/numbering.h: values 1-4 are A's, 5-9 B's, 10-11
 // F's range, 12-15 D's, 16-18 G's term; variable 1 is A's x1, 2 D's x2.

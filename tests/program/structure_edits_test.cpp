@@ -23,10 +23,13 @@
 #include "program/numbering.h"
 #include "program/program_tree.h"
 #include "program/scope.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/program_fixtures.h"
 #include "tests/support/random_programs.h"
 
 namespace {
+
+using evopic::testsupport::identical;
 
 using evopic::NodeKind;
 using evopic::Program;
@@ -36,26 +39,6 @@ using evopic::testsupport::textOf;
 
 constexpr unsigned kPrograms = 1500;
 constexpr unsigned kEditsEach = 8;
-
-// The arrays hold the same nodes and entries, bit for bit.
-bool identical(const Program& a, const Program& b) {
-  if (a.size() != b.size() || a.slotCount() != b.slotCount()) return false;
-  for (uint32_t i = 0; i < a.size(); ++i) {
-    const evopic::Node &x = a.node(i), &y = b.node(i);
-    if (x.kind != y.kind || x.length != y.length || x.firstSlot != y.firstSlot ||
-        x.vectors != y.vectors || x.counts != y.counts) {
-      return false;
-    }
-  }
-  for (uint32_t e = 0; e < a.slotCount(); ++e) {
-    const Slot &x = a.slot(e), &y = b.slot(e);
-    if (x.kind != y.kind || x.number != y.number ||
-        std::memcmp(&x.constant, &y.constant, sizeof x.constant) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // A text with every variable name and entry written as "x": what reads a
 // variable left behind writes whatever value that variable last had.
