@@ -241,7 +241,14 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   if (words.empty()) {
-    *error = "no parameter file given";
+    // A folder that is not there looks like a checkpoint file to the
+    // option reader: say what --resume takes.
+    *error = options->resumeFile.empty()
+                 ? "no parameter file given"
+                 : "--resume " + options->resumeFile +
+                       " names no run's folder; give the folder a run from a picture made "
+                       "(evopic --resume DIR), or a parameter file with its checkpoint (evopic "
+                       "PARAMETER_FILE --resume CHECKPOINT)";
     return false;
   }
   options->parameterFile = words[0];

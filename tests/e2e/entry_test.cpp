@@ -578,6 +578,10 @@ TEST(Entry, CommandLineErrors) {
        "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"inf\"\n"},
       {"-q run.par", "evopic: unknown option -q\n"},
       {"--max-seconds 5", "evopic: no parameter file given\n"},
+      {"--resume nowhere",
+       "evopic: --resume nowhere names no run's folder; give the folder a run from a picture "
+       "made (evopic --resume DIR), or a parameter file with its checkpoint (evopic "
+       "PARAMETER_FILE --resume CHECKPOINT)\n"},
       {"run.par other.par",
        "evopic: one parameter file only; \"other.par\" is one argument too many\n"},
       {"run.par --max-seconds 5 6",
