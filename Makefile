@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all deps deps-run build test sanitize bench demo quality install deb fuzz soak kill-test clean
+.PHONY: all deps deps-run build test sanitize bench demo quality quality-photos install deb fuzz soak kill-test clean
 
 all: build
 
@@ -93,11 +93,20 @@ demo: deps-run $(BUILD)/Makefile
 # a table and a contact sheet in build/quality/PRESET. PRESET picks the preset
 # (default examples/paint.toml), FAST=1 runs short budgets with one seed,
 # ISLANDS=K runs each as K islands under mpirun (wall-clock budgets), and
-# QUALITY_ARGS passes further options to scripts/quality.
+# QUALITY_ARGS passes further options to scripts/quality. The set's
+# photographs come from Debian's packages: make quality-photos fetches them
+# once, into examples/photos/.
 PRESET ?= examples/paint.toml
 quality: deps $(BUILD)/Makefile
 	$(call build-tools,$(RUN_TOOLS))
 	./scripts/quality $(BUILD) --preset $(PRESET) $(if $(FAST),--fast) $(if $(ISLANDS),--islands $(ISLANDS)) $(QUALITY_ARGS)
+
+# Fetches the quality set's photographs with apt (a setup step, like deps; the
+# build and the runs never fetch anything) and brings them down to the
+# working size with evopic-quality.
+quality-photos: deps-run $(BUILD)/Makefile
+	$(call build-tools,evopic-quality)
+	./scripts/make-quality-targets --photos --build $(BUILD)
 
 # The programs into PREFIX/bin, the presets and example targets into
 # PREFIX/share/evopic, the docs into PREFIX/share/doc/evopic.

@@ -3,9 +3,10 @@
 //   evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]
 //     prints one line: rmse, psnr, the flat colour's rmse, their ratio, and
 //     the greatness of the last program in BEST_PROGRAM_FILE (- without one)
-//   evopic-quality sheet OUT.png COLUMNS PICTURE...
+//   evopic-quality sheet OUT.png COLUMNS [--scale N] PICTURE...
 //     writes a contact sheet: the pictures in rows of COLUMNS, each scaled up
-//     to about 200 pixels across; a missing picture leaves its place grey
+//     to about 200 pixels across (N times with --scale); a missing picture
+//     leaves its place grey
 //   evopic-quality starters TARGET SEEDING_FILE [OUT]
 //     draws every program of the seeding file as a run scores it before any
 //     breeding and prints the measure line of the closest (lowest RMSE), with
@@ -19,6 +20,10 @@
 //     prints the picture's RMSE and the byte size and quality of the smallest
 //     JPEG of the target that comes as close, or "none" when even quality 100
 //     does not
+//   evopic-quality fit PICTURE LONG_SIDE OUT.png
+//     writes PICTURE brought down so that its longer side is LONG_SIDE, as
+//     the front door brings a target down to its working size; a picture no
+//     larger is written as it is
 // Exit status: 0 done, 1 an input could not be read or the output written,
 // 2 usage error.
 
@@ -39,6 +44,7 @@
 #include "picture/named_file.h"
 #include "picture/quality.h"
 #include "picture/resample.h"
+#include "picture/rgb_picture.h"
 #include "program/PicturObject.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
@@ -52,10 +58,11 @@ using evopic::kExitUsage;
 
 constexpr const char* kUsage =
     "usage: evopic-quality measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
-    "       evopic-quality sheet OUT.png COLUMNS PICTURE...\n"
+    "       evopic-quality sheet OUT.png COLUMNS [--scale N] PICTURE...\n"
     "       evopic-quality starters TARGET SEEDING_FILE [OUT]\n"
     "       evopic-quality enlarge ORIGINAL PICTURE OUT\n"
-    "       evopic-quality jpeg TARGET PICTURE\n";
+    "       evopic-quality jpeg TARGET PICTURE\n"
+    "       evopic-quality fit PICTURE LONG_SIDE OUT.png\n";
 
 constexpr const char* kHelp =
     "Measures how close pictures look to their target, and lays pictures out side by side.\n"
@@ -64,9 +71,10 @@ constexpr const char* kHelp =
     "  measure TARGET PICTURE [BEST_PROGRAM_FILE]\n"
     "                      print rmse, psnr, the flat colour's rmse, their ratio and the\n"
     "                      greatness of the last program in BEST_PROGRAM_FILE (- without one)\n"
-    "  sheet OUT.png COLUMNS PICTURE...\n"
-    "                      write the pictures in rows of COLUMNS as one PNG; a picture that\n"
-    "                      cannot be read leaves its place grey\n"
+    "  sheet OUT.png COLUMNS [--scale N] PICTURE...\n"
+    "                      write the pictures in rows of COLUMNS as one PNG, each scaled up\n"
+    "                      to about 200 pixels across, or N times (1 to 8) with --scale; a\n"
+    "                      picture that cannot be read leaves its place grey\n"
     "  starters TARGET SEEDING_FILE [OUT]\n"
     "                      draw each program of the seeding file on an empty canvas, as a\n"
     "                      run scores its starters before any breeding, and print the\n"
@@ -83,6 +91,10 @@ constexpr const char* kHelp =
     "                      of the smallest JPEG of the target (libjpeg's quality searched\n"
     "                      from 1 to 100) whose RMSE is at most the picture's; \"jpeg none\"\n"
     "                      with quality 100's RMSE when no JPEG comes that close\n"
+    "  fit PICTURE LONG_SIDE OUT.png\n"
+    "                      write PICTURE (PNG or JPEG) brought down so that its longer side\n"
+    "                      is LONG_SIDE pixels, as evopic --target brings a target down to\n"
+    "                      its working size, and print its new width and height\n"
     "Options:\n"
     "  -h, --help          print this help\n"
     "  --version           print the version\n"
@@ -141,9 +153,21 @@ int sheet(int argc, char** argv) {
     std::cerr << "evopic-quality: COLUMNS must be a positive number\n";
     return kExitUsage;
   }
+  // Pixels drawn as blocks of scale x scale, so that a best's box edges
+  // and single points show as they are; 0 picks the scale itself.
+  unsigned chosen = 0;
+  int first = 4;
+  if (std::string(argv[4]) == "--scale") {
+    chosen = argc > 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0;
+    if (chosen == 0 || chosen > 8) {
+      std::cerr << "evopic-quality: --scale takes a whole number from 1 to 8, then the pictures\n";
+      return kExitUsage;
+    }
+    first = 6;
+  }
   std::vector<RgbImage> images;
   unsigned width = 1, height = 1;
-  for (int i = 4; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     PicturMatrix picture;
     RgbImage image;
     if (loadQuietly(argv[i], &picture)) image = toRgb(picture);
@@ -151,7 +175,7 @@ int sheet(int argc, char** argv) {
     height = std::max(height, image.height);
     images.push_back(image);
   }
-  const unsigned scale = std::clamp(200u / width, 1u, 8u), gap = 6;
+  const unsigned scale = chosen != 0 ? chosen : std::clamp(200u / width, 1u, 8u), gap = 6;
   const unsigned cellW = width * scale, cellH = height * scale;
   const unsigned rows = static_cast<unsigned>((images.size() + columns - 1) / columns);
   RgbImage page;
@@ -344,6 +368,45 @@ int jpeg(int argc, char** argv) {
   return kExitNormal;
 }
 
+// A copy of a photograph at the size a run works at. The pixels are read and
+// brought down as 8-bit pixels, as the front door does, so a picture of
+// tens of megapixels needs little more room than its own pixels.
+int fit(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long longSide = std::strtoul(argv[3], &end, 10);
+  if (end == argv[3] || *end != '\0' || errno != 0 || longSide == 0 || longSide > 1u << 16) {
+    std::cerr << "evopic-quality: LONG_SIDE must be a number of pixels from 1 to 65536, not "
+              << argv[3] << '\n';
+    return kExitUsage;
+  }
+  evopic::RgbPicture picture;
+  std::string why;
+  if (!evopic::readsAsRgb(argv[2]) || !evopic::loadRgbPicture(argv[2], &picture, &why)) {
+    std::cerr << "evopic-quality: cannot read the picture " << argv[2]
+              << (why.empty() ? std::string(" (fit reads PNG and JPEG files)") : ": " + why)
+              << '\n';
+    return kExitFailed;
+  }
+  const evopic::PictureLengths lengths =
+      evopic::fitWithin(picture.height, picture.width, static_cast<uint32_t>(longSide));
+  evopic::RgbPicture copy;
+  if (!evopic::resampled(picture, lengths.height, lengths.width, &copy)) {
+    std::cerr << "evopic-quality: cannot bring " << argv[2] << " down\n";
+    return kExitFailed;
+  }
+  if (!evopic::storePng(argv[4], copy)) {
+    std::cerr << "evopic-quality: cannot write " << argv[4] << ": " << std::strerror(errno) << '\n';
+    return kExitFailed;
+  }
+  std::cout << copy.width << ' ' << copy.height << '\n';
+  return kExitNormal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +418,7 @@ int main(int argc, char** argv) {
   }
   if (command == "jpeg") return jpeg(argc, argv);
   if (command == "enlarge") return enlarge(argc, argv);
+  if (command == "fit") return fit(argc, argv);
   if (command == "--help" || command == "-h") {
     std::cout << kUsage << '\n' << kHelp;
     return kExitNormal;
