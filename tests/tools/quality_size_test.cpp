@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -121,38 +122,88 @@ TEST(QualitySize, TheJpegFoundIsTheFirstQualityAsClose) {
   }
 }
 
+// The fields of a line of the table.
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+// The quality table's rows: each line of table.tsv after the header, by
+// column name.
+std::vector<std::map<std::string, std::string>> tableRows(const std::string& tsv) {
+  std::istringstream in(tsv);
+  std::string line;
+  std::getline(in, line);
+  const std::vector<std::string> names = fieldsOf(line);
+  std::vector<std::map<std::string, std::string>> rows;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = fieldsOf(line);
+    EXPECT_EQ(fields.size(), names.size()) << line;
+    std::map<std::string, std::string> row;
+    for (size_t i = 0; i < names.size() && i < fields.size(); ++i) row[names[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The paint preset's TOML for a run on target.bmp, with changes.
+std::string paintToml(const std::string& maxIndividuals = "") {
+  std::string toml = evopic::testsupport::readFile(EVOPIC_SOURCE_DIR "/examples/paint.toml");
+  toml = std::regex_replace(toml, std::regex("targetPictureFile *=.*"),
+                            "targetPictureFile = \"target.bmp\"");
+  if (!maxIndividuals.empty()) {
+    toml = std::regex_replace(toml, std::regex("maxIndividuals *=.*"),
+                              "maxIndividuals = " + maxIndividuals);
+  }
+  return toml;
+}
+
 // The table's columns of size: the newest best program's text (the last
 // line of the best-program file, without its score) in bytes and gzipped,
 // the JPEG as close, and the one over the other; a best that no JPEG
 // reaches has no quotient. The median line counts only the runs a JPEG
-// reaches.
+// reaches. The individuals come from the line a run ends with, whatever
+// ended it.
 TEST(QualitySize, TheTableSetsTheGzippedBestBesideTheJpeg) {
   if (!evopic::haveJpeg()) GTEST_SKIP() << "built without libjpeg";
   ScratchDir dir("quality_table_sizes");
   const std::vector<Pixel> target = targetPixels();
   evopic::testsupport::writeBmp24(dir.file("target.bmp"), kHeight, kWidth, target);
-  std::string toml = evopic::testsupport::readFile(EVOPIC_SOURCE_DIR "/examples/paint.toml");
-  toml = std::regex_replace(toml, std::regex("targetPictureFile *=.*"),
-                            "targetPictureFile = \"target.bmp\"");
-  const std::string older = "P(1,2,3);goodness : 0.5 distance to original : 9 time need : 4 "
-                            "greatness : 13 idv : 1\n";
+  const std::string older =
+      "P(1,2,3);goodness : 0.5 distance to original : 9 time need : 4 "
+      "greatness : 13 idv : 1\n";
   std::string text;
   for (int i = 0; i < 40; ++i) text += "J(P(" + std::to_string(i % 7) + ",20,30)),";
   const std::string newest =
       text + ";goodness : 0.75 distance to original : 5 time need : 6 greatness : 7 idv : 8\n";
-  // Seed 1's best is a little off the target, seed 2's is the target itself.
+  // Seed 1's best is a little off the target and its run ended at the
+  // preset's count; seed 2's is the target itself, at the budget.
   const struct {
     int seed;
     int offset;
-  } runs[] = {{1, 6}, {2, 0}};
+    const char* end;    // the run's last line on standard error
+    const char* times;  // what the shell's times wrote after it
+    const char* individuals;
+  } runs[] = {
+      {1, 6,
+       "evopic: maxIndividuals = 200000 reached after 200000 individuals (51 s, 50 s of CPU "
+       "time)\n",
+       "0m0.000s 0m0.000s\n0m49.500s 0m0.500s\n", "200000"},
+      {2, 0, "evopic: time budget reached after 7000 individuals (1 s, 1 s of CPU time)\n",
+       "0m0.000s 0m0.000s\n0m1.750s 0m0.000s\n", "7000"},
+  };
   for (const auto& run : runs) {
     const std::string folder = "q/target/b1-s" + std::to_string(run.seed);
     std::filesystem::create_directories(dir.file(folder));
     evopic::testsupport::writeBmp24(dir.file(folder + "/target.bmp"), kHeight, kWidth, target);
     evopic::testsupport::writeBmp24(dir.file(folder + "/best.bmp"), kHeight, kWidth,
                                     moved(target, run.offset));
-    dir.write(folder + "/run.toml", toml);
+    dir.write(folder + "/run.toml", paintToml());
     dir.write(folder + "/best.txt", older + newest);
+    dir.write(folder + "/stderr.txt", std::string("evopic: a note\n") + run.end);
+    dir.write(folder + "/times.txt", run.times);
     ASSERT_EQ(evopic::testsupport::runIn(dir, EVOPIC_PARAM_TOOL,
                                          "build " + folder + "/run.toml " + folder + "/run.par")
                   .status,
@@ -161,7 +212,7 @@ TEST(QualitySize, TheTableSetsTheGzippedBestBesideTheJpeg) {
   dir.write("text.txt", text);
   CommandResult gzip = evopic::testsupport::runIn(dir, "sh", "-c 'gzip -9n <text.txt | wc -c'");
   ASSERT_EQ(gzip.status, 0) << gzip.err;
-  const unsigned long gzipBytes = std::stoul(gzip.out);
+  const std::string gzipBytes = std::to_string(std::stoul(gzip.out));
   CommandResult jpeg = evopic::testsupport::runIn(dir, EVOPIC_QUALITY_TOOL,
                                                   "jpeg target.bmp q/target/b1-s1/best.bmp");
   unsigned long jpegBytes = 0;
@@ -169,33 +220,59 @@ TEST(QualitySize, TheTableSetsTheGzippedBestBesideTheJpeg) {
   ASSERT_EQ(std::sscanf(jpeg.out.c_str(), "rmse %*f jpeg %lu quality %d", &jpegBytes, &jpegQuality),
             2)
       << jpeg.out;
+  const std::string times = fixed(std::stod(gzipBytes) / static_cast<double>(jpegBytes), 2);
 
   CommandResult r = evopic::testsupport::runIn(
       dir, "bash",
       std::string(EVOPIC_SOURCE_DIR) + "/scripts/quality " + EVOPIC_BUILD_DIR +
           " --no-run --targets target.bmp --budgets 1 --seeds '1 2' --out q");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::istringstream table(dir.read("q/table.tsv"));
-  std::string header, line;
-  std::getline(table, header);
-  EXPECT_NE(header.find("\ttext_bytes\tgzip_bytes\tjpeg_bytes\tjpeg_quality\tgzip_per_jpeg"),
-            std::string::npos)
-      << header;
-  const std::string size = "\t" + std::to_string(text.size()) + "\t" + std::to_string(gzipBytes);
-  const std::string expected[] = {
-      size + "\t" + std::to_string(jpegBytes) + "\t" + std::to_string(jpegQuality) + "\t" +
-          fixed(static_cast<double>(gzipBytes) / jpegBytes, 2),
-      size + "\tno JPEG reaches it\t-\t-"};
-  for (const std::string& ending : expected) {
-    ASSERT_TRUE(std::getline(table, line));
-    EXPECT_EQ(line.rfind("target\t1\t", 0), 0u) << line;
-    ASSERT_GE(line.size(), ending.size());
-    EXPECT_EQ(line.substr(line.size() - ending.size()), ending) << line;
+  const auto rows = tableRows(dir.read("q/table.tsv"));
+  ASSERT_EQ(rows.size(), 2u);
+  const std::map<std::string, std::string> expected[] = {
+      {{"seed", "1"},
+       {"individuals", "200000"},
+       {"individuals_per_cpu_s", "4000"},
+       {"text_bytes", std::to_string(text.size())},
+       {"gzip_bytes", gzipBytes},
+       {"jpeg_bytes", std::to_string(jpegBytes)},
+       {"jpeg_quality", std::to_string(jpegQuality)},
+       {"gzip_per_jpeg", times}},
+      {{"seed", "2"},
+       {"individuals", "7000"},
+       {"individuals_per_cpu_s", "4000"},
+       {"text_bytes", std::to_string(text.size())},
+       {"gzip_bytes", gzipBytes},
+       {"jpeg_bytes", "no JPEG reaches it"},
+       {"jpeg_quality", "-"},
+       {"gzip_per_jpeg", "-"}},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (const auto& [column, value] : expected[i]) {
+      EXPECT_EQ(rows[i].at(column), value) << "row " << i << ", " << column;
+    }
   }
-  EXPECT_NE(r.out.find("gzipped " + fixed(static_cast<double>(gzipBytes) / jpegBytes, 2) +
-                       " x a JPEG (1 runs)"),
+  EXPECT_NE(r.out.find("gzipped " + times + " x a JPEG (1 runs)"), std::string::npos) << r.out;
+}
+
+// A run of the table ends at its budget, not at the preset's count of
+// individuals, which a fast run on a small target would reach first.
+TEST(QualitySize, ARunEndsAtItsBudget) {
+  if (!evopic::testsupport::haveCommand("faketime")) GTEST_SKIP() << "faketime is missing";
+  ScratchDir dir("quality_budget");
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, moved(targetPixels(), 0));
+  dir.write("few.toml", paintToml("100.0"));
+  CommandResult r = evopic::testsupport::runIn(
+      dir, "bash",
+      std::string(EVOPIC_SOURCE_DIR) + "/scripts/quality " + EVOPIC_BUILD_DIR +
+          " --preset few.toml --targets target.bmp --budgets 1 --seeds 1 --jobs 1 --out q");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.read("q/target/b1-s1/stderr.txt").find("evopic: time budget reached after "),
             std::string::npos)
-      << r.out;
+      << dir.read("q/target/b1-s1/stderr.txt");
+  const auto rows = tableRows(dir.read("q/table.tsv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_GT(std::stoul(rows[0].at("individuals")), 100u);
 }
 
 // The width and height in a PNG's header; 0 x 0 when it is none.
