@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -148,14 +147,23 @@ std::vector<std::map<std::string, std::string>> tableRows(const std::string& tsv
   return rows;
 }
 
+// text with the line that starts with key (a TOML setting at the start of
+// a line) in place of line.
+std::string withLine(const std::string& text, const std::string& key, const std::string& line) {
+  std::istringstream in(text);
+  std::string result;
+  for (std::string old; std::getline(in, old);) {
+    result += (old.rfind(key, 0) == 0 ? line : old) + "\n";
+  }
+  return result;
+}
+
 // The paint preset's TOML for a run on target.bmp, with changes.
 std::string paintToml(const std::string& maxIndividuals = "") {
   std::string toml = evopic::testsupport::readFile(EVOPIC_SOURCE_DIR "/examples/paint.toml");
-  toml = std::regex_replace(toml, std::regex("targetPictureFile *=.*"),
-                            "targetPictureFile = \"target.bmp\"");
+  toml = withLine(toml, "targetPictureFile ", "targetPictureFile = \"target.bmp\"");
   if (!maxIndividuals.empty()) {
-    toml = std::regex_replace(toml, std::regex("maxIndividuals *=.*"),
-                              "maxIndividuals = " + maxIndividuals);
+    toml = withLine(toml, "maxIndividuals ", "maxIndividuals = " + maxIndividuals);
   }
   return toml;
 }
@@ -262,9 +270,11 @@ TEST(QualitySize, ARunEndsAtItsBudget) {
   ScratchDir dir("quality_budget");
   evopic::testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, moved(targetPixels(), 0));
   dir.write("few.toml", paintToml("100.0"));
+  // The script runs evopic behind faketime.
   CommandResult r = evopic::testsupport::runIn(
-      dir, "bash",
-      std::string(EVOPIC_SOURCE_DIR) + "/scripts/quality " + EVOPIC_BUILD_DIR +
+      dir, "env",
+      evopic::testsupport::preloadFriendly() + "bash " + EVOPIC_SOURCE_DIR + "/scripts/quality " +
+          EVOPIC_BUILD_DIR +
           " --preset few.toml --targets target.bmp --budgets 1 --seeds 1 --jobs 1 --out q");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(dir.read("q/target/b1-s1/stderr.txt").find("evopic: time budget reached after "),
