@@ -175,41 +175,6 @@ void Environment::useFitnessWeights() {
       {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
 }
 
-bool Environment::insertIndividual(Individual* individual) {
-  return insertMeasured(individual, nullptr);
-}
-
-bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
-  population_.traceOffer(*individual, creationCounter);
-  if (population_.isDuplicate(individual->program)) return false;
-  admit(individual, fresh);
-  return true;
-}
-
-void Environment::admit(Individual* individual, const Score* fresh) {
-  if (population_.admit(individual)) newBest(*individual, fresh);
-}
-
-void Environment::newBest(const Individual& individual, const Score* fresh) {
-  const Score score = fresh ? *fresh : scorer_.score(individual.program);
-  const std::string* text = bestFiles_.offer(individual, score);
-  bestGreatness_ = score.greatness;
-  measureBestRmse(score);
-  if (observer_ != nullptr) {
-    const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
-    observer_->newBest({individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
-                        bestFiles_.newestCopy()});
-  }
-}
-
-void Environment::measureBestRmse(const Score& score) {
-  // A program over the time limit has no picture; the canvas holds the drawing
-  // of one that was drawn.
-  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
-  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
-}
-
 double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
 
 Color* Environment::targetColorAt(const uint32_t* position) const {

@@ -42,6 +42,7 @@
 #include "run/budget.h"
 #include "run/checkpoint.h"
 #include "run/observer.h"
+#include "run/operators/unit.h"
 #include "run/scorer.h"
 
 class Point;
@@ -184,47 +185,28 @@ class Environment {
   // goodness, the older first); fewer when the population is smaller.
   std::vector<std::string> bestTexts(unsigned count) const { return population_.bestTexts(count); }
 
-  // Breeding step (breeding.cpp).
+  // Breeding step (breeding.cpp): chooses an operator, then applies it.
   void makeNewIndividual();
-
-  // Operators (operators_*.cpp); run/operators.h names and describes them.
-  void Operation0();
-  void Operation1();
-  void Operation2();
-  void Operation3();
-  void Operation4();
-  void Operation5();
-  void Operation6();
-  void Operation7();
-  void Operation8();
-  void Operation9();
-  void Operation10();
-  void Operation11();
-  void Operation12();
-  void Operation13();
-  void Operation14();
-  void Operation15();
-  void Operation16();
-  void Operation17();
-  void Operation18();
-  // Crossover's choice of a part of a donor held as a tree; the run uses the
-  // flat overloads below, which give the same weights and the same part.
+  // Operator k of the table (run/operators.h) as the breeding step applies
+  // it: its parents selected, its child bred, scored and offered. False when
+  // it bred nothing.
+  bool applyOperator(unsigned k);
+  // What the operators breed with in this run: its random stream, its scorer
+  // and its traced scoring.
+  evopic::operators::Breeding breeding();
+  // Crossover's choice of a part of a donor held as a tree, and the weights
+  // it draws from: [0] the whole program's goodness, [i] that of the part at
+  // object point i (0 where none). The run weighs the donor's array instead
+  // (run/operators/crossover.cpp), which gives the same weights and the same
+  // part (part_weights.cpp).
   PicturObject* selectPartObject(PicturObject* program);
-  // The weights selectPartObject draws from: [0] the whole program's
-  // goodness, [i] that of the part at object point i (0 where none).
   std::vector<double> weighParts(PicturObject* program);
   // The weights of selectPartObject for parts 1 to n, all at once from one
   // walk of the program's time need and one of its drawing; false, and the
   // weights untouched, where the parts must be copied and scored one by one:
   // a program with loops whose time need is above the limit, or whose slots
-  // refer to variables outside their scope (part_weights.cpp).
+  // refer to variables outside their scope.
   bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
-  // The same three on the flat program, with no tree made: the same
-  // weights, the same draw, and the part as its own program; nullopt where
-  // the draw names no part (flat_part_weights.cpp).
-  std::optional<evopic::Program> selectPartObject(const evopic::Program& program);
-  std::vector<double> weighParts(const evopic::Program& program);
-  bool weighPartsAtOnce(const evopic::Program& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -279,22 +261,15 @@ class Environment {
   // read on from there, holds more programs (counting stays bounded).
   void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
 
-  // Admission (seeding.cpp, Environment.cpp). insertObject for a program
-  // whose goodness is known already (a copy that no edit changed scores as
-  // its parent did), or null to score it.
+  // Admission (admission.cpp): the one door through which programs enter
+  // the population. offer converts a tree and offers it as a child of no
+  // parent; knownGoodness, when not null, is the goodness of a program known
+  // to score so (a copy that no edit changed scores as its parent did).
   bool offer(PicturObject* program, const double* knownGoodness);
-  // The same for an edited copy of parent: changed false when every edit on
-  // it failed or did nothing.
-  bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
-    const double goodness = parent.goodness;
-    return offer(copy, changed ? nullptr : &goodness);
-  }
-  // offer for a program as an array.
-  bool offerProgram(evopic::Program program, const double* knownGoodness);
-  bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
-    const double goodness = parent.goodness;
-    return offerProgram(std::move(copy), changed ? nullptr : &goodness);
-  }
+  // Scores child unless its goodness is known, numbers it and admits it
+  // unless it is a duplicate, with the insert and counter traces; erasure
+  // is the breeding step's.
+  bool offerChild(evopic::operators::Child child);
   // insertIndividual with the score the program was just given (fresh, with
   // its drawing still on the canvas), or null when it was not measured.
   bool insertMeasured(Individual* individual, const Score* fresh);
@@ -304,24 +279,15 @@ class Environment {
   void newBest(const Individual& individual, const Score* fresh);
   // Measures a new best's drawing against the RMSE stop.
   void measureBestRmse(const Score& score);
-  // Scores program as getGoodness does, with its traces (fitness.cpp).
+
+  // Scoring (fitness.cpp). A child, as the breeding step hands it over: its
+  // program, and the parent it was made from (null for a program of no
+  // parent).
+  Score scoreChild(const evopic::Program& program, const Individual* parent);
+  // Scores program as getGoodness does, with its traces.
   Score measure(const PicturObject& program);
   // The same for an array.
   Score measure(const evopic::Program& program);
-
-  // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
-  // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins part with a copy of host's program at a drawn object number, or
-  // under a new Conc at the top, and offers the result.
-  void graftIntoCopy(const evopic::Program& part, const Individual& host, bool partFirst);
-  // Operators 9/10: program wrapped in a new Area/Function (kind) with the
-  // one list vector given, whose variable replaces value valueNumber; offers
-  // the result.
-  void wrapInNew(evopic::Program program, evopic::NodeKind kind, const evopic::Slot* slots,
-                 uint32_t count, unsigned valueNumber);
-  void insertRandomPoint(bool pointFirst);
-  void graftPart(bool partFirst);
-  void insertTargetPoint(bool pointFirst);
 
   // Periodic checkpoints (resume.cpp).
   void checkpointIfDue();

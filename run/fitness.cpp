@@ -31,6 +31,11 @@ double Environment::getGoodness(const evopic::Program& program) {
   return measure(program).goodness;
 }
 
+// Every child the run breeds is scored here.
+Score Environment::scoreChild(const evopic::Program& program, const Individual* /*parent*/) {
+  return measure(program);
+}
+
 Score Environment::measure(const PicturObject& program) {
   return measureTraced(log_, parameters_, scorer_, program);
 }
