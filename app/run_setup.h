@@ -27,6 +27,15 @@ bool readRunParameters(const char* path, Parameter* parameters, Log& log, std::s
 // A full disk shows only when the run writes.
 std::string checkBestFiles(const Parameter& parameters);
 
+// The cores the process may run on (its affinity mask), at least 1: the
+// threads a run breeds on unless --threads says otherwise.
+unsigned availableCores();
+// The batch a run on threads threads breeds unless --batch says otherwise:
+// 1 on one thread (the rules' run), else kBatchPerThread children a thread
+// (docs/tuning.md has the measurement behind it).
+inline constexpr unsigned kBatchPerThread = 4;
+unsigned defaultBatch(unsigned threads);
+
 // "time budget reached after N individuals (S s, C s of CPU time)".
 std::string budgetNote(unsigned created, const RunBudget& budget);
 

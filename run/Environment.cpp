@@ -95,6 +95,10 @@ void Environment::breedUntil(unsigned created) {
   const bool bounded = created != UINT32_MAX;
   while (canBreed() && !(bounded && creationCounter >= created)) {
     if (breaksOffHere()) break;
+    if (batch_ > 1) {
+      breedBatch(created);
+      continue;
+    }
     makeNewIndividual();
     eraseIndividual();
     if (bestFiles_.pending()) bestFiles_.writeIfDue();

@@ -143,6 +143,22 @@ class Environment {
     checkpointWritten_ = std::move(written);
   }
 
+  // Batches (batch.cpp), our extension of the rules' run. With k above 1
+  // each breeding step breeds k children at once from the population as it
+  // stands, child n drawing from a stream of its own (random/child_stream.h:
+  // the seed and n), on up to threads threads, each with a scorer of its own;
+  // the children are then offered, erased after, traced and reported one by
+  // one in the order of their numbers. The run depends on the seed and k,
+  // never on threads. k 1 is the rules' run: one child a step, from the
+  // run's stream. Stops, budgets and checkpoints come between batches; the
+  // terminal condition and breedUntil's bound also end a batch early.
+  // REQUIRES: k and threads at least 1, before the first breeding step.
+  void setBatch(unsigned k, unsigned threads);
+  unsigned batchSize() const { return batch_; }
+  unsigned threadCount() const { return threads_; }
+  // The children bred in batches so far: the next child's number.
+  uint64_t childrenBred() const { return bred_; }
+
   // Checkpoints (resume.cpp). The whole state the run's future depends on,
   // after the best files are written (a checkpoint records the best-program
   // file's length).
@@ -266,24 +282,34 @@ class Environment {
   // parent; knownGoodness, when not null, is the goodness of a program known
   // to score so (a copy that no edit changed scores as its parent did).
   bool offer(PicturObject* program, const double* knownGoodness);
+  // A score as admission takes it: the canvas that holds the program's
+  // drawing (the run's, or a copy a worker kept), and its RMSE against the
+  // target where it was measured (else below 0).
+  struct Scored {
+    Score score;
+    const PicturMatrix* canvas = nullptr;
+    double rmse = -1;
+  };
   // Scores child unless its goodness is known, numbers it and admits it
   // unless it is a duplicate, with the insert and counter traces; erasure
-  // is the breeding step's.
-  bool offerChild(evopic::operators::Child child);
-  // insertIndividual with the score the program was just given (fresh, with
-  // its drawing still on the canvas), or null when it was not measured.
-  bool insertMeasured(Individual* individual, const Score* fresh);
+  // is the breeding step's. scored, when not null, is the score a worker of
+  // a batch gave the child (its traces written with it), taken in place of
+  // scoring it here.
+  bool offerChild(evopic::operators::Child child, const Scored* scored = nullptr);
+  // insertIndividual with the score the program was just given (fresh), or
+  // null when it was not measured.
+  bool insertMeasured(Individual* individual, const Scored* fresh);
   // insertIndividual past its duplicate test; fresh as for insertMeasured.
-  void admit(Individual* individual, const Score* fresh);
-  // A new best was admitted: its best files, its RMSE, the observer.
-  void newBest(const Individual& individual, const Score* fresh);
-  // Measures a new best's drawing against the RMSE stop.
-  void measureBestRmse(const Score& score);
+  void admit(Individual* individual, const Scored* fresh);
+  // A new best was admitted: its best files, its RMSE, the observer. It is
+  // scored again where fresh is null.
+  void newBest(const Individual& individual, const Scored* fresh);
 
-  // Scoring (fitness.cpp). A child, as the breeding step hands it over: its
-  // program, and the parent it was made from (null for a program of no
-  // parent).
-  Score scoreChild(const evopic::Program& program, const Individual* parent);
+  // Scoring (fitness.cpp): every child the run breeds is scored here, on
+  // scorer, with its goodness and distance traces to log: its program, and
+  // the parent it was made from (null for a program of no parent).
+  Score scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
+                   const Individual* parent) const;
   // Scores program as getGoodness does, with its traces.
   Score measure(const PicturObject& program);
   // The same for an array.
@@ -291,6 +317,15 @@ class Environment {
 
   // Periodic checkpoints (resume.cpp).
   void checkpointIfDue();
+
+  // One batch (batch.cpp): its children bred and scored on the workers, then
+  // offered in order, each followed by erasure, until the batch is done, the
+  // run reaches its terminal condition or creationCounter reaches created.
+  struct BatchChild;
+  void breedBatch(unsigned created);
+  // Breeds child number on a worker, with its scorer, into *child; reads the
+  // population and changes nothing of the run.
+  void breedChild(uint64_t number, Scorer& scorer, BatchChild* child) const;
 
   // The run's state that its future depends on.
   Log& log_;
@@ -324,6 +359,13 @@ class Environment {
   bool endedByStop_ = false;
   bool seedingBrokenOff_ = false;
 
+  // Batches: their size, the threads that breed them, the children bred so
+  // far, and a scorer for each thread.
+  unsigned batch_ = 1;
+  unsigned threads_ = 1;
+  uint64_t bred_ = 0;
+  std::vector<std::unique_ptr<Scorer>> workerScorers_;
+
   // Periodic checkpoints.
   std::string checkpointPath_;
   double checkpointSeconds_ = 0;
@@ -331,6 +373,11 @@ class Environment {
   bool warnedCheckpoint_ = false;
   std::function<void(unsigned)> checkpointWritten_;
 };
+
+// Scores program on scorer as the run scores it, with the goodness and
+// distance traces that parameters switch on written to log (fitness.cpp).
+Score scoreTraced(Log& log, const Parameter& parameters, Scorer& scorer,
+                  const evopic::Program& program);
 
 // Writes the local date and time to log as D.M.YYYY   h:m:s (no padding, no
 // line end).

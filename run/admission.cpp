@@ -22,7 +22,7 @@ bool Environment::offer(PicturObject* program, const double* knownGoodness) {
   return offerChild(std::move(child));
 }
 
-bool Environment::offerChild(evopic::operators::Child child) {
+bool Environment::offerChild(evopic::operators::Child child, const Scored* scored) {
   const Parameter& p = parameters_;
   // Scoring writes to the log only with these traces on: then the goodness
   // is measured again, so that the log shows it.
@@ -33,14 +33,20 @@ bool Environment::offerChild(evopic::operators::Child child) {
   const bool quiet = !scoreTraced && !p.traceInsert() && !p.traceCounter();
   if (quiet && population_.isDuplicate(child.program)) return false;
   ++creationCounter;
-  Score measured;
-  const Score* fresh = nullptr;
-  if (!known) {
-    measured = scoreChild(child.program, child.parent);
+  Scored measured;
+  const Scored* fresh = nullptr;
+  if (!known && scored != nullptr) {
+    // Scored on a worker; a drawing it did not keep is made again for a new
+    // best.
+    measured = *scored;
+    if (!measured.score.drawn || measured.canvas != nullptr) fresh = &measured;
+  } else if (!known) {
+    measured = {scoreChild(scorer_, log_, child.program, child.parent), &scorer_.canvas(), -1};
     fresh = &measured;
   }
-  auto* individual = new Individual{
-      std::move(child.program), known ? *child.knownGoodness : measured.goodness, creationCounter};
+  auto* individual = new Individual{std::move(child.program),
+                                    known ? *child.knownGoodness : measured.score.goodness,
+                                    creationCounter};
   if (quiet) {
     admit(individual, fresh);
     return true;
@@ -56,33 +62,33 @@ bool Environment::insertIndividual(Individual* individual) {
   return insertMeasured(individual, nullptr);
 }
 
-bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
+bool Environment::insertMeasured(Individual* individual, const Scored* fresh) {
   population_.traceOffer(*individual, creationCounter);
   if (population_.isDuplicate(individual->program)) return false;
   admit(individual, fresh);
   return true;
 }
 
-void Environment::admit(Individual* individual, const Score* fresh) {
+void Environment::admit(Individual* individual, const Scored* fresh) {
   if (population_.admit(individual)) newBest(*individual, fresh);
 }
 
-void Environment::newBest(const Individual& individual, const Score* fresh) {
-  const Score score = fresh ? *fresh : scorer_.score(individual.program);
+void Environment::newBest(const Individual& individual, const Scored* fresh) {
+  Scored again;
+  if (fresh == nullptr) {
+    again = {scorer_.score(individual.program), &scorer_.canvas(), -1};
+    fresh = &again;
+  }
+  const Score& score = fresh->score;
+  // A program over the time limit has no picture; the canvas holds the
+  // drawing of one that was drawn.
+  const PicturMatrix* drawing = score.drawn ? fresh->canvas : nullptr;
   const std::string* text = bestFiles_.offer(individual, score);
   bestGreatness_ = score.greatness;
-  measureBestRmse(score);
+  const bool measured = drawing != nullptr && (rmseStop_ >= 0 || rmseMeasured_);
+  if (measured) bestRmse_ = fresh->rmse >= 0 ? fresh->rmse : rmseOf(scorer_.target(), *drawing);
   if (observer_ != nullptr) {
-    const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
     observer_->newBest({individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
-                        bestFiles_.newestCopy()});
+                        measured ? bestRmse_ : -1, drawing, text, bestFiles_.newestCopy()});
   }
-}
-
-void Environment::measureBestRmse(const Score& score) {
-  // A program over the time limit has no picture; the canvas holds the drawing
-  // of one that was drawn.
-  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
-  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
 }
