@@ -44,9 +44,9 @@ bool Environment::offerChild(evopic::operators::Child child, const Scored* score
     measured = {scoreChild(scorer_, log_, child.program, child.parent), &scorer_.canvas(), -1};
     fresh = &measured;
   }
-  auto* individual = new Individual{std::move(child.program),
-                                    known ? *child.knownGoodness : measured.score.goodness,
-                                    creationCounter};
+  auto* individual =
+      new Individual{std::move(child.program),
+                     known ? *child.knownGoodness : measured.score.goodness, creationCounter};
   if (quiet) {
     admit(individual, fresh);
     return true;

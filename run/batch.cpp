@@ -66,8 +66,7 @@ void Environment::breedChild(uint64_t number, Scorer& scorer, BatchChild* out) c
   Log log(text);
   evopic::operators::Breeding breeding{
       draws, scorer,
-      [&](const evopic::Program& program) { return scoreTraced(log, p, scorer, program); },
-      traced};
+      [&](const evopic::Program& program) { return scoreTraced(log, p, scorer, program); }, traced};
   // As makeNewIndividual draws the operator.
   double x = static_cast<double>(draws(1));
   for (unsigned k = 0; k < Parameter::kOperations; ++k) {
@@ -87,7 +86,8 @@ void Environment::breedChild(uint64_t number, Scorer& scorer, BatchChild* out) c
         if (scored.score.drawn && scored.score.goodness > population_.bestGoodness()) {
           offer.drawing = std::make_unique<PicturMatrix>(scorer.canvas());
           scored.canvas = offer.drawing.get();
-          if (rmseStop_ >= 0 || rmseMeasured_) scored.rmse = rmseOf(scorer.target(), scorer.canvas());
+          if (rmseStop_ >= 0 || rmseMeasured_)
+            scored.rmse = rmseOf(scorer.target(), scorer.canvas());
         }
         offer.score = scored;
       }

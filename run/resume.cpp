@@ -67,8 +67,8 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
   }
   if (state.batch != batch_) {
     *err = "it was made by a run in batches of " + std::to_string(state.batch) +
-           ", and this run breeds " + std::to_string(batch_) + " at a time; resume it with --batch " +
-           std::to_string(state.batch);
+           ", and this run breeds " + std::to_string(batch_) +
+           " at a time; resume it with --batch " + std::to_string(state.batch);
     return false;
   }
   // A run's sums are always finite; selection and erasure cannot draw from
