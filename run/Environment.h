@@ -12,11 +12,17 @@
 // breedUntil() in stretches instead of start(). A run broken off at a step
 // boundary (budget, stop flag) can be saved (saveState) and taken over by a
 // new run (restoreState, then resume() in place of start()), which then goes
-// on exactly as the first would have. Single-threaded. The run's log goes to
-// the Log it is built with (config/log.h), nowhere else.
+// on exactly as the first would have. The run's own thread does everything
+// but a batch's breeding: in a run in batches (setBatch) worker threads
+// breed and score the batch's children, reading the population and the
+// parameters while nothing changes them, each with a scorer of its own
+// (batch.cpp). The run's log goes to the Log it is built with
+// (config/log.h), nowhere else.
 //
 // Every random decision goes through getRandom(), in the order the operators
-// and the population rules fix, so a run is determined by its seed.
+// and the population rules fix, so a run is determined by its seed; in a run
+// in batches each child draws from its own stream instead, and erasure from
+// getRandom(), so the run is determined by its seed and its batch.
 #pragma once
 
 #include <chrono>
