@@ -175,8 +175,11 @@ bool Environment::setParameter(const Parameter& parameters) {
 Parameter Environment::getParameter() const { return parameters_; }
 
 void Environment::useFitnessWeights() {
-  scorer_.setWeights(
-      {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
+  const FitnessWeights weights{parameters_.distanceWeight(), parameters_.greatnessWeight(),
+                               parameters_.timeNeedWeight()};
+  scorer_.setWeights(weights);
+  // The batches' scorers score as the run's does.
+  for (const std::unique_ptr<Scorer>& worker : workerScorers_) worker->setWeights(weights);
 }
 
 double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }
