@@ -279,7 +279,8 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 // The threads a run breeds on: those --threads names, else every core the
-// process may use where --batch asks for batches, else one (the rules' run).
+// process may use where --batch asks for batches, else one (the
+// one-at-a-time run).
 unsigned threadsOf(const Options& options) {
   if (options.threads > 0) return static_cast<unsigned>(options.threads);
   return options.batch > 1 ? evopic::availableCores() : 1;

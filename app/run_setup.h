@@ -31,8 +31,8 @@ std::string checkBestFiles(const Parameter& parameters);
 // threads a run breeds on unless --threads says otherwise.
 unsigned availableCores();
 // The batch a run on threads threads breeds unless --batch says otherwise:
-// 1 on one thread (the rules' run), else kBatchPerThread children a thread
-// (docs/tuning.md has the measurement behind it).
+// 1 on one thread (the one-at-a-time run), else kBatchPerThread children a
+// thread (docs/tuning.md has the measurement behind it).
 inline constexpr unsigned kBatchPerThread = 4;
 unsigned defaultBatch(unsigned threads);
 

@@ -149,13 +149,13 @@ class Environment {
     checkpointWritten_ = std::move(written);
   }
 
-  // Batches (batch.cpp), our extension of the rules' run. With k above 1
+  // Batches (batch.cpp), our extension of the one-at-a-time run. With k above 1
   // each breeding step breeds k children at once from the population as it
   // stands, child n drawing from a stream of its own (random/child_stream.h:
   // the seed and n), on up to threads threads, each with a scorer of its own;
   // the children are then offered, erased after, traced and reported one by
   // one in the order of their numbers. The run depends on the seed and k,
-  // never on threads. k 1 is the rules' run: one child a step, from the
+  // never on threads. k 1 is the one-at-a-time run: one child a step, from the
   // run's stream. Stops, budgets and checkpoints come between batches; the
   // terminal condition and breedUntil's bound also end a batch early.
   // REQUIRES: k and threads at least 1, before the first breeding step.
