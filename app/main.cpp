@@ -181,7 +181,8 @@ const std::vector<ValueOption>& valueOptions() {
        Kind::kCount, &Options::threads},
       {"--batch", "K",
        "breed K children at a time from the population as it stands, scored on the threads; "
-       "the run depends on the seed and K alone (default: 1 on one thread, else 4 a thread)",
+       "the run depends on the seed and K alone (default: 1 on one thread, else 4 a thread, at "
+       "most 32)",
        Kind::kCount, &Options::batch},
       {"--serve", "[ADDR:]PORT",
        "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "

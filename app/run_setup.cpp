@@ -26,7 +26,11 @@ unsigned availableCores() {
   return hardware > 0 ? hardware : 1;
 }
 
-unsigned defaultBatch(unsigned threads) { return threads <= 1 ? 1 : kBatchPerThread * threads; }
+unsigned defaultBatch(unsigned threads) {
+  if (threads <= 1) return 1;
+  return threads >= kLargestDefaultBatch / kBatchPerThread ? kLargestDefaultBatch
+                                                           : kBatchPerThread * threads;
+}
 
 namespace {
 

@@ -32,8 +32,11 @@ std::string checkBestFiles(const Parameter& parameters);
 unsigned availableCores();
 // The batch a run on threads threads breeds unless --batch says otherwise:
 // 1 on one thread (the one-at-a-time run), else kBatchPerThread children a
-// thread (docs/tuning.md has the measurement behind it).
+// thread, at most kLargestDefaultBatch: a larger batch loses more likeness
+// per individual than more threads win (docs/tuning.md has the
+// measurements behind both).
 inline constexpr unsigned kBatchPerThread = 4;
+inline constexpr unsigned kLargestDefaultBatch = 32;
 unsigned defaultBatch(unsigned threads);
 
 // "time budget reached after N individuals (S s, C s of CPU time)".
