@@ -324,6 +324,20 @@ class Environment {
   // Periodic checkpoints (resume.cpp).
   void checkpointIfDue();
 
+  // What one breeding step does before its children are scored, from a
+  // stream of draws: the run's own, or a batch child's (breeding.cpp).
+  // chooseOperators makes the one draw against the cumulated operator
+  // weights and calls apply with each operator it chooses, after its trace
+  // line to log. selectParents draws operator k's parents (null where the
+  // population is empty), every one before any is looked at; false where one
+  // is missing.
+  void chooseOperators(const evopic::operators::Draws& draws, Log& log,
+                       const std::function<void(unsigned)>& apply) const;
+  bool selectParents(unsigned k, const evopic::operators::Draws& draws,
+                     const Individual* parents[2]) const;
+  // getRandom as an operator's stream.
+  evopic::operators::Draws ownDraws() const;
+
   // One batch (batch.cpp): its children bred and scored on the workers, then
   // offered in order, each followed by erasure, until the batch is done, the
   // run reaches its terminal condition or creationCounter reaches created.

@@ -67,36 +67,24 @@ void Environment::breedChild(uint64_t number, Scorer& scorer, BatchChild* out) c
   evopic::operators::Breeding breeding{
       draws, scorer,
       [&](const evopic::Program& program) { return scoreTraced(log, p, scorer, program); }, traced};
-  // As makeNewIndividual draws the operator.
-  double x = static_cast<double>(draws(1));
-  for (unsigned k = 0; k < Parameter::kOperations; ++k) {
-    const double weight = p.operationWeight(k);
-    if (x >= 0 && weight >= x) {
-      const GeneticOperator& op = kOperatorTable[k];
-      if (p.traceOperation()) log << op.name << '\n';
-      BatchChild::Offer offer;
-      const Individual* parents[2] = {nullptr, nullptr};
-      for (unsigned i = 0; i < op.parents; ++i) parents[i] = population_.select(draws);
-      bool found = true;
-      for (unsigned i = 0; i < op.parents; ++i) found = found && parents[i] != nullptr;
-      if (found) offer.child = op.breed(parents, breeding);
-      // Scored where admission would score it.
-      if (offer.child && (!offer.child->knownGoodness || traced)) {
-        Scored scored{scoreChild(scorer, log, offer.child->program, offer.child->parent)};
-        if (scored.score.drawn && scored.score.goodness > population_.bestGoodness()) {
-          offer.drawing = std::make_unique<PicturMatrix>(scorer.canvas());
-          scored.canvas = offer.drawing.get();
-          if (rmseStop_ >= 0 || rmseMeasured_)
-            scored.rmse = rmseOf(scorer.target(), scorer.canvas());
-        }
-        offer.score = scored;
+  chooseOperators(draws, log, [&](unsigned k) {
+    BatchChild::Offer offer;
+    const Individual* parents[2];
+    if (selectParents(k, draws, parents)) offer.child = kOperatorTable[k].breed(parents, breeding);
+    // Scored where admission would score it.
+    if (offer.child && (!offer.child->knownGoodness || traced)) {
+      Scored scored{scoreChild(scorer, log, offer.child->program, offer.child->parent)};
+      if (scored.score.drawn && scored.score.goodness > population_.bestGoodness()) {
+        offer.drawing = std::make_unique<PicturMatrix>(scorer.canvas());
+        scored.canvas = offer.drawing.get();
+        if (rmseStop_ >= 0 || rmseMeasured_) scored.rmse = rmseOf(scorer.target(), scorer.canvas());
       }
-      offer.log = text.str();
-      text.str("");
-      out->offers.push_back(std::move(offer));
+      offer.score = scored;
     }
-    x = x - weight;
-  }
+    offer.log = text.str();
+    text.str("");
+    out->offers.push_back(std::move(offer));
+  });
 }
 
 void Environment::breedBatch(unsigned created) {
