@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+TSAN_BUILD := build-tsan
 
-.PHONY: all deps deps-run build test sanitize bench demo quality quality-photos install deb fuzz soak kill-test clean
+.PHONY: all deps deps-run build test sanitize tsan bench demo quality quality-photos install deb fuzz soak kill-test clean
 
 all: build
 
@@ -47,6 +48,21 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The tests that run threads (runs in batches, their checkpoints, the live
+# view) under ThreadSanitizer, built with clang++ and LLVM's OpenMP runtime,
+# whose Archer tool gives ThreadSanitizer the order OpenMP's barriers make.
+# Its warnings are no errors: clang warns where GCC, which the other builds
+# use, does not.
+TSAN_TESTS := ^(Batches|Resume|Live[A-Za-z]*)\.
+TSAN_TARGETS := evopic evopic-param test_run test_e2e test_live
+ARCHER := $(firstword $(wildcard /usr/lib/llvm-*/lib/libarcher.so))
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DEVOPIC_TSAN=ON \
+	  -DEVOPIC_BENCH=OFF -DEVOPIC_WERROR=OFF >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS=halt_on_error=1:ignore_noninstrumented_modules=1 OMP_TOOL_LIBRARIES=$(ARCHER) \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # libFuzzer programs (clang++), FUZZ_SECONDS each; see docs/robustness.md.
 FUZZ_SECONDS ?= 60
@@ -122,4 +138,4 @@ deb: deps-run $(BUILD)/Makefile
 	cd $(BUILD) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) build-fuzz

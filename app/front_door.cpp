@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "app/progress.h"
+#include "app/run_setup.h"
 #include "config/exit_status.h"
 #include "config/parameter_toml.h"
 #include "picture/PicturMatrix.h"
@@ -592,6 +594,21 @@ void FrontDoor::decideRunOptions(const CommandLine& line) {
   // A run from a picture keeps a small history of its bests beside its files.
   if (std::find(runOptions_.begin(), runOptions_.end(), "--history") == runOptions_.end()) {
     runOptions_.insert(runOptions_.begin(), {"--history", kHistoryFile});
+  }
+  // A run from a picture breeds on every core the process may use, in
+  // batches; the batch decides the run, so it is recorded with the options
+  // and the repeat command and --resume give the same files on any machine.
+  // A folder from before batches were recorded goes on as the
+  // one-at-a-time run it was.
+  if (std::find(runOptions_.begin(), runOptions_.end(), "--batch") == runOptions_.end()) {
+    unsigned threads = resuming_ ? 1 : availableCores();
+    const auto given = std::find(runOptions_.begin(), runOptions_.end(), "--threads");
+    if (!resuming_ && given != runOptions_.end() && given + 1 != runOptions_.end()) {
+      // A value the program entry refuses refuses the run there.
+      const unsigned long n = std::strtoul(given[1].c_str(), nullptr, 10);
+      if (n >= 1 && n <= 1000000) threads = static_cast<unsigned>(n);
+    }
+    runOptions_.insert(runOptions_.end(), {"--batch", std::to_string(defaultBatch(threads))});
   }
   argumentTexts_.insert(argumentTexts_.end(), runOptions_.begin(), runOptions_.end());
   if (resuming_) argumentTexts_.insert(argumentTexts_.end(), {"--resume", resumeFile_});

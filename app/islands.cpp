@@ -42,7 +42,7 @@ constexpr const char* kBestFolder = "island-best";
 constexpr const char* kUsage =
     "usage: mpirun -np K evopic-islands PARAMFILE [--migrate-every N] [--migrants M] "
     "[--max-seconds S] [--progress] [--checkpoint] [--checkpoint-every S] [--resume] "
-    "[--history FILE] [--serve [ADDR:]PORT]";
+    "[--threads N] [--batch K] [--history FILE] [--serve [ADDR:]PORT]";
 
 // Creates folder/name's parent folders; false when that fails.
 bool makeParents(const std::string& folder, const std::string& name) {
@@ -230,6 +230,8 @@ bool Island::start() {
   if (error.empty()) {
     run_ = std::make_unique<Environment>(parameters_, static_cast<int32_t>(seed), runLog_);
     run_->setOutputFolder(folder_);
+    run_->setBatch(options_.batch > 0 ? options_.batch : defaultBatch(options_.threads),
+                   options_.threads);
     if (!run_->targetLoaded()) error = run_->targetError();
   }
   if (error.empty() && ring_.rank() == 0 && !options_.serveHost.empty()) error = serve();
@@ -556,6 +558,17 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
   app.add_option("--max-seconds", options->maxSeconds,
                  "end at the first meeting after S seconds, as a normal end")
       ->check(CLI::PositiveNumber);
+  app.add_option("--threads", options->threads,
+                 "each island breeds on N threads, in batches (so that each machine of the run "
+                 "uses all its cores)")
+      ->check(CLI::Range(1u, 1000000u))
+      ->capture_default_str();
+  app.add_option(
+         "--batch", options->batch,
+         "each island breeds K children at a time from its population as it stands "
+         "(default: 1 on one thread, else 4 a thread, at most 32); the run depends on K, not on "
+         "--threads")
+      ->check(CLI::Range(1u, 1000000u));
   app.add_flag("--checkpoint", options->checkpoint,
                "write every island's checkpoint at a meeting every 600 seconds, named in "
                "islands.checkpoint");

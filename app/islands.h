@@ -33,11 +33,13 @@ namespace evopic {
 
 struct IslandOptions {
   std::string parameterFile;
-  unsigned migrateEvery = 1000;    // N
-  unsigned migrants = 2;           // M
-  double maxSeconds = 0;           // 0: no time limit
-  bool progress = false;           // island 0 shows the progress line even off a terminal
-  bool checkpoint = false;         // write checkpoint sets at meetings
+  unsigned migrateEvery = 1000;  // N
+  unsigned migrants = 2;         // M
+  double maxSeconds = 0;         // 0: no time limit
+  unsigned threads = 1;          // each island breeds on this many threads
+  unsigned batch = 0;       // children a step (0: 1 on one thread, else 4 a thread, at most 32)
+  bool progress = false;    // island 0 shows the progress line even off a terminal
+  bool checkpoint = false;  // write checkpoint sets at meetings
   double checkpointSeconds = 600;  // at the first meeting after each; 0: at every meeting
   bool resume = false;             // go on from the set islands.checkpoint names
   std::string serveHost;           // island 0 shows every island live here; empty: no page

@@ -67,6 +67,8 @@ struct Options {
   std::string serveHost;         // empty: no live view
   int servePort = 0;
   std::string historyFile;  // empty: no history
+  double batch = 0;         // 0: as the threads decide
+  double threads = 0;       // 0: one, or every core for a run in batches
   bool help = false;
   bool version = false;
 };
@@ -93,12 +95,12 @@ bool parseNumber(const std::string& text, bool zeroAllowed, double* value) {
 // whole line is read, so every message is the program's own. A new option is
 // one more row of valueOptions().
 struct ValueOption {
-  enum class Kind { kSeconds, kRmse, kFile, kAddress };
+  enum class Kind { kSeconds, kRmse, kFile, kAddress, kCount };
   const char* name;   // "--max-seconds"
   const char* value;  // what the value is called in the help, "S"
   const char* help;
   Kind kind;
-  double Options::*number = nullptr;     // kSeconds, kRmse
+  double Options::*number = nullptr;     // kSeconds, kRmse, kCount
   std::string Options::*file = nullptr;  // kFile
 };
 
@@ -121,6 +123,16 @@ bool readValue(const ValueOption& option, const std::string& text, Options* opti
         why = name + " needs an RMSE of 0 or more, not \"" + text + "\"";
       }
       break;
+    case ValueOption::Kind::kCount: {
+      // A whole number from 1 up, as the run counts children and threads.
+      double count = 0;
+      if (!parseNumber(text, false, &count) || count != std::floor(count) || count > 1e6) {
+        why = name + " needs a whole number from 1 to 1000000, not \"" + text + "\"";
+      } else {
+        options->*option.number = count;
+      }
+      break;
+    }
     case ValueOption::Kind::kFile:
       if (text.empty()) {
         why = name + " needs a file name";
@@ -163,6 +175,15 @@ const std::vector<ValueOption>& valueOptions() {
       {"--history", "FILE",
        "keep the figures of every new best in FILE, and programs spread over the run", Kind::kFile,
        nullptr, &Options::historyFile},
+      {"--threads", "N",
+       "breed on N threads (default: one, or every core the process may use for a run in "
+       "batches or from a picture)",
+       Kind::kCount, &Options::threads},
+      {"--batch", "K",
+       "breed K children at a time from the population as it stands, scored on the threads; "
+       "the run depends on the seed and K alone (default: 1 on one thread, else 4 a thread, at "
+       "most 32)",
+       Kind::kCount, &Options::batch},
       {"--serve", "[ADDR:]PORT",
        "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "
        "PORT 0 picks a free one)",
@@ -256,6 +277,21 @@ bool parseOptions(int argc, char** argv, Options* options, std::string* error) {
     options->checkpointSeconds = kCheckpointSeconds;
   }
   return true;
+}
+
+// The threads a run breeds on: those --threads names, else every core the
+// process may use where --batch asks for batches, else one (the
+// one-at-a-time run).
+unsigned threadsOf(const Options& options) {
+  if (options.threads > 0) return static_cast<unsigned>(options.threads);
+  return options.batch > 1 ? evopic::availableCores() : 1;
+}
+
+// The children a breeding step breeds: --batch's, else the default for the
+// threads.
+unsigned batchOf(const Options& options) {
+  if (options.batch > 0) return static_cast<unsigned>(options.batch);
+  return evopic::defaultBatch(threadsOf(options));
 }
 
 // The checkpoint a run writes: the one named, or PARAMETER_FILE.checkpoint.
@@ -497,6 +533,7 @@ int main(int argc, char** argv) {
         evopic::orientationNote(std::string("the target ") + parameters.targetPictureFile(),
                                 run.getTarget().exifOrientation());
     if (!upright.empty()) std::cerr << "evopic: " << upright << '\n';
+    run.setBatch(batchOf(options), threadsOf(options));
     if (!options.resumeFile.empty()) {
       const int status = resumeFrom(options.resumeFile, &run);
       if (status != kExitNormal) return status;

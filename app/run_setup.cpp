@@ -1,16 +1,36 @@
 #include "app/run_setup.h"
 
+#include <sched.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "picture/PicturMatrix.h"
 #include "picture/atomic_file.h"
 #include "run/Environment.h"
 
 namespace evopic {
+
+unsigned availableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? hardware : 1;
+}
+
+unsigned defaultBatch(unsigned threads) {
+  if (threads <= 1) return 1;
+  return threads >= kLargestDefaultBatch / kBatchPerThread ? kLargestDefaultBatch
+                                                           : kBatchPerThread * threads;
+}
 
 namespace {
 

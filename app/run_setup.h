@@ -27,6 +27,18 @@ bool readRunParameters(const char* path, Parameter* parameters, Log& log, std::s
 // A full disk shows only when the run writes.
 std::string checkBestFiles(const Parameter& parameters);
 
+// The cores the process may run on (its affinity mask), at least 1: the
+// threads a run breeds on unless --threads says otherwise.
+unsigned availableCores();
+// The batch a run on threads threads breeds unless --batch says otherwise:
+// 1 on one thread (the one-at-a-time run), else kBatchPerThread children a
+// thread, at most kLargestDefaultBatch: a larger batch loses more likeness
+// per individual than more threads win (docs/tuning.md has the
+// measurements behind both).
+inline constexpr unsigned kBatchPerThread = 4;
+inline constexpr unsigned kLargestDefaultBatch = 32;
+unsigned defaultBatch(unsigned threads);
+
 // "time budget reached after N individuals (S s, C s of CPU time)".
 std::string budgetNote(unsigned created, const RunBudget& budget);
 

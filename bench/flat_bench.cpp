@@ -141,7 +141,8 @@ __attribute__((noinline)) double treeWeigh() {
   return last;
 }
 __attribute__((noinline)) double arrayWeigh() {
-  return weighingRun().weighParts(workload().program).back();
+  evopic::operators::Breeding breeding = weighingRun().breeding();
+  return evopic::operators::weighParts(workload().program, breeding).back();
 }
 __attribute__((noinline)) size_t treeText() { return textOf(*workload().tree).size(); }
 __attribute__((noinline)) size_t arrayText() { return textOf(workload().program).size(); }

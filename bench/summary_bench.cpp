@@ -211,8 +211,9 @@ void BM_SelectPartObject(benchmark::State& state) {
   }
   // On the individual's array, as crossover takes it.
   const evopic::Program& program = run->getPopulation().front()->program;
+  evopic::operators::Breeding breeding = run->breeding();
   for (auto _ : state) {
-    std::optional<evopic::Program> part = run->selectPartObject(program);
+    std::optional<evopic::Program> part = evopic::operators::selectPart(program, breeding);
     state.PauseTiming();
     part.reset();
     state.ResumeTiming();

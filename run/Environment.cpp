@@ -95,6 +95,10 @@ void Environment::breedUntil(unsigned created) {
   const bool bounded = created != UINT32_MAX;
   while (canBreed() && !(bounded && creationCounter >= created)) {
     if (breaksOffHere()) break;
+    if (batch_ > 1) {
+      breedBatch(created);
+      continue;
+    }
     makeNewIndividual();
     eraseIndividual();
     if (bestFiles_.pending()) bestFiles_.writeIfDue();
@@ -171,43 +175,11 @@ bool Environment::setParameter(const Parameter& parameters) {
 Parameter Environment::getParameter() const { return parameters_; }
 
 void Environment::useFitnessWeights() {
-  scorer_.setWeights(
-      {parameters_.distanceWeight(), parameters_.greatnessWeight(), parameters_.timeNeedWeight()});
-}
-
-bool Environment::insertIndividual(Individual* individual) {
-  return insertMeasured(individual, nullptr);
-}
-
-bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
-  population_.traceOffer(*individual, creationCounter);
-  if (population_.isDuplicate(individual->program)) return false;
-  admit(individual, fresh);
-  return true;
-}
-
-void Environment::admit(Individual* individual, const Score* fresh) {
-  if (population_.admit(individual)) newBest(*individual, fresh);
-}
-
-void Environment::newBest(const Individual& individual, const Score* fresh) {
-  const Score score = fresh ? *fresh : scorer_.score(individual.program);
-  const std::string* text = bestFiles_.offer(individual, score);
-  bestGreatness_ = score.greatness;
-  measureBestRmse(score);
-  if (observer_ != nullptr) {
-    const bool measured = score.drawn && (rmseStop_ >= 0 || rmseMeasured_);
-    observer_->newBest({individual.program, score, individual.goodness, individual.ident,
-                        measured ? bestRmse_ : -1, score.drawn ? &scorer_.canvas() : nullptr, text,
-                        bestFiles_.newestCopy()});
-  }
-}
-
-void Environment::measureBestRmse(const Score& score) {
-  // A program over the time limit has no picture; the canvas holds the drawing
-  // of one that was drawn.
-  if ((rmseStop_ < 0 && !rmseMeasured_) || !score.drawn) return;
-  bestRmse_ = rmseOf(scorer_.target(), scorer_.canvas());
+  const FitnessWeights weights{parameters_.distanceWeight(), parameters_.greatnessWeight(),
+                               parameters_.timeNeedWeight()};
+  scorer_.setWeights(weights);
+  // The batches' scorers score as the run's does.
+  for (const std::unique_ptr<Scorer>& worker : workerScorers_) worker->setWeights(weights);
 }
 
 double Environment::flatRmse() const { return flatColourRmse(scorer_.target()); }

@@ -12,11 +12,17 @@
 // breedUntil() in stretches instead of start(). A run broken off at a step
 // boundary (budget, stop flag) can be saved (saveState) and taken over by a
 // new run (restoreState, then resume() in place of start()), which then goes
-// on exactly as the first would have. Single-threaded. The run's log goes to
-// the Log it is built with (config/log.h), nowhere else.
+// on exactly as the first would have. The run's own thread does everything
+// but a batch's breeding: in a run in batches (setBatch) worker threads
+// breed and score the batch's children, reading the population and the
+// parameters while nothing changes them, each with a scorer of its own
+// (batch.cpp). The run's log goes to the Log it is built with
+// (config/log.h), nowhere else.
 //
 // Every random decision goes through getRandom(), in the order the operators
-// and the population rules fix, so a run is determined by its seed.
+// and the population rules fix, so a run is determined by its seed; in a run
+// in batches each child draws from its own stream instead, and erasure from
+// getRandom(), so the run is determined by its seed and its batch.
 #pragma once
 
 #include <chrono>
@@ -42,6 +48,7 @@
 #include "run/budget.h"
 #include "run/checkpoint.h"
 #include "run/observer.h"
+#include "run/operators/unit.h"
 #include "run/scorer.h"
 
 class Point;
@@ -142,6 +149,22 @@ class Environment {
     checkpointWritten_ = std::move(written);
   }
 
+  // Batches (batch.cpp), our extension of the one-at-a-time run. With k above 1
+  // each breeding step breeds k children at once from the population as it
+  // stands, child n drawing from a stream of its own (random/child_stream.h:
+  // the seed and n), on up to threads threads, each with a scorer of its own;
+  // the children are then offered, erased after, traced and reported one by
+  // one in the order of their numbers. The run depends on the seed and k,
+  // never on threads. k 1 is the one-at-a-time run: one child a step, from the
+  // run's stream. Stops, budgets and checkpoints come between batches; the
+  // terminal condition and breedUntil's bound also end a batch early.
+  // REQUIRES: k and threads at least 1, before the first breeding step.
+  void setBatch(unsigned k, unsigned threads);
+  unsigned batchSize() const { return batch_; }
+  unsigned threadCount() const { return threads_; }
+  // The children bred in batches so far: the next child's number.
+  uint64_t childrenBred() const { return bred_; }
+
   // Checkpoints (resume.cpp). The whole state the run's future depends on,
   // after the best files are written (a checkpoint records the best-program
   // file's length).
@@ -184,47 +207,28 @@ class Environment {
   // goodness, the older first); fewer when the population is smaller.
   std::vector<std::string> bestTexts(unsigned count) const { return population_.bestTexts(count); }
 
-  // Breeding step (breeding.cpp).
+  // Breeding step (breeding.cpp): chooses an operator, then applies it.
   void makeNewIndividual();
-
-  // Operators (operators_*.cpp); run/operators.h names and describes them.
-  void Operation0();
-  void Operation1();
-  void Operation2();
-  void Operation3();
-  void Operation4();
-  void Operation5();
-  void Operation6();
-  void Operation7();
-  void Operation8();
-  void Operation9();
-  void Operation10();
-  void Operation11();
-  void Operation12();
-  void Operation13();
-  void Operation14();
-  void Operation15();
-  void Operation16();
-  void Operation17();
-  void Operation18();
-  // Crossover's choice of a part of a donor held as a tree; the run uses the
-  // flat overloads below, which give the same weights and the same part.
+  // Operator k of the table (run/operators.h) as the breeding step applies
+  // it: its parents selected, its child bred, scored and offered. False when
+  // it bred nothing.
+  bool applyOperator(unsigned k);
+  // What the operators breed with in this run: its random stream, its scorer
+  // and its traced scoring.
+  evopic::operators::Breeding breeding();
+  // Crossover's choice of a part of a donor held as a tree, and the weights
+  // it draws from: [0] the whole program's goodness, [i] that of the part at
+  // object point i (0 where none). The run weighs the donor's array instead
+  // (run/operators/crossover.cpp), which gives the same weights and the same
+  // part (part_weights.cpp).
   PicturObject* selectPartObject(PicturObject* program);
-  // The weights selectPartObject draws from: [0] the whole program's
-  // goodness, [i] that of the part at object point i (0 where none).
   std::vector<double> weighParts(PicturObject* program);
   // The weights of selectPartObject for parts 1 to n, all at once from one
   // walk of the program's time need and one of its drawing; false, and the
   // weights untouched, where the parts must be copied and scored one by one:
   // a program with loops whose time need is above the limit, or whose slots
-  // refer to variables outside their scope (part_weights.cpp).
+  // refer to variables outside their scope.
   bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
-  // The same three on the flat program, with no tree made: the same
-  // weights, the same draw, and the part as its own program; nullopt where
-  // the draw names no part (flat_part_weights.cpp).
-  std::optional<evopic::Program> selectPartObject(const evopic::Program& program);
-  std::vector<double> weighParts(const evopic::Program& program);
-  bool weighPartsAtOnce(const evopic::Program& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -279,52 +283,69 @@ class Environment {
   // read on from there, holds more programs (counting stays bounded).
   void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
 
-  // Admission (seeding.cpp, Environment.cpp). insertObject for a program
-  // whose goodness is known already (a copy that no edit changed scores as
-  // its parent did), or null to score it.
+  // Admission (admission.cpp): the one door through which programs enter
+  // the population. offer converts a tree and offers it as a child of no
+  // parent; knownGoodness, when not null, is the goodness of a program known
+  // to score so (a copy that no edit changed scores as its parent did).
   bool offer(PicturObject* program, const double* knownGoodness);
-  // The same for an edited copy of parent: changed false when every edit on
-  // it failed or did nothing.
-  bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
-    const double goodness = parent.goodness;
-    return offer(copy, changed ? nullptr : &goodness);
-  }
-  // offer for a program as an array.
-  bool offerProgram(evopic::Program program, const double* knownGoodness);
-  bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
-    const double goodness = parent.goodness;
-    return offerProgram(std::move(copy), changed ? nullptr : &goodness);
-  }
-  // insertIndividual with the score the program was just given (fresh, with
-  // its drawing still on the canvas), or null when it was not measured.
-  bool insertMeasured(Individual* individual, const Score* fresh);
+  // A score as admission takes it: the canvas that holds the program's
+  // drawing (the run's, or a copy a worker kept), and its RMSE against the
+  // target where it was measured (else below 0).
+  struct Scored {
+    Score score;
+    const PicturMatrix* canvas = nullptr;
+    double rmse = -1;
+  };
+  // Scores child unless its goodness is known, numbers it and admits it
+  // unless it is a duplicate, with the insert and counter traces; erasure
+  // is the breeding step's. scored, when not null, is the score a worker of
+  // a batch gave the child (its traces written with it), taken in place of
+  // scoring it here.
+  bool offerChild(evopic::operators::Child child, const Scored* scored = nullptr);
+  // insertIndividual with the score the program was just given (fresh), or
+  // null when it was not measured.
+  bool insertMeasured(Individual* individual, const Scored* fresh);
   // insertIndividual past its duplicate test; fresh as for insertMeasured.
-  void admit(Individual* individual, const Score* fresh);
-  // A new best was admitted: its best files, its RMSE, the observer.
-  void newBest(const Individual& individual, const Score* fresh);
-  // Measures a new best's drawing against the RMSE stop.
-  void measureBestRmse(const Score& score);
-  // Scores program as getGoodness does, with its traces (fitness.cpp).
+  void admit(Individual* individual, const Scored* fresh);
+  // A new best was admitted: its best files, its RMSE, the observer. It is
+  // scored again where fresh is null.
+  void newBest(const Individual& individual, const Scored* fresh);
+
+  // Scoring (fitness.cpp): every child the run breeds is scored here, on
+  // scorer, with its goodness and distance traces to log: its program, and
+  // the parent it was made from (null for a program of no parent).
+  Score scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
+                   const Individual* parent) const;
+  // Scores program as getGoodness does, with its traces.
   Score measure(const PicturObject& program);
   // The same for an array.
   Score measure(const evopic::Program& program);
 
-  // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
-  // element first or second in its join (operators_insert.cpp). graftIntoCopy
-  // joins part with a copy of host's program at a drawn object number, or
-  // under a new Conc at the top, and offers the result.
-  void graftIntoCopy(const evopic::Program& part, const Individual& host, bool partFirst);
-  // Operators 9/10: program wrapped in a new Area/Function (kind) with the
-  // one list vector given, whose variable replaces value valueNumber; offers
-  // the result.
-  void wrapInNew(evopic::Program program, evopic::NodeKind kind, const evopic::Slot* slots,
-                 uint32_t count, unsigned valueNumber);
-  void insertRandomPoint(bool pointFirst);
-  void graftPart(bool partFirst);
-  void insertTargetPoint(bool pointFirst);
-
   // Periodic checkpoints (resume.cpp).
   void checkpointIfDue();
+
+  // What one breeding step does before its children are scored, from a
+  // stream of draws: the run's own, or a batch child's (breeding.cpp).
+  // chooseOperators makes the one draw against the cumulated operator
+  // weights and calls apply with each operator it chooses, after its trace
+  // line to log. selectParents draws operator k's parents (null where the
+  // population is empty), every one before any is looked at; false where one
+  // is missing.
+  void chooseOperators(const evopic::operators::Draws& draws, Log& log,
+                       const std::function<void(unsigned)>& apply) const;
+  bool selectParents(unsigned k, const evopic::operators::Draws& draws,
+                     const Individual* parents[2]) const;
+  // getRandom as an operator's stream.
+  evopic::operators::Draws ownDraws() const;
+
+  // One batch (batch.cpp): its children bred and scored on the workers, then
+  // offered in order, each followed by erasure, until the batch is done, the
+  // run reaches its terminal condition or creationCounter reaches created.
+  struct BatchChild;
+  void breedBatch(unsigned created);
+  // Breeds child number on a worker, with its scorer, into *child; reads the
+  // population and changes nothing of the run.
+  void breedChild(uint64_t number, Scorer& scorer, BatchChild* child) const;
 
   // The run's state that its future depends on.
   Log& log_;
@@ -358,6 +379,13 @@ class Environment {
   bool endedByStop_ = false;
   bool seedingBrokenOff_ = false;
 
+  // Batches: their size, the threads that breed them, the children bred so
+  // far, and a scorer for each thread.
+  unsigned batch_ = 1;
+  unsigned threads_ = 1;
+  uint64_t bred_ = 0;
+  std::vector<std::unique_ptr<Scorer>> workerScorers_;
+
   // Periodic checkpoints.
   std::string checkpointPath_;
   double checkpointSeconds_ = 0;
@@ -365,6 +393,11 @@ class Environment {
   bool warnedCheckpoint_ = false;
   std::function<void(unsigned)> checkpointWritten_;
 };
+
+// Scores program on scorer as the run scores it, with the goodness and
+// distance traces that parameters switch on written to log (fitness.cpp).
+Score scoreTraced(Log& log, const Parameter& parameters, Scorer& scorer,
+                  const evopic::Program& program);
 
 // Writes the local date and time to log as D.M.YYYY   h:m:s (no padding, no
 // line end).

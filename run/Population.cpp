@@ -110,10 +110,10 @@ void Population::erase() {
   }
 }
 
-Individual* Population::select() const {
+Individual* Population::select(const Draw& draw) const {
   if (individuals_.empty()) return nullptr;
   const size_t k =
-      walkTo(individuals_, draw_(goodnessSum_), [](const Individual& i) { return i.goodness; });
+      walkTo(individuals_, draw(goodnessSum_), [](const Individual& i) { return i.goodness; });
   return individuals_[k];
 }
 

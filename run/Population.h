@@ -54,7 +54,10 @@ class Population {
   void erase();
   // An individual drawn in proportion to goodness (still the population's),
   // or null when the population is empty.
-  Individual* select() const;
+  Individual* select() const { return select(draw_); }
+  // The same with another draw: a child of a batch selects with its own
+  // stream from the population as it stands.
+  Individual* select(const Draw& draw) const;
 
   const std::vector<Individual*>& individuals() const { return individuals_; }
   size_t size() const { return individuals_.size(); }

@@ -130,6 +130,12 @@ class FieldReader {
     return true;
   }
   bool atEnd() const { return next_ == end_; }
+  // Whether the next line starts with key (a field that may be left out).
+  bool nextIs(const std::string& key) const {
+    if (next_ >= end_) return false;
+    const std::string& line = lines_[next_];
+    return line.compare(0, key.size() + 1, key + " ") == 0;
+  }
   bool fail(const std::string& why) {
     if (error_.empty()) error_ = why;
     return false;
@@ -173,6 +179,16 @@ bool readSums(FieldReader& in, RunState* state) {
   if (!in.whole("counter", 0, UINT32_MAX, &counter)) return false;
   state->creationCounter = static_cast<uint32_t>(counter);
   std::vector<std::string> w;
+  if (in.nextIs("batch")) {
+    long long batch = 0, bred = 0;
+    if (!in.words("batch", &w)) return false;
+    if (w.size() != 2 || !wholeOf(w[0], 2, UINT32_MAX, &batch) ||
+        !wholeOf(w[1], 0, INT64_MAX, &bred)) {
+      return in.fail("bad batch");
+    }
+    state->batch = static_cast<uint32_t>(batch);
+    state->childrenBred = static_cast<uint64_t>(bred);
+  }
   if (!in.words("goodnessSum", &w)) return false;
   if (w.size() != 1 || !longDoubleOfHex(w[0], &state->goodnessSum)) {
     return in.fail("bad goodnessSum");
@@ -308,6 +324,7 @@ std::string formatCheckpoint(const RunState& state) {
   out << "random " << state.randomIndex << ' '
       << hexOfBytes(state.randomWords, sizeof state.randomWords) << '\n';
   out << "counter " << state.creationCounter << '\n';
+  if (state.batch > 1) out << "batch " << state.batch << ' ' << state.childrenBred << '\n';
   out << "goodnessSum " << hexOfLongDouble(state.goodnessSum) << '\n';
   out << "inverseGoodnessSum " << hexOfLongDouble(state.inverseGoodnessSum) << '\n';
   out << "bestGoodness " << hexOfBytes(&state.bestGoodness, sizeof(double)) << '\n';

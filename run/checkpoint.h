@@ -14,6 +14,7 @@
 //   seed N
 //   random INDEX HEX          the generator's index and its 351 state words
 //   counter N
+//   batch K N                 only for a run in batches of K > 1: K and the children bred
 //   goodnessSum HEX           long double bytes
 //   inverseGoodnessSum HEX
 //   bestGoodness HEX          double bits
@@ -53,6 +54,10 @@ struct RunState {
   uint32_t randomWords[TRandomMersenne::kStateSize] = {};
   int32_t randomIndex = 0;
   uint32_t creationCounter = 0;
+  // A run in batches: the batch size (1: the one-at-a-time run, which writes
+  // no batch line) and the children bred so far, the next child's number.
+  uint32_t batch = 1;
+  uint64_t childrenBred = 0;
   long double goodnessSum = 0;
   long double inverseGoodnessSum = 0;
   double bestGoodness = 0;

@@ -31,6 +31,16 @@ double Environment::getGoodness(const evopic::Program& program) {
   return measure(program).goodness;
 }
 
+Score scoreTraced(Log& log, const Parameter& parameters, Scorer& scorer,
+                  const evopic::Program& program) {
+  return measureTraced(log, parameters, scorer, program);
+}
+
+Score Environment::scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
+                              const Individual* /*parent*/) const {
+  return scoreTraced(log, parameters_, scorer, program);
+}
+
 Score Environment::measure(const PicturObject& program) {
   return measureTraced(log_, parameters_, scorer_, program);
 }

@@ -26,7 +26,8 @@
 #include "program/Program.h"
 #include "program/slot_values.h"
 #include "program/structure_edits.h"
-#include "run/Environment.h"
+#include "run/operators/unit.h"
+#include "run/scorer.h"
 #include "vector/numeric.h"
 
 namespace {
@@ -296,14 +297,15 @@ class DrawingWalk {
 
 }  // namespace
 
-bool Environment::weighPartsAtOnce(const evopic::Program& program,
-                                   std::vector<double>* weights) const {
+namespace evopic::operators {
+
+bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<double>* weights) {
   if (program.empty()) return false;
   const uint32_t root = program.root();
   const Node& whole = program.node(root);
   if (weights->size() != uint64_t{2} * whole.counts.concs + 1) return false;
-  const PicturMatrix& target = scorer_.target();
-  const PicturMatrix& canvas = scorer_.canvas();
+  const PicturMatrix& target = scorer.target();
+  const PicturMatrix& canvas = scorer.canvas();
   const bool loops = !pointsAndJoins(whole);
   // Loops draw the same points many times over; where a slot refers to a
   // variable that no element around it defines, the part would not.
@@ -311,7 +313,7 @@ bool Environment::weighPartsAtOnce(const evopic::Program& program,
 
   std::vector<Element> elements(program.size());
   if (loops) {
-    if (!TimeNeedWalk(program, elements, scorer_.timeLimit()).run()) return false;
+    if (!TimeNeedWalk(program, elements, scorer.timeLimit()).run()) return false;
   } else {
     // Without loops every node is reached once; a part above the limit just
     // scores as refused.
@@ -372,8 +374,8 @@ bool Environment::weighPartsAtOnce(const evopic::Program& program,
     if (e.table != kNone) distance += tables[e.table].terms;
     const uint64_t timeNeed = e.aroundTimeNeed + e.timeNeed;
     goodness[at] =
-        scorer_.goodnessOf(distance, n.greatness() + e.aroundGreatness,
-                           timeNeed > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(timeNeed));
+        scorer.goodnessOf(distance, n.greatness() + e.aroundGreatness,
+                          timeNeed > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(timeNeed));
   }
 
   // Part i for every i: ranges of numbers go down the tree as the parts'
@@ -417,3 +419,5 @@ bool Environment::weighPartsAtOnce(const evopic::Program& program,
   }
   return true;
 }
+
+}  // namespace evopic::operators

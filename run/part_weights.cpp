@@ -401,3 +401,44 @@ bool Environment::weighPartsAtOnce(const PicturObject& program,
   }
   return true;
 }
+
+namespace {
+
+// Programs with more object points than this are weighed all at once; smaller
+// ones cost less to copy part by part.
+constexpr unsigned kWeighedAtOnce = 64;
+
+}  // namespace
+
+std::vector<double> Environment::weighParts(PicturObject* program) {
+  // Weight 0 is the whole program, weight i that of the part at object point
+  // i (0 where the number names no part), each the part's goodness as a
+  // program of its own.
+  const unsigned n = program->getNumberOfObjectPoints();
+  std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
+  weights[0] = getGoodness(program);
+  // Unless the log must show every part being scored.
+  const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
+  if (n > kWeighedAtOnce && !traced && weighPartsAtOnce(*program, &weights)) return weights;
+  for (unsigned i = 1; i <= n; ++i) {
+    if (PicturObject* part = program->copy(i)) {
+      weights[i] = getGoodness(part);
+      deleteProgram(part);
+    }
+  }
+  return weights;
+}
+
+PicturObject* Environment::selectPartObject(PicturObject* program) {
+  const std::vector<double> weights = weighParts(program);
+  long double total = 0;
+  for (double w : weights) total += w;
+  long double x = getRandom(total);
+  for (unsigned i = 0; i < weights.size(); ++i) {
+    if (x <= weights[i]) {
+      return i == 0 ? program->copy() : program->copy(i);
+    }
+    x -= weights[i];
+  }
+  return nullptr;
+}

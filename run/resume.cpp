@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 #include "config/parameter_table.h"
 #include "run/Environment.h"
@@ -23,6 +24,8 @@ evopic::RunState Environment::saveState() {
   for (int i = 0; i < TRandomMersenne::kStateSize; ++i) state.randomWords[i] = random.stateWord(i);
   state.randomIndex = random.stateIndex();
   state.creationCounter = creationCounter;
+  state.batch = batch_;
+  state.childrenBred = bred_;
   population_.save(&state);
   bestFiles_.save(&state);
   return state;
@@ -62,6 +65,12 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
     *err = "it was made with other parameters (" + difference + " differs)";
     return false;
   }
+  if (state.batch != batch_) {
+    *err = "it was made by a run in batches of " + std::to_string(state.batch) +
+           ", and this run breeds " + std::to_string(batch_) +
+           " at a time; resume it with --batch " + std::to_string(state.batch);
+    return false;
+  }
   // A run's sums are always finite; selection and erasure cannot draw from
   // others.
   if (!std::isfinite(state.goodnessSum) || !std::isfinite(state.inverseGoodnessSum) ||
@@ -75,6 +84,7 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
   random.setState(state.randomWords, state.randomIndex);
   seed_ = state.seed;
   creationCounter = state.creationCounter;
+  bred_ = state.childrenBred;
   bestFiles_.restore(state);
   return true;
 }

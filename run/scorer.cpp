@@ -40,6 +40,12 @@ uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor)
 
 Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
 
+Scorer::Scorer(const Scorer& other)
+    : target_(other.target_),
+      canvas_(std::make_unique<PicturMatrix>(target_, false)),
+      timeLimit_(other.timeLimit_),
+      weights_(other.weights_) {}
+
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
   const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
   timeLimit_ =

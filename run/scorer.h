@@ -45,6 +45,10 @@ struct FitnessWeights {
 class Scorer {
  public:
   Scorer();
+  // A scorer of the same target, time limit and weights with a canvas of its
+  // own, for another thread.
+  Scorer(const Scorer& other);
+  Scorer& operator=(const Scorer&) = delete;
 
   // Reads the target picture (its loader names the file in log, when log is
   // not null), sets the time limit to its lengths multiplied by timeFactor and makes the

@@ -1,6 +1,6 @@
 // The initial population: programs from the seeding file, random points,
 // points coloured from the target and programs that redraw the whole target;
-// and insertObject, the one door through which programs enter the population.
+// and insertObject, which offers each for admission (admission.cpp).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -342,47 +342,4 @@ unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
     if (PicturObject* program = programFromText(text)) admitted += insertObject(program) ? 1 : 0;
   }
   return admitted;
-}
-
-bool Environment::offer(PicturObject* program, const double* knownGoodness) {
-  if (!program) return false;
-  // The population keeps programs as arrays.
-  evopic::Program flat;
-  const bool converted = evopic::programFromTree(*program, &flat);
-  deleteProgram(program);
-  return converted && offerProgram(std::move(flat), knownGoodness);
-}
-
-bool Environment::offerProgram(evopic::Program program, const double* knownGoodness) {
-  const Parameter& p = parameters_;
-  // Scoring writes to the log only with these traces on.
-  const bool scoreTraced = p.traceGoodness() || p.traceDistance();
-  const bool known = knownGoodness && !scoreTraced;
-  if (!scoreTraced && !p.traceInsert() && !p.traceCounter()) {
-    // Nothing of a refused program reaches the log, so a duplicate is
-    // refused before it is scored.
-    if (population_.isDuplicate(program)) return false;
-    ++creationCounter;
-    if (known) {
-      admit(new Individual{std::move(program), *knownGoodness, creationCounter}, nullptr);
-    } else {
-      const Score score = measure(program);
-      admit(new Individual{std::move(program), score.goodness, creationCounter}, &score);
-    }
-    return true;
-  }
-  ++creationCounter;
-  Score measured;
-  const Score* fresh = nullptr;
-  if (!known) {
-    measured = measure(program);
-    fresh = &measured;
-  }
-  Individual* individual = new Individual{
-      std::move(program), known ? *knownGoodness : measured.goodness, creationCounter};
-  if (insertMeasured(individual, fresh)) return true;
-  // The next program takes the number back, so identifiers stay consecutive.
-  --creationCounter;
-  destroyIndividual(individual);
-  return false;
 }

@@ -148,3 +148,37 @@ TEST_F(Reproducible, ATerminalGetsTheSeedAndProgressButTheLogStaysTheSame) {
 }
 
 }  // namespace
+
+// A run in batches depends on its seed and its batch, never on the threads
+// that breed it: the same log, traces and all, and the same files with one,
+// two and eight threads. One thread without --batch, or --threads 1, is the
+// one-at-a-time run that a run without either option is.
+TEST(Batches, TheSeedAndTheBatchDecideTheRunNotTheThreads) {
+  const auto withoutClock = [](const std::string& log) {
+    return std::regex_replace(log, std::regex("(start|end) time :[^\n]*"), "");
+  };
+  struct Outcome {
+    std::string log, program, picture;
+  };
+  const auto run = [&](const std::string& options) {
+    ScratchDir dir("batch_run");
+    prepareRun(dir, kSeed);
+    const CommandResult r = evopic::testsupport::runIn(dir, EVOPIC_BINARY, "run.par " + options);
+    EXPECT_EQ(r.status, 0) << options << ": " << r.err;
+    return Outcome{withoutClock(r.out), dir.read("best.txt"), dir.read("best.bmp")};
+  };
+  const Outcome plain = run("");
+  ASSERT_NE(plain.log.find("insertIndividual"), std::string::npos) << "the traces are missing";
+  const Outcome one = run("--threads 1");
+  EXPECT_TRUE(one.log == plain.log);
+  EXPECT_TRUE(one.program == plain.program && one.picture == plain.picture);
+  const Outcome batched = run("--batch 8 --threads 1");
+  EXPECT_FALSE(batched.log == plain.log) << "--batch 8 bred as the one-at-a-time run does";
+  for (const char* threads : {"2", "8"}) {
+    SCOPED_TRACE(threads);
+    const Outcome other = run(std::string("--batch 8 --threads ") + threads);
+    EXPECT_TRUE(other.log == batched.log);
+    EXPECT_TRUE(other.program == batched.program);
+    EXPECT_TRUE(other.picture == batched.picture);
+  }
+}

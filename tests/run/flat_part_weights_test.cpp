@@ -50,17 +50,18 @@ bool expectLikeTheTree(Environment& run, PicturObject* tree) {
   const unsigned n = tree->getNumberOfObjectPoints();
   std::vector<double> fromTree(n + 1, 0.0), fromArray(n + 1, 0.0);
   const bool atOnce = run.weighPartsAtOnce(*tree, &fromTree);
-  EXPECT_EQ(run.weighPartsAtOnce(flat, &fromArray), atOnce);
+  EXPECT_EQ(evopic::operators::weighPartsAtOnce(run.scorer(), flat, &fromArray), atOnce);
   // Bit for bit: the same doubles, not merely close ones.
   EXPECT_EQ(fromArray, fromTree);
 
   const std::vector<double> weights = run.weighParts(tree);
-  EXPECT_EQ(run.weighParts(flat), weights);
+  evopic::operators::Breeding breeding = run.breeding();
+  EXPECT_EQ(evopic::operators::weighParts(flat, breeding), weights);
   for (long double f : drawsAcross(weights)) {
     run.scriptDraws({f});
     PicturObject* chosen = run.selectPartObject(tree);
     run.scriptDraws({f});
-    const std::optional<evopic::Program> part = run.selectPartObject(flat);
+    const std::optional<evopic::Program> part = evopic::operators::selectPart(flat, breeding);
     EXPECT_EQ(part.has_value(), chosen != nullptr) << "draw " << static_cast<double>(f);
     if (chosen && part) {
       EXPECT_EQ(evopic::textOf(*part), evopic::textOf(*chosen))

@@ -17,7 +17,7 @@ using evopic::testsupport::whole;
 
 namespace {
 
-using Operator = void (Environment::*)();
+using Operator = unsigned;  // a row of the operator table
 constexpr long double kSentinel = 0.314159L;
 
 const std::string P1 = "p((0,0),(1,1,1))";
@@ -38,7 +38,7 @@ std::string offspring(Environment& run, Operator op, std::deque<long double> dra
   for (const Individual* i : run.getPopulation()) parents.push_back(textOf(i->program));
   draws.push_back(kSentinel);
   run.scriptDraws(draws);
-  (run.*op)();
+  run.applyOperator(op);
   EXPECT_EQ(static_cast<double>(run.getRandom(1)), static_cast<double>(kSentinel));
   const auto& population = run.getPopulation();
   for (size_t i = 0; i < parents.size(); ++i) EXPECT_EQ(textOf(population[i]->program), parents[i]);
@@ -57,44 +57,28 @@ TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
   const std::string parent = conc(P1, P2);
   const Case cases[] = {
       // The parent, three colour components, two coordinates, then r.
-      {"0 on a point",
-       &Environment::Operation0,
-       false,
-       {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0},
-       conc(drawn, P1)},
-      {"1 on a point",
-       &Environment::Operation1,
-       false,
-       {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0},
-       conc(P1, drawn)},
+      {"0 on a point", 0, false, {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0}, conc(drawn, P1)},
+      {"1 on a point", 1, false, {0.5, 0.5, 0.25, 0, 0.5, 0.75, 0}, conc(P1, drawn)},
       {"0 at object 1",
-       &Environment::Operation0,
+       0,
        true,
        {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(1, 3)},
        conc(conc(drawn, P1), P2)},
       {"1 at object 1",
-       &Environment::Operation1,
+       1,
        true,
        {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(1, 3)},
        conc(conc(P1, drawn), P2)},
       {"0 at object 2, which names nothing",
-       &Environment::Operation0,
+       0,
        true,
        {0.5, 0.5, 0.25, 0, 0.5, 0.75, whole(2, 3)},
        conc(drawn, parent)},
       // The parent, two coordinates, then r; the colour is the target's.
-      {"17 on a point",
-       &Environment::Operation17,
-       false,
-       {0.5, 0, 0.5, 0},
-       conc("p((0,1),(0,0,200))", P1)},
-      {"18 outside the target",
-       &Environment::Operation18,
-       false,
-       {0.5, 1, 0, 0},
-       conc(P1, "p((2,0),(0,0,0))")},
+      {"17 on a point", 17, false, {0.5, 0, 0.5, 0}, conc("p((0,1),(0,0,200))", P1)},
+      {"18 outside the target", 18, false, {0.5, 1, 0, 0}, conc(P1, "p((2,0),(0,0,0))")},
       {"18 at object 1",
-       &Environment::Operation18,
+       18,
        true,
        {0.5, 0.5, 0.5, whole(1, 3)},
        conc(conc(P1, "p((1,1),(90,90,90))"), P2)},
@@ -108,9 +92,7 @@ TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
 }
 
 TEST(InsertionOperators, DoNothingWithoutAParent) {
-  for (Operator op :
-       {&Environment::Operation0, &Environment::Operation1, &Environment::Operation2,
-        &Environment::Operation3, &Environment::Operation17, &Environment::Operation18}) {
+  for (Operator op : {0, 1, 2, 3, 17, 18}) {
     SeededRun bench;
     EXPECT_EQ(offspring(bench.run(), op, {}), "");
     EXPECT_EQ(bench.run().getCreationCounter(), 0u);
@@ -129,18 +111,12 @@ TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
   };
   const std::string A = conc(P1, P2);
   const Case cases[] = {
-      {"the whole donor, part first", &Environment::Operation2, {0, 1, 0, 0}, conc(A, P3)},
-      {"the whole donor, part second", &Environment::Operation3, {0, 1, 0, 0}, conc(P3, A)},
-      {"the last part", &Environment::Operation2, {0, 1, 0.99, 0}, conc(P2, P3)},
-      {"into a copy of itself",
-       &Environment::Operation2,
-       {0, 0, 0.99, whole(1, 3)},
-       conc(conc(P2, P1), P2)},
-      {"into a copy of itself, second",
-       &Environment::Operation3,
-       {0, 0, 0.99, whole(1, 3)},
-       conc(conc(P1, P2), P2)},
-      {"no part taken: nothing else drawn", &Environment::Operation2, {0, 1, 1.5}, ""},
+      {"the whole donor, part first", 2, {0, 1, 0, 0}, conc(A, P3)},
+      {"the whole donor, part second", 3, {0, 1, 0, 0}, conc(P3, A)},
+      {"the last part", 2, {0, 1, 0.99, 0}, conc(P2, P3)},
+      {"into a copy of itself", 2, {0, 0, 0.99, whole(1, 3)}, conc(conc(P2, P1), P2)},
+      {"into a copy of itself, second", 3, {0, 0, 0.99, whole(1, 3)}, conc(conc(P1, P2), P2)},
+      {"no part taken: nothing else drawn", 2, {0, 1, 1.5}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,23 +46,18 @@ const ListObject& asList(const PicturObject* element) {
 TEST(WrappingOperators, NewElementReplacesTheDrawnConstant) {
   struct Case {
     const char* name;
-    void (Environment::*op)();
+    unsigned op;                        // its row in the operator table
     std::deque<long double> formDraws;  // t and what follows it
     std::string_view kind;
     std::vector<int> listVector;
     std::set<std::pair<uint32_t, uint32_t>> cells;
   };
   const Case cases[] = {
-      {"function (x, 1, r)",
-       &Environment::Operation9,
-       {0.25L, whole(6, 10)},
-       "Function",
-       {7, 1, 6},
-       {{4, 7}}},
-      {"function (1, x, 1)", &Environment::Operation9, {0.75L}, "Function", {1, 7, 1}, {{4, 6}}},
-      {"area (x, x)", &Environment::Operation10, {0.25L}, "Area", {7, 7}, {{4, 7}}},
+      {"function (x, 1, r)", 9, {0.25L, whole(6, 10)}, "Function", {7, 1, 6}, {{4, 7}}},
+      {"function (1, x, 1)", 9, {0.75L}, "Function", {1, 7, 1}, {{4, 6}}},
+      {"area (x, x)", 10, {0.25L}, "Area", {7, 7}, {{4, 7}}},
       {"area (x - r1, x + r2)",
-       &Environment::Operation10,
+       10,
        {0.75L, whole(3, 10), whole(0, 10)},
        "Area",
        {4, 7},
@@ -90,7 +85,7 @@ TEST(WrappingOperators, NewElementReplacesTheDrawnConstant) {
 // The (x, 1, r) form gives exactly x, so the new program draws as its parent.
 TEST(Operation9, ExactFormRendersLikeTheParent) {
   OperatorBench bench(point({4, 7}, {10, 20, 30}));
-  bench.apply(&Environment::Operation9, {0.5L, whole(2, 5), 0.25L, whole(6, 10)});
+  bench.apply(9, {0.5L, whole(2, 5), 0.25L, whole(6, 10)});
   ASSERT_NE(bench.offspring(), nullptr);
   EXPECT_EQ(drawnCells(*bench.offspring()), drawnCells(*bench.parent()));
 }
@@ -98,13 +93,13 @@ TEST(Operation9, ExactFormRendersLikeTheParent) {
 // Number 0 names no constant: x is 0 and nothing refers to the new variable.
 TEST(WrappingOperators, NumberZeroWrapsAnUnchangedCopy) {
   struct Case {
-    void (Environment::*op)();
+    unsigned op;  // its row in the operator table
     std::deque<long double> draws;
     std::vector<int> listVector;
   };
   const Case cases[] = {
-      {&Environment::Operation9, {0.5L, whole(0, 5), 0.25L, whole(3, 10)}, {0, 1, 3}},
-      {&Environment::Operation10, {0.5L, whole(0, 5), 0.25L}, {0, 0}},
+      {9, {0.5L, whole(0, 5), 0.25L, whole(3, 10)}, {0, 1, 3}},
+      {10, {0.5L, whole(0, 5), 0.25L}, {0, 0}},
   };
   for (const Case& c : cases) {
     OperatorBench bench(point({4, 7}, {10, 20, 30}));
@@ -126,7 +121,7 @@ TEST(Operation10, RangeAroundAnExtremeConstantSaturates) {
   const Case cases[] = {{INT_MIN, {INT_MIN, INT_MIN + 2}}, {INT_MAX, {INT_MAX - 3, INT_MAX}}};
   for (const Case& c : cases) {
     OperatorBench bench(point({4, c.x}, {10, 20, 30}));
-    bench.apply(&Environment::Operation10, {0.5L, whole(2, 5), 0.75L, whole(3, 10), whole(2, 10)});
+    bench.apply(10, {0.5L, whole(2, 5), 0.75L, whole(3, 10), whole(2, 10)});
     ASSERT_NE(bench.offspring(), nullptr);
     EXPECT_EQ(slotsOf(*asList(bench.offspring()).getVectorList()->front()), c.expected);
   }
@@ -137,49 +132,39 @@ TEST(Operation10, RangeAroundAnExtremeConstantSaturates) {
 TEST(ListVectorOperators, AppendToTheDrawnElement) {
   struct Case {
     const char* name;
-    void (Environment::*op)();
-    bool area;  // the parent is Area( point ), else Function( point )
+    unsigned op;  // its row in the operator table
+    bool area;    // the parent is Area( point ), else Function( point )
     std::deque<long double> draws;
     unsigned handed;
     std::vector<int> listVector;
   };
   const Case cases[] = {
       {"function term (9, 4, 2)",
-       &Environment::Operation12,
+       12,
        false,
        {whole(9, 10), whole(4, 5), whole(2, 3), 1.0L},
        1,
        {9, 4, 2}},
       {"function number 0",
-       &Environment::Operation12,
+       12,
        false,
        {whole(9, 10), whole(4, 5), whole(2, 3), whole(0, 1)},
        0,
        {}},
-      {"no function",
-       &Environment::Operation12,
-       true,
-       {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L},
-       0,
-       {}},
+      {"no function", 12, true, {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L}, 0, {}},
       {"area range from -5",
-       &Environment::Operation13,
+       13,
        true,
        {whole(0, 100), whole(5, 10), whole(2, 10), 1.0L},
        1,
        {-5, 2}},
       {"area range around 60",
-       &Environment::Operation13,
+       13,
        true,
        {whole(60, 100), whole(9, 10), whole(9, 10), 1.0L},
        1,
        {51, 69}},
-      {"no area",
-       &Environment::Operation13,
-       false,
-       {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L},
-       0,
-       {}},
+      {"no area", 13, false, {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L}, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +189,7 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
 
 TEST(Operation12, NewTermAddsToTheFunctionsValue) {
   OperatorBench bench(new Function(point({4, 7}, {10, 20, 30}), {}));
-  bench.apply(&Environment::Operation12, {0.5L, whole(9, 10), whole(4, 5), whole(2, 3), 1.0L});
+  bench.apply(12, {0.5L, whole(9, 10), whole(4, 5), whole(2, 3), 1.0L});
   ASSERT_NE(bench.offspring(), nullptr);
   EXPECT_NEAR(static_cast<const Function*>(bench.offspring())->computeValue(), 144.0, 1e-9);
 }
@@ -231,7 +216,7 @@ TEST(Operation14, RemovesTheDrawnListVector) {
       parent->insertVector(term);
     }
     OperatorBench bench(parent);
-    EXPECT_EQ(bench.apply(&Environment::Operation14, {0.5L, c.kFraction}), c.handed);
+    EXPECT_EQ(bench.apply(14, {0.5L, c.kFraction}), c.handed);
     if (c.vectors == c.left) {
       EXPECT_EQ(bench.offspring(), nullptr);  // unchanged: refused as a duplicate
       continue;

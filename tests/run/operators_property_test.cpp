@@ -17,7 +17,7 @@
 
 namespace {
 
-using Operator = void (Environment::*)();
+using Operator = unsigned;  // a row of the operator table
 
 struct NamedOperator {
   const char* name;
@@ -25,13 +25,10 @@ struct NamedOperator {
 };
 
 const NamedOperator kOperators[] = {
-    {"Operation4", &Environment::Operation4},   {"Operation5", &Environment::Operation5},
-    {"Operation6", &Environment::Operation6},   {"Operation7", &Environment::Operation7},
-    {"Operation8", &Environment::Operation8},   {"Operation9", &Environment::Operation9},
-    {"Operation10", &Environment::Operation10}, {"Operation11", &Environment::Operation11},
-    {"Operation12", &Environment::Operation12}, {"Operation13", &Environment::Operation13},
-    {"Operation14", &Environment::Operation14}, {"Operation15", &Environment::Operation15},
-    {"Operation16", &Environment::Operation16},
+    {"Operation4", 4},   {"Operation5", 5},   {"Operation6", 6},   {"Operation7", 7},
+    {"Operation8", 8},   {"Operation9", 9},   {"Operation10", 10}, {"Operation11", 11},
+    {"Operation12", 12}, {"Operation13", 13}, {"Operation14", 14}, {"Operation15", 15},
+    {"Operation16", 16},
 };
 
 // Random programs whose variable slots all lie in scope: points, joins and
@@ -114,7 +111,7 @@ class PropertyRun {
       before.push_back(evopic::testsupport::textOf(individual->program));
     }
     const unsigned created = run_->getCreationCounter();
-    (run_.get()->*op)();
+    run_->applyOperator(op);
     const auto& population = run_->getPopulation();
     for (size_t i = 0; i < before.size(); ++i) {
       ASSERT_EQ(evopic::testsupport::textOf(population[i]->program), before[i])
@@ -174,15 +171,9 @@ TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
 // scored), whichever of the nineteen operators made it; and no count that an
 // operator read on the way had gone stale.
 TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
-  using Op = void (Environment::*)();
+  using Op = unsigned;
   const Op all[] = {
-      &Environment::Operation0,  &Environment::Operation1,  &Environment::Operation2,
-      &Environment::Operation3,  &Environment::Operation4,  &Environment::Operation5,
-      &Environment::Operation6,  &Environment::Operation7,  &Environment::Operation8,
-      &Environment::Operation9,  &Environment::Operation10, &Environment::Operation11,
-      &Environment::Operation12, &Environment::Operation13, &Environment::Operation14,
-      &Environment::Operation15, &Environment::Operation16, &Environment::Operation17,
-      &Environment::Operation18,
+      0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
   };
   const unsigned long mismatches = KeptCounts::mismatches();
   struct Checking {
@@ -211,7 +202,7 @@ TEST(OperatorProperties, EveryOperatorNeedsAParent) {
     Environment run(evopic::testsupport::operatorParameters("", false), 3,
                     evopic::testsupport::droppedLog());
     run.scriptDraws({0.25L});
-    (run.*named.op)();
+    run.applyOperator(named.op);
     EXPECT_EQ(static_cast<double>(run.getRandom(1)), 0.25);  // nothing was drawn
     EXPECT_TRUE(run.getPopulation().empty());
     EXPECT_EQ(run.getCreationCounter(), 0u);

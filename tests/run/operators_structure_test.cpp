@@ -64,7 +64,7 @@ TEST(Operation4, RemovesTheElementAtTheDrawnObjectPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OperatorBench bench(c.parent());
-    EXPECT_EQ(bench.apply(&Environment::Operation4, {0.5L, c.rFraction}), 1u);
+    EXPECT_EQ(bench.apply(4, {0.5L, c.rFraction}), 1u);
     if (c.points.empty()) {
       EXPECT_EQ(bench.offspring(), nullptr);
       continue;
@@ -83,7 +83,7 @@ TEST(Operation16, SwapsTheChildrenOfTheDrawnConc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
     OperatorBench bench(new Conc(numbered(1), new Conc(numbered(2), numbered(3))));
-    EXPECT_EQ(bench.apply(&Environment::Operation16, {0.5L, c.kFraction}), 1u);
+    EXPECT_EQ(bench.apply(16, {0.5L, c.kFraction}), 1u);
     if (c.points.empty()) {
       EXPECT_EQ(bench.offspring(), nullptr);
       continue;
@@ -114,7 +114,7 @@ TEST(Operation11, RemovesUnusedElementsButNeverTheRoot) {
     OperatorBench bench(area);
     std::deque<long double> draws{0.5L, c.firstDraw};
     draws.insert(draws.end(), 9, 1.0L);
-    EXPECT_EQ(bench.apply(&Environment::Operation11, draws), 1u);
+    EXPECT_EQ(bench.apply(11, draws), 1u);
     ASSERT_NE(bench.offspring(), nullptr);  // its slot refers to its own Area: never a duplicate
     EXPECT_EQ(shapeOf(bench.offspring()), c.shape);
     EXPECT_TRUE(evopic::isScopeSound(bench.offspring()));
@@ -123,7 +123,7 @@ TEST(Operation11, RemovesUnusedElementsButNeverTheRoot) {
 
 TEST(Operation11, DrawsTenTimesOnAProgramWithoutElements) {
   OperatorBench bench(new Conc(numbered(1), numbered(2)));
-  EXPECT_EQ(bench.apply(&Environment::Operation11, std::deque<long double>(11, 0.5L)), 1u);
+  EXPECT_EQ(bench.apply(11, std::deque<long double>(11, 0.5L)), 1u);
   EXPECT_EQ(bench.offspring(), nullptr);  // unchanged, refused as a duplicate
 }
 
@@ -166,8 +166,7 @@ TEST(Operation15, MovesOrOffersTheParentAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OperatorBench bench(c.parent());
-    EXPECT_EQ(bench.apply(&Environment::Operation15,
-                          {0.5L, whole(static_cast<unsigned>(c.steps + 10), 30), c.mFraction}),
+    EXPECT_EQ(bench.apply(15, {0.5L, whole(static_cast<unsigned>(c.steps + 10), 30), c.mFraction}),
               1u);
     ASSERT_NE(bench.offspring(), nullptr);
     EXPECT_EQ(shapeOf(bench.offspring()), c.shape);

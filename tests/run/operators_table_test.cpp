@@ -28,8 +28,10 @@ TEST(OperatorTable, OneRowPerSlotInOrderWithNamesOfTheirOwn) {
     for (char c : plain) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << plain;
     EXPECT_TRUE(plainNames.insert(plain).second) << "named twice";
     EXPECT_NE(std::string(op.description), "");
-    ASSERT_NE(op.apply, nullptr);
-    for (unsigned j = 0; j < k; ++j) EXPECT_NE(kOperatorTable[j].apply, op.apply) << j;
+    ASSERT_NE(op.breed, nullptr);
+    for (unsigned j = 0; j < k; ++j) EXPECT_NE(kOperatorTable[j].breed, op.breed) << j;
+    // Crossover alone takes a donor besides its host.
+    EXPECT_EQ(op.parents, k == 2 || k == 3 ? 2u : 1u);
   }
 }
 

@@ -60,7 +60,7 @@ TEST(Operation5, ShiftsTheDrawnConstant) {
     SCOPED_TRACE(testing::Message() << "v = " << c.v << ", d = " << int(c.dDraw) - 20);
     OperatorBench bench(point({4, 7}, {10, 20, 30}));
     const long double dFraction = c.dDraw == 40 ? 1.0L : whole(c.dDraw, 40);
-    EXPECT_EQ(bench.apply(&Environment::Operation5, {0.5L, whole(c.v, 5), dFraction}), 1u);
+    EXPECT_EQ(bench.apply(5, {0.5L, whole(c.v, 5), dFraction}), 1u);
     ASSERT_NE(bench.offspring(), nullptr);
     EXPECT_EQ(valuesOf(*bench.offspring()), c.expected);
     EXPECT_EQ(valuesOf(*bench.parent()), (std::vector<int>{4, 7, 10, 20, 30}));
@@ -70,7 +70,7 @@ TEST(Operation5, ShiftsTheDrawnConstant) {
 TEST(Operation5, NumberZeroHandsOverAnUnchangedCopy) {
   OperatorBench bench(point({4, 7}, {10, 20, 30}));
   // The unchanged copy is offered and refused as a duplicate.
-  EXPECT_EQ(bench.apply(&Environment::Operation5, {0.5L, whole(0, 5), whole(0, 40)}), 1u);
+  EXPECT_EQ(bench.apply(5, {0.5L, whole(0, 5), whole(0, 40)}), 1u);
   EXPECT_EQ(bench.offspring(), nullptr);
 }
 
@@ -98,7 +98,7 @@ TEST(Operation6, RedirectsADrawnVariableSlot) {
     OperatorBench bench(program.function);
     std::deque<long double> draws{0.5L, c.vFraction};
     if (c.drawsK) draws.push_back(whole(0, 2));
-    EXPECT_EQ(bench.apply(&Environment::Operation6, draws), c.handed);
+    EXPECT_EQ(bench.apply(6, draws), c.handed);
     if (c.handed == 0) continue;
     ASSERT_NE(bench.offspring(), nullptr);
     const PicturObject* child = bench.offspring();
@@ -110,11 +110,10 @@ TEST(Operation6, RedirectsADrawnVariableSlot) {
 TEST(ValueOperators, GiveUpWithoutVariablesInScope) {
   struct Case {
     const char* name;
-    void (Environment::*op)();
+    unsigned op;     // its row in the operator table
     unsigned slots;  // the count the number is drawn from
   };
-  const Case cases[] = {{"Operation6", &Environment::Operation6, 0},
-                        {"Operation7", &Environment::Operation7, 5}};
+  const Case cases[] = {{"Operation6", 6, 0}, {"Operation7", 7, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OperatorBench bench(point({4, 7}, {10, 20, 30}));
@@ -138,7 +137,7 @@ TEST(Operation7, PicksInnermostVariableFirst) {
     NestedProgram program(0);
     OperatorBench bench(program.function);
     const long double k = c.k == 2 ? 1.0L : whole(c.k, 2);
-    EXPECT_EQ(bench.apply(&Environment::Operation7, {0.5L, whole(3, 5), k}), 1u);
+    EXPECT_EQ(bench.apply(7, {0.5L, whole(3, 5), k}), 1u);
     ASSERT_NE(bench.offspring(), nullptr);
     const Point* leaf = innermostPoint(bench.offspring());
     // Value 3 is the first colour slot; it is now the point's only variable slot.
@@ -158,7 +157,7 @@ TEST(Operation8, TurnsVariableSlotIntoConstant) {
     SCOPED_TRACE(testing::Message() << "c = " << c.expected);
     NestedProgram program(1);
     OperatorBench bench(program.function);
-    EXPECT_EQ(bench.apply(&Environment::Operation8, {0.5L, 1.0L, c.cFraction}), 1u);
+    EXPECT_EQ(bench.apply(8, {0.5L, 1.0L, c.cFraction}), 1u);
     ASSERT_NE(bench.offspring(), nullptr);
     const PicturObject* child = bench.offspring();
     EXPECT_EQ(child->getNumberOfVariable(), 0u);
@@ -169,7 +168,7 @@ TEST(Operation8, TurnsVariableSlotIntoConstant) {
 
 TEST(Operation8, NumberZeroOnAProgramWithoutVariables) {
   OperatorBench bench(point({4, 7}, {10, 20, 30}));
-  EXPECT_EQ(bench.apply(&Environment::Operation8, {0.5L, 0.5L, whole(3, 50)}), 1u);
+  EXPECT_EQ(bench.apply(8, {0.5L, 0.5L, whole(3, 50)}), 1u);
   EXPECT_EQ(bench.offspring(), nullptr);  // unchanged, refused as a duplicate
 }
 

@@ -59,8 +59,16 @@ struct StepCounter : RunObserver {
   void warning(const std::string&) override {}
 };
 
-std::unique_ptr<Environment> quietRun(const Parameter& p, int32_t seed) {
-  return std::make_unique<Environment>(p, seed, evopic::testsupport::droppedLog());
+// How a run breeds: the batch and the threads (1 and 1: one child at a time).
+struct Batching {
+  unsigned batch = 1;
+  unsigned threads = 1;
+};
+
+std::unique_ptr<Environment> quietRun(const Parameter& p, int32_t seed, Batching b = {}) {
+  auto run = std::make_unique<Environment>(p, seed, evopic::testsupport::droppedLog());
+  run->setBatch(b.batch, b.threads);
+  return run;
 }
 
 void quietEnd(std::unique_ptr<Environment>& run) { run.reset(); }
@@ -88,9 +96,9 @@ Outcome outcomeOf(Environment& run, const RunDir& dir) {
 }
 
 // The run in dir without a break, for steps breeding steps.
-Outcome uninterrupted(const RunDir& dir, const Parameter& p, unsigned steps) {
+Outcome uninterrupted(const RunDir& dir, const Parameter& p, unsigned steps, Batching b = {}) {
   InDirectory here(dir.path());
-  auto run = quietRun(p, 5);
+  auto run = quietRun(p, 5, b);
   StepCounter counter;
   breedTo(*run, counter, steps, true);
   Outcome outcome = outcomeOf(*run, dir);
@@ -101,9 +109,9 @@ Outcome uninterrupted(const RunDir& dir, const Parameter& p, unsigned steps) {
 // The same run broken off at each of breaks: saved, bred on for lost steps
 // that a kill throws away, destroyed, and restored into a run of another seed.
 Outcome interrupted(const RunDir& dir, const Parameter& p, unsigned steps,
-                    const std::vector<unsigned>& breaks, unsigned lost) {
+                    const std::vector<unsigned>& breaks, unsigned lost, Batching b = {}) {
   InDirectory here(dir.path());
-  auto run = quietRun(p, 5);
+  auto run = quietRun(p, 5, b);
   StepCounter counter;
   bool fresh = true;
   for (unsigned at : breaks) {
@@ -115,7 +123,9 @@ Outcome interrupted(const RunDir& dir, const Parameter& p, unsigned steps,
     breedTo(*run, counter, std::min(counter.steps + lost, steps), false);
     quietEnd(run);
     counter.steps = saved;
-    run = quietRun(p, 99);
+    // Restored onto other threads, which breed the same batches.
+    b.threads = b.threads % 3 + 1;
+    run = quietRun(p, 99, b);
     evopic::RunState state;
     std::string err;
     EXPECT_TRUE(evopic::parseCheckpoint(checkpoint, &state, &err)) << err;
@@ -193,6 +203,45 @@ TEST(Resume, BrokenOffAtRandomStepsEndsAsWithoutBreak) {
     EXPECT_EQ(got.bestProgram, expected.bestProgram);
     EXPECT_TRUE(got.bestPicture == expected.bestPicture);
     EXPECT_EQ(got.state, expected.state);
+  }
+}
+
+// A run in batches breaks off only between batches and goes on from there
+// exactly, on any number of threads: the same files and state as the run
+// without a break on one thread. Its checkpoint holds the batch, and a run
+// in other batches refuses it.
+TEST(Resume, InBatchesBrokenOffBetweenBatchesEndsAsWithoutBreak) {
+  std::mt19937 draw(20261218);
+  const std::vector<ResumeCase> all = resumeCases();
+  for (const ResumeCase& c : {all[2], all[9], all[19], all[20]}) {
+    SCOPED_TRACE(c.name);
+    RunDir straight, broken;
+    writeTarget(straight);
+    writeTarget(broken);
+    const Outcome expected = uninterrupted(straight, c.parameters, c.steps, {8, 1});
+    ASSERT_NE(expected.state.find("\nbatch 8 "), std::string::npos);
+    std::vector<unsigned> breaks;
+    unsigned at = 0;
+    for (int n = 0; n < 2; ++n) {
+      at = std::uniform_int_distribution<unsigned>(at, c.steps - 1)(draw);
+      breaks.push_back(at);
+    }
+    const unsigned lost = std::uniform_int_distribution<unsigned>(0, 40)(draw);
+    const Outcome got = interrupted(broken, c.parameters, c.steps, breaks, lost, {8, 2});
+    EXPECT_EQ(got.bestProgram, expected.bestProgram);
+    EXPECT_TRUE(got.bestPicture == expected.bestPicture);
+    EXPECT_EQ(got.state, expected.state);
+
+    evopic::RunState state;
+    std::string err;
+    ASSERT_TRUE(evopic::parseCheckpoint(expected.state, &state, &err)) << err;
+    InDirectory here(straight.path());
+    for (const Batching other : {Batching{1, 1}, Batching{4, 2}}) {
+      auto run = quietRun(c.parameters, 5, other);
+      EXPECT_FALSE(run->restoreState(state, &err));
+      EXPECT_NE(err.find("resume it with --batch 8"), std::string::npos) << err;
+      quietEnd(run);
+    }
   }
 }
 

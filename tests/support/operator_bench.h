@@ -73,12 +73,12 @@ class OperatorBench {
   // Runs an operator on scripted draws (the selection draw first) and returns
   // how many programs it offered to the population. Fails the test unless the
   // operator used exactly the scripted draws.
-  unsigned apply(void (Environment::*op)(), std::deque<long double> draws) {
+  unsigned apply(unsigned op, std::deque<long double> draws) {
     constexpr long double kSentinel = 0.314159L;
     draws.push_back(kSentinel);
     run_->scriptDraws(draws);
     log_.take();
-    (run_.get()->*op)();
+    run_->applyOperator(op);
     const std::string log = log_.take();
     EXPECT_NEAR(static_cast<double>(run_->getRandom(1)), static_cast<double>(kSentinel), 1e-12)
         << "the operator did not use exactly the scripted draws";
