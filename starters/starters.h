@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "config/starter_options.h"
+#include "program/Program.h"
 
 class PicturMatrix;
 
@@ -101,9 +102,10 @@ void fitPlane(const PicturMatrix& target, StarterBox* box);
 // The time need of the program text of a single box, as the run counts it.
 unsigned long long boxTimeNeed(const PicturMatrix& target, const StarterBox& box);
 
-// The text form of a program that draws boxes in order (later ones on top).
+// The program that draws boxes in order (later ones on top).
 // REQUIRES: boxes is not empty.
-std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
+Program boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
+std::string boxesText(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
 
 // The text form of every program options asks for, in the order flat,
 // mosaic, partition, layers, plane; a kind that gives no boxes (an empty
