@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <memory>
 #include <queue>
-#include <sstream>
 
 #include "picture/PicturMatrix.h"
 
@@ -160,18 +159,6 @@ StarterBox wholePicture(const PicturMatrix& target) {
   return box;
 }
 
-// The ranges of one loop that together draw lo..hi, each short enough to be
-// drawn in full.
-void writeRanges(std::ostream& out, uint32_t lo, uint32_t hi) {
-  out << '{';
-  for (uint64_t from = lo; from <= hi; from += kLongestDrawnRange) {
-    uint64_t to = std::min<uint64_t>(hi, from + kLongestDrawnRange - 1);
-    if (from != lo) out << ',';
-    out << '(' << from << ',' << to << ')';
-  }
-  out << '}';
-}
-
 // The ends of a box along dimension d: its rows, its columns, or the whole
 // of a further dimension.
 uint32_t lowEnd(const StarterBox& box, unsigned d) {
@@ -277,111 +264,6 @@ uint64_t timeNeedOf(const PicturMatrix& target, const StarterBox& box, const Pla
 PlaneLayout cheaperLayout(const PicturMatrix& target, const StarterBox& box) {
   PlaneLayout rows = planeLayout(box, true), columns = planeLayout(box, false);
   return timeNeedOf(target, box, &columns) < timeNeedOf(target, box, &rows) ? columns : rows;
-}
-
-// A plane box: first the slopes as functions, then the loops, each followed by
-// the functions that change along it, then the point. Every function and loop
-// takes the next number; the point's colour slot reads the innermost function
-// of its component, or holds its colour when the component has none.
-void writePlaneBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
-                   unsigned* counter) {
-  const PlaneLayout layout = cheaperLayout(target, box);
-  const unsigned dimensions = target.getNumberOfDimensions();
-  const size_t n = box.colour.size();
-  unsigned opened = 0;
-  auto open = [&](const char* kind) {
-    out << kind << "(x" << ++*counter << ',';
-    ++opened;
-    return *counter;
-  };
-  // A dimension the picture lacks has no loop, and no slope along it.
-  std::vector<unsigned> variableOf(std::max(dimensions, 2u), 0);
-  auto loop = [&](unsigned d) {
-    if (d >= dimensions) return;
-    variableOf[d] = open("for");
-    writeRanges(out, lowEnd(box, d), highEnd(target, box, d));
-    out << ',';
-  };
-  std::vector<unsigned> outerSlope(n, 0), innerSlope(n, 0), shown(n, 0);
-  for (size_t k = 0; k < n; ++k) {
-    if (layout.outerSlope[k] == 0) continue;
-    outerSlope[k] = open("fun");
-    out << "{(" << layout.outerSlope[k] << ',' << layout.q << ",-1)},";
-  }
-  for (size_t k = 0; k < n; ++k) {
-    if (layout.innerSlope[k] == 0) continue;
-    innerSlope[k] = open("fun");
-    out << "{(" << layout.innerSlope[k] << ',' << layout.q << ",-1)},";
-  }
-  loop(layout.outer);
-  for (size_t k = 0; k < n; ++k) {
-    if (outerSlope[k] == 0) continue;
-    shown[k] = open("fun");
-    out << "{(" << layout.base[k] << ',' << layout.q << ",-1),(x" << outerSlope[k] << ",x"
-        << variableOf[layout.outer] << ",1)},";
-  }
-  loop(layout.inner);
-  for (size_t k = 0; k < n; ++k) {
-    if (innerSlope[k] == 0) continue;
-    const unsigned outside = shown[k];
-    shown[k] = open("fun");
-    out << "{(";
-    if (outside != 0) {
-      out << 'x' << outside << ",1,1)";
-    } else {
-      out << layout.base[k] << ',' << layout.q << ",-1)";
-    }
-    out << ",(x" << innerSlope[k] << ",x" << variableOf[layout.inner] << ",1)},";
-  }
-  for (unsigned d = 2; d < dimensions; ++d) loop(d);
-  out << "p((";
-  for (unsigned d = 0; d < dimensions; ++d) out << (d ? "," : "") << 'x' << variableOf[d];
-  out << "),(";
-  for (size_t k = 0; k < n; ++k) {
-    out << (k ? "," : "");
-    if (shown[k] != 0) {
-      out << 'x' << shown[k];
-    } else {
-      out << box.colour[k];
-    }
-  }
-  out << "))" << std::string(opened, ')');
-}
-
-void writeBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
-              unsigned* counter) {
-  if (box.isPlane()) {
-    writePlaneBox(out, target, box, counter);
-    return;
-  }
-  const unsigned dimensions = target.getNumberOfDimensions();
-  const unsigned first = *counter + 1;
-  for (unsigned d = 0; d < dimensions; ++d) {
-    uint32_t lo = d == 0 ? box.top : d == 1 ? box.left : 0;
-    uint32_t hi = d == 0 ? box.bottom : d == 1 ? box.right : target.getLength(d) - 1;
-    out << "for(x" << ++*counter << ',';
-    writeRanges(out, lo, hi);
-    out << ',';
-  }
-  out << "p((";
-  for (unsigned d = 0; d < dimensions; ++d) out << (d ? "," : "") << 'x' << first + d;
-  out << "),(";
-  for (size_t k = 0; k < box.colour.size(); ++k) out << (k ? "," : "") << box.colour[k];
-  out << "))" << std::string(dimensions, ')');
-}
-
-void writeJoined(std::ostream& out, const PicturMatrix& target,
-                 const std::vector<StarterBox>& boxes, size_t from, size_t to, unsigned* counter) {
-  if (to - from == 1) {
-    writeBox(out, target, boxes[from], counter);
-    return;
-  }
-  size_t middle = from + (to - from) / 2;
-  out << "conc(";
-  writeJoined(out, target, boxes, from, middle, counter);
-  out << ',';
-  writeJoined(out, target, boxes, middle, to, counter);
-  out << ')';
 }
 
 // A box as the chain of Area/Function elements it nests, outermost first,
@@ -782,13 +664,6 @@ Program boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& 
   Program program;
   appendJoined(&program, target, boxes, 0, boxes.size());
   return program;
-}
-
-std::string boxesText(const PicturMatrix& target, const std::vector<StarterBox>& boxes) {
-  std::ostringstream out;
-  unsigned counter = 0;
-  writeJoined(out, target, boxes, 0, boxes.size(), &counter);
-  return out.str();
 }
 
 std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
