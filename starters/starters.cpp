@@ -299,8 +299,7 @@ struct BoxChain {
     program->append(NodeKind::kPoint, point.data(), static_cast<uint32_t>(point.size()), 2);
     for (size_t j = elements.size(); j-- > 0;) {
       const Element& e = elements[j];
-      program->append(e.kind, e.entries.data(), static_cast<uint32_t>(e.entries.size()),
-                      e.vectors);
+      program->append(e.kind, e.entries.data(), static_cast<uint32_t>(e.entries.size()), e.vectors);
     }
   }
 };
@@ -351,8 +350,8 @@ BoxChain planeChain(const PicturMatrix& target, const StarterBox& box) {
     shown[k] = chain.open(NodeKind::kFunction);
     const uint32_t at = here() - 1;
     chain.addVector({value(layout.base[k]), value(layout.q), value(-1)});
-    chain.addVector({chain.reads(outerSlope[k], at), chain.reads(variableOf[layout.outer], at),
-                     value(1)});
+    chain.addVector(
+        {chain.reads(outerSlope[k], at), chain.reads(variableOf[layout.outer], at), value(1)});
   }
   loop(layout.inner);
   for (size_t k = 0; k < n; ++k) {
@@ -365,8 +364,8 @@ BoxChain planeChain(const PicturMatrix& target, const StarterBox& box) {
     } else {
       chain.addVector({value(layout.base[k]), value(layout.q), value(-1)});
     }
-    chain.addVector({chain.reads(innerSlope[k], at), chain.reads(variableOf[layout.inner], at),
-                     value(1)});
+    chain.addVector(
+        {chain.reads(innerSlope[k], at), chain.reads(variableOf[layout.inner], at), value(1)});
   }
   for (unsigned d = 2; d < dimensions; ++d) loop(d);
   const uint32_t at = here();

@@ -4,6 +4,8 @@
 // component and four) the array is the one the run reads back from that
 // text.
 
+#include "starters/starters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +17,6 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "starters/starters.h"
 #include "tests/support/picture_files.h"
 #include "vector/Color.h"
 
@@ -141,8 +142,8 @@ TEST(StarterProgramTest, TheArrayIsTheOneReadBackFromItsText) {
     uint32_t rows, columns, depth;
     unsigned components;
   };
-  const Case cases[] = {{1, 1, 1, 3}, {9, 13, 1, 3}, {30, 20, 1, 1}, {2, 1205, 1, 3},
-                        {1100, 3, 1, 2}, {6, 5, 3, 3}, {17, 31, 1, 4}};
+  const Case cases[] = {{1, 1, 1, 3},    {9, 13, 1, 3}, {30, 20, 1, 1}, {2, 1205, 1, 3},
+                        {1100, 3, 1, 2}, {6, 5, 3, 3},  {17, 31, 1, 4}};
   uint32_t seed = 1;
   for (const Case& c : cases) {
     for (int repeat = 0; repeat < 2; ++repeat, ++seed) {

@@ -15,8 +15,8 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "starters/starters.h"
 #include "run/scorer.h"
+#include "starters/starters.h"
 #include "tests/support/list_fixtures.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
@@ -160,7 +160,8 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
   PicturMatrix btx;
   ASSERT_TRUE(btx.load(dir.file("target.btx").c_str()));
   auto mean = evopic::flatBoxes(btx, evopic::ColourStatistic::kMean);
-  EXPECT_EQ(evopic::textOf(evopic::boxesProgram(btx, mean)), "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
+  EXPECT_EQ(evopic::textOf(evopic::boxesProgram(btx, mean)),
+            "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
   expectReadBack(dir, "target.btx", {mean, evopic::partitionBoxes(btx, 4)});
 }
 
@@ -314,8 +315,7 @@ TEST(Starters, PlaneBoxesComeCloserToAGradientThanBoxesInOneColour) {
       EXPECT_LE(evopic::boxTimeNeed(*target, box), cells * evopic::kPlaneTimeNeedPerCell);
     }
     auto planeProgram = readBack(*target, planes);
-    auto flatProgram =
-        readBack(*target, evopic::partitionBoxes(*target, count));
+    auto flatProgram = readBack(*target, evopic::partitionBoxes(*target, count));
     ASSERT_TRUE(planeProgram && flatProgram);
     EXPECT_LE(planeProgram->getTimeNeed(UINT_MAX),
               uint64_t{height} * width * evopic::kPlaneTimeNeedPerCell + count);
