@@ -34,7 +34,6 @@
 #include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/BestFiles.h"
 #include "run/Individual.h"
@@ -43,8 +42,6 @@
 #include "run/checkpoint.h"
 #include "run/observer.h"
 #include "run/scorer.h"
-
-class Point;
 
 class Environment {
  public:
@@ -162,7 +159,7 @@ class Environment {
   // (the file and the system's reason), when it cannot be opened or is a
   // folder. Warns when the file holds more programs than count.
   bool load(const char* fileName, unsigned count, std::string* err);
-  bool insertObject(PicturObject* program);
+  bool insertObject(evopic::Program program);
   // Offers programs in the text form one after the other, as programs read
   // from a seeding file are offered; texts that do not read as a program
   // are dropped. Returns how many were admitted.
@@ -170,8 +167,6 @@ class Environment {
 
   // Fitness (fitness.cpp): the program's goodness, with the goodness and
   // distance traces.
-  double getGoodness(PicturObject* program);
-  // The same for a program as the run holds it.
   double getGoodness(const evopic::Program& program);
 
   // Population (run/Population.h holds it; these pass on to it). An
@@ -207,23 +202,17 @@ class Environment {
   void Operation16();
   void Operation17();
   void Operation18();
-  // Crossover's choice of a part of a donor held as a tree; the run uses the
-  // flat overloads below, which give the same weights and the same part.
-  PicturObject* selectPartObject(PicturObject* program);
+  // Crossover's choice of a part of a donor: the part as its own program;
+  // nullopt where the draw names no part.
+  std::optional<evopic::Program> selectPartObject(const evopic::Program& program);
   // The weights selectPartObject draws from: [0] the whole program's
   // goodness, [i] that of the part at object point i (0 where none).
-  std::vector<double> weighParts(PicturObject* program);
+  std::vector<double> weighParts(const evopic::Program& program);
   // The weights of selectPartObject for parts 1 to n, all at once from one
   // walk of the program's time need and one of its drawing; false, and the
   // weights untouched, where the parts must be copied and scored one by one:
   // a program with loops whose time need is above the limit, or whose slots
-  // refer to variables outside their scope (part_weights.cpp).
-  bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
-  // The same three on the flat program, with no tree made: the same
-  // weights, the same draw, and the part as its own program; nullopt where
-  // the draw names no part (flat_part_weights.cpp).
-  std::optional<evopic::Program> selectPartObject(const evopic::Program& program);
-  std::vector<double> weighParts(const evopic::Program& program);
+  // refer to variables outside their scope (flat_part_weights.cpp).
   bool weighPartsAtOnce(const evopic::Program& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
@@ -265,13 +254,9 @@ class Environment {
   // Seeds and new points (seeding.cpp). The draws come in the order the
   // seeding and the insertion operators fix: colour components first, then
   // coordinates.
-  Point* newRandomPoint() const;
-  Point* newTargetColouredPoint() const;
-  // The same points made straight as one-element programs, for the insertion
-  // operators: the same draws in the same order.
   evopic::Program newRandomPointProgram() const;
   evopic::Program newTargetColouredPointProgram() const;
-  PicturObject* newWholePictureProgram() const;
+  evopic::Program newWholePictureProgram() const;
   // The target's colour at a drawn position (background when the cell is
   // empty or the position lies outside the target).
   Color* targetColorAt(const uint32_t* position) const;
@@ -282,15 +267,9 @@ class Environment {
   // Admission (seeding.cpp, Environment.cpp). insertObject for a program
   // whose goodness is known already (a copy that no edit changed scores as
   // its parent did), or null to score it.
-  bool offer(PicturObject* program, const double* knownGoodness);
+  bool offerProgram(evopic::Program program, const double* knownGoodness);
   // The same for an edited copy of parent: changed false when every edit on
   // it failed or did nothing.
-  bool offerCopy(PicturObject* copy, bool changed, const Individual& parent) {
-    const double goodness = parent.goodness;
-    return offer(copy, changed ? nullptr : &goodness);
-  }
-  // offer for a program as an array.
-  bool offerProgram(evopic::Program program, const double* knownGoodness);
   bool offerCopy(evopic::Program copy, bool changed, const Individual& parent) {
     const double goodness = parent.goodness;
     return offerProgram(std::move(copy), changed ? nullptr : &goodness);
@@ -305,8 +284,6 @@ class Environment {
   // Measures a new best's drawing against the RMSE stop.
   void measureBestRmse(const Score& score);
   // Scores program as getGoodness does, with its traces (fitness.cpp).
-  Score measure(const PicturObject& program);
-  // The same for an array.
   Score measure(const evopic::Program& program);
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new

@@ -67,40 +67,9 @@ constexpr unsigned kWeighedAtOnce = 64;
 
 }  // namespace
 
-std::vector<double> Environment::weighParts(PicturObject* program) {
-  // Weight 0 is the whole program, weight i that of the part at object point
-  // i (0 where the number names no part), each the part's goodness as a
-  // program of its own.
-  const unsigned n = program->getNumberOfObjectPoints();
-  std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
-  weights[0] = getGoodness(program);
-  // Unless the log must show every part being scored.
-  const bool traced = parameters_.traceGoodness() || parameters_.traceDistance();
-  if (n > kWeighedAtOnce && !traced && weighPartsAtOnce(*program, &weights)) return weights;
-  for (unsigned i = 1; i <= n; ++i) {
-    if (PicturObject* part = program->copy(i)) {
-      weights[i] = getGoodness(part);
-      deleteProgram(part);
-    }
-  }
-  return weights;
-}
-
-PicturObject* Environment::selectPartObject(PicturObject* program) {
-  const std::vector<double> weights = weighParts(program);
-  long double total = 0;
-  for (double w : weights) total += w;
-  long double x = getRandom(total);
-  for (unsigned i = 0; i < weights.size(); ++i) {
-    if (x <= weights[i]) {
-      return i == 0 ? program->copy() : program->copy(i);
-    }
-    x -= weights[i];
-  }
-  return nullptr;
-}
-
-// The same on the flat program.
+// Weight 0 is the whole program, weight i that of the part at object point i
+// (0 where the number names no part), each the part's goodness as a program
+// of its own.
 std::vector<double> Environment::weighParts(const evopic::Program& program) {
   const uint32_t n = 2 * program.node(program.root()).counts.concs;
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);

@@ -54,7 +54,7 @@ TEST(GetGoodness, FollowsTheWeightedFormula) {
       std::unique_ptr<Point> program(point(c.position, c.colour));
       const double expected =
           1000000.0 / (w.distance * c.distance + w.greatness * 6 + w.timeNeed * 6);
-      EXPECT_DOUBLE_EQ(bench.run().getGoodness(program.get()), expected);
+      EXPECT_DOUBLE_EQ(bench.run().getGoodness(evopic::testsupport::arrayOf(*program)), expected);
     }
   }
 }
@@ -77,7 +77,7 @@ TEST(GetGoodness, PerfectCopyScoresBySizeAloneOrTheDocumentedMaximum) {
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) { setWeights(p, c.weights); });
     PicturObject* program = perfect();
-    EXPECT_DOUBLE_EQ(bench.run().getGoodness(program), c.expected);
+    EXPECT_DOUBLE_EQ(bench.run().getGoodness(evopic::testsupport::arrayOf(*program)), c.expected);
     deleteProgram(program);
   }
 }
@@ -99,7 +99,7 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
     Point program(Position(2), Color(c.colourSlots));
     ASSERT_EQ(program.getTimeNeed(1000), 3 + c.colourSlots);
     bench.takeLog();
-    const double goodness = bench.run().getGoodness(&program);
+    const double goodness = bench.run().getGoodness(evopic::testsupport::arrayOf(program));
     const std::string log = bench.takeLog();
     const std::string text = evopic::testsupport::textOf(program);
     if (c.refused) {
@@ -137,7 +137,8 @@ TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
     const double expected =
         1000000.0 / (static_cast<double>(run.getTarget().distanceToByWalk(fresh)) +
                      0.25 * program->getGreatness() + 0.5 * program->getTimeNeed(120));
-    ASSERT_EQ(run.getGoodness(program), expected) << evopic::testsupport::textOf(*program);
+    ASSERT_EQ(run.getGoodness(evopic::testsupport::arrayOf(*program)), expected)
+        << evopic::testsupport::textOf(*program);
     deleteProgram(program);
   }
 }
@@ -168,7 +169,7 @@ TEST(Scorer, MeasuresAsTheProgramAndAFreshCanvasSay) {
     std::istringstream in(c.text);
     PicturObject* program = PicturObject::restoreProgram(in);
     ASSERT_NE(program, nullptr);
-    const Score score = scorer.score(*program);
+    const Score score = scorer.score(evopic::testsupport::arrayOf(*program));
     PicturMatrix fresh(scorer.target(), false);
     if (c.drawn) program->makeMatrix(&fresh);
     EXPECT_EQ(score.drawn, c.drawn);

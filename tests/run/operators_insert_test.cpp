@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SeededRun bench;
-    bench.run().insertObject(c.concParent ? new Conc(makeP1(), makeP2()) : makeP1());
+    bench.run().insertObject(
+        evopic::testsupport::arrayOf(c.concParent ? new Conc(makeP1(), makeP2()) : makeP1()));
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
 }
@@ -148,8 +150,8 @@ TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
       p.setDistanceWeight(0);
       p.setGreatnessWeight(1);
     });
-    bench.run().insertObject(new Conc(makeP1(), makeP2()));
-    bench.run().insertObject(makeP3());
+    bench.run().insertObject(evopic::testsupport::arrayOf(new Conc(makeP1(), makeP2())));
+    bench.run().insertObject(evopic::testsupport::arrayOf(makeP3()));
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
 }
@@ -172,31 +174,28 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
       p.setGreatnessWeight(1000000.0 / 6);
       p.setTraceGoodness(true);
     });
-    std::unique_ptr<PicturObject> program(new Conc(point({}, {7}), point({5}, {7})));
-    ASSERT_EQ(textOf(*program), whole);
+    const evopic::Program program =
+        evopic::testsupport::arrayOf(new Conc(point({}, {7}), point({5}, {7})));
+    ASSERT_EQ(textOf(program), whole);
     bench.run().scriptDraws({c.x / 6});
     bench.takeLog();
-    PicturObject* part = bench.run().selectPartObject(program.get());
+    const std::optional<evopic::Program> part = bench.run().selectPartObject(program);
     // Every candidate is scored once, the parts as programs of their own.
     EXPECT_EQ(bench.takeLog(),
               "goodness of : " + whole + "\ngoodness of : " + L + "\ngoodness of : " + R + "\n");
-    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(part.has_value());
     EXPECT_EQ(textOf(*part), c.expected);
-    deleteProgram(part);
-    program->deleteObject();
   }
 }
 
 TEST(SelectPartObject, AProgramWithoutConcIsItsOnlyCandidate) {
   SeededRun bench;
-  std::unique_ptr<PicturObject> program(makeP3());
+  const evopic::Program program = evopic::testsupport::arrayOf(makeP3());
   for (long double draw : {0.0L, 0.5L, 1.0L}) {
     bench.run().scriptDraws({draw});
-    PicturObject* part = bench.run().selectPartObject(program.get());
-    ASSERT_NE(part, nullptr);
-    EXPECT_NE(part, program.get());
+    const std::optional<evopic::Program> part = bench.run().selectPartObject(program);
+    ASSERT_TRUE(part.has_value());
     EXPECT_EQ(textOf(*part), P3);
-    deleteProgram(part);
   }
 }
 

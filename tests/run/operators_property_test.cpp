@@ -108,7 +108,7 @@ class PropertyRun {
   // Fails the test when a parent changed or an admitted program is unsound.
   void step(Operator op) {
     testing::internal::CaptureStderr();
-    run_->insertObject(maker_.make(maker_.uniform(1, 5)));
+    run_->insertObject(evopic::testsupport::arrayOf(maker_.make(maker_.uniform(1, 5))));
     std::vector<std::string> before;
     for (const Individual* individual : run_->getPopulation()) {
       before.push_back(evopic::testsupport::textOf(individual->program));
@@ -131,12 +131,7 @@ class PropertyRun {
 
   unsigned admitted() const { return admitted_; }
   const std::vector<Individual*>& population() const { return run_->getPopulation(); }
-  double goodnessOf(const evopic::Program& program) {
-    PicturObject* tree = evopic::treeFromProgram(program);
-    const double goodness = run_->getGoodness(tree);
-    deleteProgram(tree);
-    return goodness;
-  }
+  double goodnessOf(const evopic::Program& program) { return run_->getGoodness(program); }
 
  private:
   evopic::testsupport::RunDir dir_;

@@ -31,8 +31,8 @@ TEST(PartCopier, GivesTheProgramsOwnPartAtEveryObjectPoint) {
   bench.run().start();
   unsigned withLists = 0, parts = 0;
   for (const Individual* individual : bench.run().getPopulation()) {
-    const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(treeOf(*individual),
-                                                                      &deleteProgram);
+    const std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree(
+        evopic::treeFromProgram(individual->program), &deleteProgram);
     const PicturObject& program = *tree;
     if (textOf(program).find('{') != std::string::npos) ++withLists;
     const PartCopier copier(program);

@@ -133,13 +133,13 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
     p.setTraceCounter(true);
   });
   Environment& run = bench.run();
-  EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
-  EXPECT_TRUE(run.insertObject(point({1, 1}, {1, 2, 3})));
+  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
+  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({1, 1}, {1, 2, 3}))));
   const long double sum = run.getGoodnessSum(), inverse = run.getInverseGoodnessSum();
   const std::string bestLines = readFile(bench.dir().file("best.txt"));
 
   bench.takeLog();
-  EXPECT_FALSE(run.insertObject(point({0, 0}, {255, 255, 255})));
+  EXPECT_FALSE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
   const std::string log = bench.takeLog();
   // The traces of the refused program come first, with the number it held.
   EXPECT_EQ(log, "insertIndividual  3 good: 2127.66 idv : p((0,0),(255,255,255))\n3\n");
@@ -148,7 +148,7 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
   EXPECT_EQ(run.getInverseGoodnessSum(), inverse);
   EXPECT_EQ(readFile(bench.dir().file("best.txt")), bestLines);
 
-  EXPECT_TRUE(run.insertObject(point({1, 0}, {7, 7, 7})));
+  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({1, 0}, {7, 7, 7}))));
   std::vector<unsigned> idents;
   for (const Individual* i : run.getPopulation()) idents.push_back(i->ident);
   EXPECT_EQ(idents, (std::vector<unsigned>{1, 2, 3}));
@@ -157,7 +157,7 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
 TEST(BestFiles, WriteTheRenderingAndTheExactProgramLine) {
   SeededRun bench;
   Environment& run = bench.run();
-  EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
+  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
   EXPECT_EQ(readFile(bench.dir().file("best.txt")),
             "p((0,0),(255,255,255));goodness : 2127.66 distance to original : 470"
             " time need : 6 greatness : 6 idv : 1\n");
@@ -199,7 +199,7 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
 TEST(BestFiles, ATooCostlyBestWritesOnlyItsLine) {
   SeededRun bench;
   Point* costly = new Point(Position(2), Color(118));  // time need 121 > 120
-  ASSERT_TRUE(bench.run().insertObject(costly));
+  ASSERT_TRUE(bench.run().insertObject(evopic::testsupport::arrayOf(costly)));
   EXPECT_FALSE(std::filesystem::exists(bench.dir().file("best.bmp")));
   const std::string line = readFile(bench.dir().file("best.txt"));
   EXPECT_NE(
@@ -228,12 +228,12 @@ TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
       PicturObject* program = PicturObject::restoreProgram(in);
       ASSERT_NE(program, nullptr);
       if (fresh == 1) {
-        EXPECT_TRUE(run.insertObject(program));
+        EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(program)));
       } else {
-        const double goodness = run.getGoodness(program);
+        const double goodness = run.getGoodness(evopic::testsupport::arrayOf(*program));
         // Another drawing on the canvas, so a stale canvas would show.
         std::unique_ptr<Point> other(point({1, 1}, {1, 2, 3}));
-        run.getGoodness(other.get());
+        run.getGoodness(evopic::testsupport::arrayOf(*other));
         EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
       }
       files[fresh] =

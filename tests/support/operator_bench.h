@@ -15,7 +15,9 @@
 #include "config/parameter.h"
 #include "program/Area.h"
 #include "program/Function.h"
+#include "program/program_tree.h"
 #include "run/Environment.h"
+#include "tests/support/program_fixtures.h"
 #include "tests/support/run_fixtures.h"
 
 namespace evopic::testsupport {
@@ -53,7 +55,7 @@ class OperatorBench {
   // takeLog() reads.
   explicit OperatorBench(PicturObject* parent, int32_t seed = 7)
       : run_(std::make_unique<Environment>(operatorParameters(), seed, log_.log)) {
-    run_->insertObject(parent);
+    run_->insertObject(evopic::testsupport::arrayOf(parent));
     log_.take();
   }
   OperatorBench(const OperatorBench&) = delete;
@@ -97,7 +99,9 @@ class OperatorBench {
     for (const KeptTree& kept : trees_) {
       if (kept.individual == &individual && kept.ident == individual.ident) return kept.tree.get();
     }
-    trees_.push_back({&individual, individual.ident, {treeOf(individual), &deleteProgram}});
+    trees_.push_back({&individual,
+                      individual.ident,
+                      {evopic::treeFromProgram(individual.program), &deleteProgram}});
     return trees_.back().tree.get();
   }
   struct KeptTree {

@@ -34,6 +34,19 @@
 
 namespace evopic::testsupport {
 
+// The array of a tree built by the builders here: what the run is handed.
+inline evopic::Program arrayOf(const PicturObject& tree) {
+  evopic::Program program;
+  EXPECT_TRUE(evopic::programFromTree(tree, &program)) << evopic::textOf(tree);
+  return program;
+}
+// The same for a tree it releases.
+inline evopic::Program arrayOf(PicturObject* tree) {
+  evopic::Program program = arrayOf(*tree);
+  deleteProgram(tree);
+  return program;
+}
+
 // A fresh directory under /tmp with a short path (names in the parameter
 // record hold at most 49 characters).
 class RunDir : public ScratchDir {
