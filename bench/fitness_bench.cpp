@@ -25,11 +25,7 @@
 
 #include "bench/bench_support.h"
 #include "config/parameter.h"
-#include "program/Conc.h"
-#include "program/Point.h"
 #include "run/Environment.h"
-#include "vector/Color.h"
-#include "vector/Position.h"
 
 namespace {
 

@@ -4,11 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "program/Conc.h"
-#include "program/Point.h"
 #include "program/numbering.h"
-#include "program/part_copy.h"
-#include "program/program_tree.h"
 #include "program/structure_edits.h"
 #include "run/Environment.h"
 

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "program/program_tree.h"
-
 namespace {
 
 constexpr double kNumerator = 1000000.0;
