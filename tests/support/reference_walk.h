@@ -22,37 +22,37 @@ namespace reference {
 // Slot k of the vector whose head is at entry `head`, with the values of the
 // Area/Function elements around (outermost first); a missing slot and a
 // slot that reads no variable read 0.
-inline double slotValue(const Program& program, uint32_t head, uint32_t k,
+inline double slotValue(const evopic::Program& program, uint32_t head, uint32_t k,
                         const std::vector<double>& around) {
   if (k >= program.slot(head).number) return 0.0;
-  const Slot& s = program.slot(head + 1 + k);
+  const evopic::Slot& s = program.slot(head + 1 + k);
   if (s.isValue()) return s.constant;
   return s.number < around.size() ? around[around.size() - 1 - s.number] : 0.0;
 }
 
-inline void draw(const Program& program, uint32_t at, std::vector<double>& around,
+inline void draw(const evopic::Program& program, uint32_t at, std::vector<double>& around,
                  PicturMatrix* picture) {
   const uint32_t head = program.firstSlot(at);
   switch (program.kind(at)) {
-    case NodeKind::kPoint: {
+    case evopic::NodeKind::kPoint: {
       const uint32_t colour = head + 1 + program.slot(head).number;
       uint32_t coordinates[4] = {0, 0, 0, 0};
       for (uint32_t k = 0; k < std::min(program.slot(head).number, 4u); ++k) {
-        coordinates[k] = static_cast<uint32_t>(truncToInt64(slotValue(program, head, k, around)));
+        coordinates[k] = static_cast<uint32_t>(evopic::truncToInt64(slotValue(program, head, k, around)));
       }
       std::vector<int32_t> values;
       for (uint32_t k = 0; k < program.slot(colour).number; ++k) {
-        values.push_back(truncToInt32(slotValue(program, colour, k, around)));
+        values.push_back(evopic::truncToInt32(slotValue(program, colour, k, around)));
       }
       picture->setValuesOnPosition(coordinates, values.data(),
                                    static_cast<unsigned>(values.size()));
       return;
     }
-    case NodeKind::kConc:
+    case evopic::NodeKind::kConc:
       draw(program, program.leftOf(at), around, picture);
       draw(program, program.rightOf(at), around, picture);
       return;
-    case NodeKind::kFunction: {
+    case evopic::NodeKind::kFunction: {
       // The sum of c * b^e over the terms, a term with b <= 0 adding nothing.
       double x = 0.0;
       for (uint32_t v = 0, e = head; v < program.node(at).vectors;
@@ -67,15 +67,15 @@ inline void draw(const Program& program, uint32_t at, std::vector<double>& aroun
       around.pop_back();
       return;
     }
-    case NodeKind::kArea:
+    case evopic::NodeKind::kArea:
       // Every whole number of each range in turn; a range of more than 1000
-      // numbers (as spanOf counts them) once, at its second bound.
+      // numbers (as evopic::spanOf counts them) once, at its second bound.
       for (uint32_t v = 0, e = head; v < program.node(at).vectors;
            ++v, e += program.slot(e).number + 1) {
-        const int32_t second = truncToInt32(slotValue(program, e, 1, around));
-        const int32_t first = truncToInt32(slotValue(program, e, 0, around));
+        const int32_t second = evopic::truncToInt32(slotValue(program, e, 1, around));
+        const int32_t first = evopic::truncToInt32(slotValue(program, e, 0, around));
         int64_t from = std::min(first, second), last = std::max(first, second);
-        if (spanOf(first, second) > 1000) from = last = second;
+        if (evopic::spanOf(first, second) > 1000) from = last = second;
         for (int64_t i = from; i <= last; ++i) {
           around.push_back(static_cast<double>(i));
           draw(program, at - 1, around, picture);
@@ -89,7 +89,7 @@ inline void draw(const Program& program, uint32_t at, std::vector<double>& aroun
 }  // namespace reference
 
 // Draws the whole program into picture, every point at every pass.
-inline void referenceDrawing(const Program& program, PicturMatrix* picture) {
+inline void referenceDrawing(const evopic::Program& program, PicturMatrix* picture) {
   if (program.empty()) return;
   std::vector<double> around;
   reference::draw(program, program.root(), around, picture);

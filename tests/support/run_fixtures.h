@@ -28,6 +28,7 @@
 #include "run/Environment.h"
 #include "run/observer.h"
 #include "tests/support/files.h"
+#include "tests/support/reference_walk.h"
 #include "tests/support/string_log.h"
 #include "vector/Color.h"
 #include "vector/Position.h"
@@ -45,6 +46,21 @@ inline evopic::Program arrayOf(PicturObject* tree) {
   evopic::Program program = arrayOf(*tree);
   deleteProgram(tree);
   return program;
+}
+
+// The goodness as the plain design computes it: the program drawn point by
+// point by the plain recursive walk onto a fresh canvas, every cell
+// compared, weighed by the run's scorer; the time need and the greatness as
+// the program counts them. What run.getGoodness must give.
+inline double referenceGoodness(const Environment& run, const evopic::Program& program) {
+  const Scorer& scorer = run.scorer();
+  const unsigned timeNeed = program.getTimeNeed(scorer.timeLimit());
+  const unsigned greatness = program.countAfresh(program.root()).values +
+                             program.countAfresh(program.root()).variables + program.size();
+  if (timeNeed > scorer.timeLimit()) return scorer.goodnessOf(0, greatness, timeNeed);
+  PicturMatrix canvas(scorer.target(), false);
+  referenceDrawing(program, &canvas);
+  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), greatness, timeNeed);
 }
 
 // A fresh directory under /tmp with a short path (names in the parameter
