@@ -1,6 +1,7 @@
 // Test fixtures for the genetic operators: a run holding one parent, so that
 // selection always picks it and an operator's draws can be scripted one by
-// one, and a readable shape of a program for comparing structures.
+// one, programs as arrays made from constants or texts, and a readable shape
+// of a program for comparing structures.
 //
 // OperatorBench owns its Environment (and through it every program handed to
 // it, the parent included).
@@ -9,15 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/parameter.h"
-#include "program/Area.h"
-#include "program/Function.h"
-#include "program/program_tree.h"
+#include "program/Program.h"
 #include "run/Environment.h"
-#include "tests/support/program_fixtures.h"
 #include "tests/support/run_fixtures.h"
 
 namespace evopic::testsupport {
@@ -36,16 +37,44 @@ inline Parameter operatorParameters(const std::string& target = "", bool traceIn
   return p;
 }
 
+// A one-point program with the given position and colour constants, built as
+// an array (a text reads two coordinates and three components at most).
+inline evopic::Program pointOf(std::initializer_list<int> position,
+                               std::initializer_list<int> colour) {
+  std::vector<evopic::Slot> entries{evopic::Slot::head(static_cast<uint32_t>(position.size()))};
+  for (int v : position) entries.push_back(evopic::Slot::value(v));
+  entries.push_back(evopic::Slot::head(static_cast<uint32_t>(colour.size())));
+  for (int v : colour) entries.push_back(evopic::Slot::value(v));
+  evopic::Program program;
+  program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                 2);
+  return program;
+}
+
+// A program read from its text. REQUIRES: the text reads.
+inline evopic::Program programOf(const std::string& text) {
+  std::istringstream in(text);
+  evopic::Program program;
+  EXPECT_TRUE(program.restore(in)) << text;
+  return program;
+}
+
 // The kinds of a program's elements, e.g. "Conc(Function(Point),Point)".
-inline std::string shapeOf(const PicturObject* element) {
-  if (element == nullptr) return "-";
-  const std::string kind(element->classnameOf());
-  if (kind == "Point") return kind;
-  if (kind == "Conc") {
-    return kind + "(" + shapeOf(element->getNext(true)) + "," + shapeOf(element->getNext(false)) +
-           ")";
-  }
-  return kind + "(" + shapeOf(element->getNext(true)) + ")";
+inline std::string shapeOf(const evopic::Program& program) {
+  struct Shape {
+    const evopic::Program& program;
+    std::string text;
+    void open(uint32_t i) {
+      text += evopic::classnameOf(program.kind(i));
+      if (program.kind(i) != evopic::NodeKind::kPoint) text += '(';
+    }
+    void between(uint32_t) { text += ','; }
+    void close(uint32_t i) {
+      if (program.kind(i) != evopic::NodeKind::kPoint) text += ')';
+    }
+  } shape{program, ""};
+  evopic::walkInTextOrder(program, program.root(), shape);
+  return shape.text;
 }
 
 // A run whose population holds one parent.
@@ -53,24 +82,27 @@ class OperatorBench {
  public:
   // The run's own log (start and end lines, traces) goes to a string that
   // takeLog() reads.
-  explicit OperatorBench(PicturObject* parent, int32_t seed = 7)
+  explicit OperatorBench(evopic::Program parent, int32_t seed = 7)
       : run_(std::make_unique<Environment>(operatorParameters(), seed, log_.log)) {
-    run_->insertObject(evopic::testsupport::arrayOf(parent));
+    run_->insertObject(std::move(parent));
     log_.take();
   }
+  explicit OperatorBench(const std::string& parent, int32_t seed = 7)
+      : OperatorBench(programOf(parent), seed) {}
   OperatorBench(const OperatorBench&) = delete;
   OperatorBench& operator=(const OperatorBench&) = delete;
 
   Environment& run() { return *run_; }
   // What the run has logged since the last call.
   std::string takeLog() { return log_.take(); }
-  // The population's programs as trees, which the bench keeps until it ends.
-  const PicturObject* parent() const { return keptTree(*run_->getPopulation().front()); }
+  const evopic::Program& parent() const { return run_->getPopulation().front()->program; }
   // The program admitted after the parent, or null when none was admitted.
-  const PicturObject* offspring() const {
+  const evopic::Program* offspring() const {
     const auto& population = run_->getPopulation();
-    return population.size() > 1 ? keptTree(*population.back()) : nullptr;
+    return population.size() > 1 ? &population.back()->program : nullptr;
   }
+  // Its text, or "" when none was admitted.
+  std::string offspringText() const { return offspring() ? evopic::textOf(*offspring()) : ""; }
 
   // Runs an operator on scripted draws (the selection draw first) and returns
   // how many programs it offered to the population. Fails the test unless the
@@ -93,23 +125,6 @@ class OperatorBench {
   }
 
  private:
-  // One tree for each individual, so that pointers into it stay comparable
-  // across calls.
-  const PicturObject* keptTree(const Individual& individual) const {
-    for (const KeptTree& kept : trees_) {
-      if (kept.individual == &individual && kept.ident == individual.ident) return kept.tree.get();
-    }
-    trees_.push_back({&individual,
-                      individual.ident,
-                      {evopic::treeFromProgram(individual.program), &deleteProgram}});
-    return trees_.back().tree.get();
-  }
-  struct KeptTree {
-    const Individual* individual;
-    unsigned ident;
-    std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree;
-  };
-  mutable std::vector<KeptTree> trees_;
   StringLog log_;  // outlives the run, which logs its end lines
   std::unique_ptr<Environment> run_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
@@ -87,6 +88,18 @@ inline void draw(const evopic::Program& program, uint32_t at, std::vector<double
 }
 
 }  // namespace reference
+
+// The first node of an array whose kept counts differ from a count of its
+// subtree from its entries alone, with the text of its subtree; "" when all
+// hold.
+inline std::string staleCounts(const evopic::Program& program) {
+  for (uint32_t i = 0; i < program.size(); ++i) {
+    if (program.node(i).counts != program.countAfresh(i)) {
+      return "node " + std::to_string(i) + " of " + evopic::textOf(program);
+    }
+  }
+  return "";
+}
 
 // Draws the whole program into picture, every point at every pass.
 inline void referenceDrawing(const evopic::Program& program, PicturMatrix* picture) {
