@@ -61,7 +61,7 @@ TEST(MakeNewIndividual, NamesTheOperatorBeforeItsAdmissionTrace) {
     p.setTraceOperation(true);
     p.setOperationWeight(0, 1);
   });
-  bench.run().insertObject(evopic::testsupport::arrayOf(point({0, 0}, {1, 1, 1})));
+  bench.run().insertObject(point({0, 0}, {1, 1, 1}));
   // The slot draw, the parent, three colour and two position draws, r.
   bench.run().scriptDraws({0.5, 0.5, 0, 0, 0, 0.5, 0.5, 0});
   bench.takeLog();

@@ -18,8 +18,7 @@
 
 #include "program/Program.h"
 #include "program/numbering.h"
-#include "tests/support/list_fixtures.h"
-#include "tests/support/random_programs.h"
+#include "tests/support/random_arrays.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -196,8 +195,8 @@ TEST(FlatPartWeights, EqualTheCopiesOnRandomProgramsWithLoopsAndFunctions) {
   // and weighed part by part; some are weighed at once.
   unsigned atOnce = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    evopic::testsupport::RandomPrograms random(seed, 16);
-    const evopic::Program program = evopic::testsupport::arrayOf(random.make(40 + seed * 6));
+    evopic::testsupport::RandomArrays random(seed, 16);
+    const evopic::Program program = random.make(40 + seed * 6);
     SCOPED_TRACE(evopic::textOf(program));
     atOnce += expectLikeTheCopies(run, program);
     if (testing::Test::HasFailure()) return;
@@ -207,9 +206,9 @@ TEST(FlatPartWeights, EqualTheCopiesOnRandomProgramsWithLoopsAndFunctions) {
   atOnce = 0;
   std::mt19937 gen(29);
   for (unsigned linkOneIn : {2u, 12u}) {
-    evopic::testsupport::ScopedProgramBuilder builder(gen, linkOneIn);
+    evopic::testsupport::ScopedArrays builder(gen, linkOneIn);
     for (int i = 0; i < 10; ++i) {
-      const evopic::Program program = evopic::testsupport::arrayOf(builder.build(60 + gen() % 200));
+      const evopic::Program program = builder.build(60 + gen() % 200);
       SCOPED_TRACE(evopic::textOf(program));
       atOnce += expectLikeTheCopies(run, program);
       if (testing::Test::HasFailure()) return;

@@ -24,9 +24,9 @@ constexpr long double kSentinel = 0.314159L;
 const std::string P1 = "p((0,0),(1,1,1))";
 const std::string P2 = "p((1,0),(2,2,2))";
 const std::string P3 = "p((1,1),(3,3,3))";
-PicturObject* makeP1() { return point({0, 0}, {1, 1, 1}); }
-PicturObject* makeP2() { return point({1, 0}, {2, 2, 2}); }
-PicturObject* makeP3() { return point({1, 1}, {3, 3, 3}); }
+evopic::Program makeP1() { return point({0, 0}, {1, 1, 1}); }
+evopic::Program makeP2() { return point({1, 0}, {2, 2, 2}); }
+evopic::Program makeP3() { return point({1, 1}, {3, 3, 3}); }
 std::string conc(const std::string& left, const std::string& right) {
   return "conc(" + left + "," + right + ")";
 }
@@ -103,8 +103,7 @@ TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SeededRun bench;
-    bench.run().insertObject(
-        evopic::testsupport::arrayOf(c.concParent ? new Conc(makeP1(), makeP2()) : makeP1()));
+    bench.run().insertObject(c.concParent ? evopic::join(makeP1(), makeP2()) : makeP1());
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
 }
@@ -150,8 +149,8 @@ TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
       p.setDistanceWeight(0);
       p.setGreatnessWeight(1);
     });
-    bench.run().insertObject(evopic::testsupport::arrayOf(new Conc(makeP1(), makeP2())));
-    bench.run().insertObject(evopic::testsupport::arrayOf(makeP3()));
+    bench.run().insertObject(evopic::join(makeP1(), makeP2()));
+    bench.run().insertObject(makeP3());
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
 }
@@ -174,8 +173,7 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
       p.setGreatnessWeight(1000000.0 / 6);
       p.setTraceGoodness(true);
     });
-    const evopic::Program program =
-        evopic::testsupport::arrayOf(new Conc(point({}, {7}), point({5}, {7})));
+    const evopic::Program program = evopic::join(point({}, {7}), point({5}, {7}));
     ASSERT_EQ(textOf(program), whole);
     bench.run().scriptDraws({c.x / 6});
     bench.takeLog();
@@ -190,7 +188,7 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
 
 TEST(SelectPartObject, AProgramWithoutConcIsItsOnlyCandidate) {
   SeededRun bench;
-  const evopic::Program program = evopic::testsupport::arrayOf(makeP3());
+  const evopic::Program program = makeP3();
   for (long double draw : {0.0L, 0.5L, 1.0L}) {
     bench.run().scriptDraws({draw});
     const std::optional<evopic::Program> part = bench.run().selectPartObject(program);

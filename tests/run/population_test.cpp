@@ -133,13 +133,13 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
     p.setTraceCounter(true);
   });
   Environment& run = bench.run();
-  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
-  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({1, 1}, {1, 2, 3}))));
+  EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
+  EXPECT_TRUE(run.insertObject(point({1, 1}, {1, 2, 3})));
   const long double sum = run.getGoodnessSum(), inverse = run.getInverseGoodnessSum();
   const std::string bestLines = readFile(bench.dir().file("best.txt"));
 
   bench.takeLog();
-  EXPECT_FALSE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
+  EXPECT_FALSE(run.insertObject(point({0, 0}, {255, 255, 255})));
   const std::string log = bench.takeLog();
   // The traces of the refused program come first, with the number it held.
   EXPECT_EQ(log, "insertIndividual  3 good: 2127.66 idv : p((0,0),(255,255,255))\n3\n");
@@ -148,7 +148,7 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
   EXPECT_EQ(run.getInverseGoodnessSum(), inverse);
   EXPECT_EQ(readFile(bench.dir().file("best.txt")), bestLines);
 
-  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({1, 0}, {7, 7, 7}))));
+  EXPECT_TRUE(run.insertObject(point({1, 0}, {7, 7, 7})));
   std::vector<unsigned> idents;
   for (const Individual* i : run.getPopulation()) idents.push_back(i->ident);
   EXPECT_EQ(idents, (std::vector<unsigned>{1, 2, 3}));
@@ -157,7 +157,7 @@ TEST(InsertObject, RefusesDuplicatesAndStepsTheCounterBack) {
 TEST(BestFiles, WriteTheRenderingAndTheExactProgramLine) {
   SeededRun bench;
   Environment& run = bench.run();
-  EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(point({0, 0}, {255, 255, 255}))));
+  EXPECT_TRUE(run.insertObject(point({0, 0}, {255, 255, 255})));
   EXPECT_EQ(readFile(bench.dir().file("best.txt")),
             "p((0,0),(255,255,255));goodness : 2127.66 distance to original : 470"
             " time need : 6 greatness : 6 idv : 1\n");
@@ -198,8 +198,11 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
 
 TEST(BestFiles, ATooCostlyBestWritesOnlyItsLine) {
   SeededRun bench;
-  Point* costly = new Point(Position(2), Color(118));  // time need 121 > 120
-  ASSERT_TRUE(bench.run().insertObject(evopic::testsupport::arrayOf(costly)));
+  std::vector<evopic::Slot> entries{evopic::Slot::head(2), {}, {}, evopic::Slot::head(118)};
+  entries.resize(4 + 118);
+  evopic::Program costly;  // time need 121 > 120
+  costly.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()), 2);
+  ASSERT_TRUE(bench.run().insertObject(std::move(costly)));
   EXPECT_FALSE(std::filesystem::exists(bench.dir().file("best.bmp")));
   const std::string line = readFile(bench.dir().file("best.txt"));
   EXPECT_NE(
@@ -224,17 +227,14 @@ TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
     for (int fresh = 0; fresh < 2; ++fresh) {
       SeededRun bench;
       Environment& run = bench.run();
-      std::istringstream in(text);
-      PicturObject* program = PicturObject::restoreProgram(in);
-      ASSERT_NE(program, nullptr);
+      evopic::Program program = evopic::testsupport::programOf(text);
       if (fresh == 1) {
-        EXPECT_TRUE(run.insertObject(evopic::testsupport::arrayOf(program)));
+        EXPECT_TRUE(run.insertObject(std::move(program)));
       } else {
-        const double goodness = run.getGoodness(evopic::testsupport::arrayOf(*program));
+        const double goodness = run.getGoodness(program);
         // Another drawing on the canvas, so a stale canvas would show.
-        std::unique_ptr<Point> other(point({1, 1}, {1, 2, 3}));
-        run.getGoodness(evopic::testsupport::arrayOf(*other));
-        EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
+        run.getGoodness(point({1, 1}, {1, 2, 3}));
+        EXPECT_TRUE(run.insertIndividual(individual(std::move(program), goodness, 1)));
       }
       files[fresh] =
           readFile(bench.dir().file("best.txt")) + "|" + readFile(bench.dir().file("best.bmp"));

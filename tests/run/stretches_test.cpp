@@ -144,8 +144,7 @@ TEST(RunOutputFolder, RelativeBestFilesGoUnderIt) {
       p.setBestProgramFile(relative ? "best.txt" : elsewhere.file("absolute.txt").c_str());
     });
     run.run().setOutputFolder(elsewhere.file("island"));
-    EXPECT_TRUE(run.run().insertObject(
-        evopic::testsupport::arrayOf(evopic::testsupport::point({0, 0}, {255, 255, 255}))));
+    EXPECT_TRUE(run.run().insertObject(evopic::testsupport::point({0, 0}, {255, 255, 255})));
     const std::string folder = relative ? elsewhere.file("island/") : elsewhere.file("");
     const std::string stem = relative ? "best" : "absolute";
     EXPECT_TRUE(std::filesystem::exists(folder + stem + ".bmp"));

@@ -102,7 +102,6 @@ inline std::string staleCounts(const PicturObject* root) {
   return "";
 }
 
-
 // Builds random programs in which every variable slot refers to the variable
 // of an enclosing Area/Function (never, from its list vectors, to the
 // element's own).

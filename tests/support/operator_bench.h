@@ -37,28 +37,6 @@ inline Parameter operatorParameters(const std::string& target = "", bool traceIn
   return p;
 }
 
-// A one-point program with the given position and colour constants, built as
-// an array (a text reads two coordinates and three components at most).
-inline evopic::Program pointOf(std::initializer_list<int> position,
-                               std::initializer_list<int> colour) {
-  std::vector<evopic::Slot> entries{evopic::Slot::head(static_cast<uint32_t>(position.size()))};
-  for (int v : position) entries.push_back(evopic::Slot::value(v));
-  entries.push_back(evopic::Slot::head(static_cast<uint32_t>(colour.size())));
-  for (int v : colour) entries.push_back(evopic::Slot::value(v));
-  evopic::Program program;
-  program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
-                 2);
-  return program;
-}
-
-// A program read from its text. REQUIRES: the text reads.
-inline evopic::Program programOf(const std::string& text) {
-  std::istringstream in(text);
-  evopic::Program program;
-  EXPECT_TRUE(program.restore(in)) << text;
-  return program;
-}
-
 // The kinds of a program's elements, e.g. "Conc(Function(Point),Point)".
 inline std::string shapeOf(const evopic::Program& program) {
   struct Shape {

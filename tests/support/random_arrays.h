@@ -11,6 +11,8 @@
 // fractional value, bounds and terms that read the variables of the loops
 // around them, and constants past the 32-bit range.
 //
+// randomJoins: points and joins only.
+//
 // ScopedArrays: points of two coordinates and three colour components, list
 // vectors of small constants, and each value slot in the scope of a variable
 // reading one with a chance of one in linkOneIn.
@@ -31,6 +33,43 @@
 #include "vector/numeric.h"
 
 namespace evopic::testsupport {
+
+// A random point: mostly 2 coordinates and 3 components, sometimes fewer, and
+// with wideVectors sometimes up to 6 of either (more than a point read from a
+// text can hold); constants in [lo, hi]. Appended to program.
+inline void appendRandomPoint(evopic::Program* program, std::mt19937& rng, int lo = -20,
+                              int hi = 300, bool wideVectors = true) {
+  std::uniform_int_distribution<int> value(lo, hi);
+  const bool unusual = rng() % 8 == 0;
+  const uint32_t coordinates =
+      unusual ? std::uniform_int_distribution<uint32_t>(1, wideVectors ? 6 : 2)(rng) : 2;
+  const uint32_t components =
+      unusual ? std::uniform_int_distribution<uint32_t>(1, wideVectors ? 6 : 3)(rng) : 3;
+  std::vector<evopic::Slot> entries{evopic::Slot::head(coordinates)};
+  for (uint32_t n = 0; n < coordinates; ++n) entries.push_back(evopic::Slot::value(value(rng)));
+  entries.push_back(evopic::Slot::head(components));
+  for (uint32_t n = 0; n < components; ++n) entries.push_back(evopic::Slot::value(value(rng)));
+  program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                  2);
+}
+
+// Random points (at least 1) joined in a tree of any shape, appended to
+// program.
+inline void appendRandomJoins(evopic::Program* program, std::mt19937& rng, unsigned points,
+                              int lo = -20, int hi = 300, bool wideVectors = true) {
+  if (points <= 1) return appendRandomPoint(program, rng, lo, hi, wideVectors);
+  const unsigned leftPoints = std::uniform_int_distribution<unsigned>(1, points - 1)(rng);
+  appendRandomJoins(program, rng, leftPoints, lo, hi, wideVectors);
+  appendRandomJoins(program, rng, points - leftPoints, lo, hi, wideVectors);
+  program->append(evopic::NodeKind::kConc, nullptr, 0, 0);
+}
+
+inline evopic::Program randomJoins(std::mt19937& rng, unsigned points, int lo = -20, int hi = 300,
+                                   bool wideVectors = true) {
+  evopic::Program program;
+  appendRandomJoins(&program, rng, points, lo, hi, wideVectors);
+  return program;
+}
 
 class RandomArrays {
  public:
@@ -61,7 +100,8 @@ class RandomArrays {
   // A vector of `slots` slots at the end of entries: constants, and some
   // slots turned into variables of the elements around (from the last slot
   // down).
-  void fill(std::vector<evopic::Slot>* entries, uint32_t slots, int lo, int hi, unsigned linkOneIn) {
+  void fill(std::vector<evopic::Slot>* entries, uint32_t slots, int lo, int hi,
+            unsigned linkOneIn) {
     const size_t head = entries->size();
     entries->push_back(evopic::Slot::head(slots));
     for (uint32_t k = 0; k < slots; ++k) entries->push_back(evopic::Slot::value(between(lo, hi)));
@@ -88,7 +128,8 @@ class RandomArrays {
     std::vector<evopic::Slot> entries;
     fill(&entries, positions, -2, side_ + 2, 3);
     fill(&entries, colours, -3, 300, 6);
-    program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()), 2);
+    program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                    2);
   }
 
   void appendRange(std::vector<evopic::Slot>* entries, bool cheapSub) {
@@ -121,8 +162,8 @@ class RandomArrays {
     if (below(3) != 0 && first[0].isValue() && first[1].isValue()) {
       const int64_t a = evopic::truncToInt32(first[0].constant);
       const int spread = areasAround_ < 2 ? 3 : 1;
-      first[1] = evopic::Slot::value(static_cast<int>(
-          std::clamp<int64_t>(a + between(-spread, spread), INT_MIN, INT_MAX)));
+      first[1] = evopic::Slot::value(
+          static_cast<int>(std::clamp<int64_t>(a + between(-spread, spread), INT_MIN, INT_MAX)));
     }
   }
 
@@ -191,13 +232,16 @@ class ScopedArrays {
 
   void appendPoint(evopic::Program* program) {
     std::vector<evopic::Slot> entries{evopic::Slot::head(2)};
-    for (int n = 0; n < 2; ++n) entries.push_back(evopic::Slot::value(static_cast<int>(rng_() % 64)));
+    for (int n = 0; n < 2; ++n)
+      entries.push_back(evopic::Slot::value(static_cast<int>(rng_() % 64)));
     std::vector<evopic::Slot> colour{evopic::Slot::head(3)};
-    for (int n = 0; n < 3; ++n) colour.push_back(evopic::Slot::value(static_cast<int>(rng_() % 256)));
+    for (int n = 0; n < 3; ++n)
+      colour.push_back(evopic::Slot::value(static_cast<int>(rng_() % 256)));
     referToScope(&entries, 2);
     referToScope(&colour, 3);
     entries.insert(entries.end(), colour.begin(), colour.end());
-    program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()), 2);
+    program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                    2);
   }
 
   void appendListObject(evopic::Program* program, unsigned subSize) {

@@ -39,7 +39,8 @@ inline void draw(const evopic::Program& program, uint32_t at, std::vector<double
       const uint32_t colour = head + 1 + program.slot(head).number;
       uint32_t coordinates[4] = {0, 0, 0, 0};
       for (uint32_t k = 0; k < std::min(program.slot(head).number, 4u); ++k) {
-        coordinates[k] = static_cast<uint32_t>(evopic::truncToInt64(slotValue(program, head, k, around)));
+        coordinates[k] =
+            static_cast<uint32_t>(evopic::truncToInt64(slotValue(program, head, k, around)));
       }
       std::vector<int32_t> values;
       for (uint32_t k = 0; k < program.slot(colour).number; ++k) {
