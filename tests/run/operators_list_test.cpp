@@ -97,7 +97,9 @@ TEST(WrappingOperators, NumberZeroWrapsAnUnchangedCopy) {
       {&Environment::Operation9,
        {0.5L, whole(0, 5), 0.25L, whole(3, 10)},
        "fun(x1,{(0,1,3)},p((4,7),(10,20,30)))"},
-      {&Environment::Operation10, {0.5L, whole(0, 5), 0.25L}, "for(x1,{(0,0)},p((4,7),(10,20,30)))"},
+      {&Environment::Operation10,
+       {0.5L, whole(0, 5), 0.25L},
+       "for(x1,{(0,0)},p((4,7),(10,20,30)))"},
   };
   for (const Case& c : cases) {
     OperatorBench bench(kPoint);
@@ -225,8 +227,7 @@ TEST(Operation14, RemovesTheDrawnListVector) {
     for (unsigned i = 0; i < c.vectors; ++i) {
       terms += (i ? ",(" : "(") + std::to_string(i + 1) + ",0,0)";
     }
-    OperatorBench bench("fun(x1," + (terms.empty() ? "_" : "{" + terms + "}") + "," + kPoint +
-                        ")");
+    OperatorBench bench("fun(x1," + (terms.empty() ? "_" : "{" + terms + "}") + "," + kPoint + ")");
     EXPECT_EQ(bench.apply(&Environment::Operation14, {0.5L, c.kFraction}), c.handed);
     if (c.vectors == c.left) {
       EXPECT_EQ(bench.offspring(), nullptr);  // unchanged: refused as a duplicate

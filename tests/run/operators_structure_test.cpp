@@ -134,8 +134,7 @@ TEST(Operation15, MovesOrOffersTheParentAgain) {
   const std::string splitPair = conc(numbered(1), conc("for(x1,_," + numbered(2, "x1") + ")",
                                                        "fun(x2,_," + numbered(3, "x2") + ")"));
   const std::string areaOverThree =
-      "for(x1,_," +
-      conc(numbered(1, "x1"), conc(numbered(2, "x1"), numbered(3, "x1"))) + ")";
+      "for(x1,_," + conc(numbered(1, "x1"), conc(numbered(2, "x1"), numbered(3, "x1"))) + ")";
   const Case cases[] = {
       {"one step deeper", functionOverConc, 1, 1.0L, "Conc(Conc(Point,Function(Point)),Point)",
        "2 -1 1"},

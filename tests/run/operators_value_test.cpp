@@ -26,9 +26,7 @@ const std::string kPoint = "p((4,7),(10,20,30))";
 // Function( Area( point ) ) around the point (0, 1 / 10, 20, 30). The first
 // linkedSlots position slots read the Function's variable.
 std::string nestedProgram(unsigned linkedSlots) {
-  const std::string position = linkedSlots == 0   ? "(0,1)"
-                               : linkedSlots == 1 ? "(x1,1)"
-                                                  : "(x1,x1)";
+  const std::string position = linkedSlots == 0 ? "(0,1)" : linkedSlots == 1 ? "(x1,1)" : "(x1,x1)";
   return "fun(x1,_,for(x2,_,p(" + position + ",(10,20,30))))";
 }
 

@@ -15,8 +15,8 @@ using evopic::Slot;
 
 // The point p((1,2),(3,4,5)) with its slot k (from 0) replaced by s.
 evopic::Program pointWith(int k, Slot s) {
-  std::vector<Slot> entries{Slot::head(2),     Slot::value(1), Slot::value(2), Slot::head(3),
-                            Slot::value(3),    Slot::value(4), Slot::value(5)};
+  std::vector<Slot> entries{Slot::head(2),  Slot::value(1), Slot::value(2), Slot::head(3),
+                            Slot::value(3), Slot::value(4), Slot::value(5)};
   if (k >= 0) entries[k < 2 ? 1 + k : 2 + k] = s;
   evopic::Program program;
   program.append(evopic::NodeKind::kPoint, entries.data(), 7, 2);
