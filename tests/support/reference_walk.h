@@ -88,6 +88,65 @@ inline void draw(const evopic::Program& program, uint32_t at, std::vector<double
   }
 }
 
+// The passes a count walks at most; the time need of a program that needs
+// more is not counted (kUncounted).
+constexpr uint64_t kCountedPasses = uint64_t{1} << 16;
+constexpr uint64_t kUncounted = UINT64_MAX;
+
+// The whole time need of the subtree at `at`, without a limit, in 64 bits:
+// a Point 1 and one a slot; a Conc 1 and its children's; a Function 1, one a
+// slot of its terms (3 a whole term) and its sub-object's; an Area 1 and its sub-object's at every
+// whole number of every range (each counted, however many).
+inline uint64_t timeNeed(const evopic::Program& program, uint32_t at, std::vector<double>& around,
+                         uint64_t& passesLeft) {
+  const uint32_t head = program.firstSlot(at);
+  switch (program.kind(at)) {
+    case evopic::NodeKind::kPoint:
+      return 1 + program.slotEnd(at) - head - 2;
+    case evopic::NodeKind::kConc: {
+      const uint64_t left = timeNeed(program, program.leftOf(at), around, passesLeft);
+      const uint64_t right = timeNeed(program, program.rightOf(at), around, passesLeft);
+      return left == kUncounted || right == kUncounted ? kUncounted : 1 + left + right;
+    }
+    case evopic::NodeKind::kFunction: {
+      double x = 0.0;
+      uint64_t terms = 0;
+      for (uint32_t v = 0, e = head; v < program.node(at).vectors;
+           ++v, e += program.slot(e).number + 1) {
+        const double c = slotValue(program, e, 0, around);
+        const double b = slotValue(program, e, 1, around);
+        const double p = slotValue(program, e, 2, around);
+        if (b > 0) x += c * std::exp(std::log(b) * p);
+        terms += program.slot(e).number;
+      }
+      around.push_back(x);
+      const uint64_t sub = timeNeed(program, at - 1, around, passesLeft);
+      around.pop_back();
+      return sub == kUncounted ? kUncounted : 1 + terms + sub;
+    }
+    case evopic::NodeKind::kArea: {
+      uint64_t total = 1;
+      for (uint32_t v = 0, e = head; v < program.node(at).vectors;
+           ++v, e += program.slot(e).number + 1) {
+        const int32_t second = evopic::truncToInt32(slotValue(program, e, 1, around));
+        const int32_t first = evopic::truncToInt32(slotValue(program, e, 0, around));
+        const int64_t from = std::min(first, second), last = std::max(first, second);
+        if (static_cast<uint64_t>(last - from) >= passesLeft) return kUncounted;
+        passesLeft -= static_cast<uint64_t>(last - from) + 1;
+        for (int64_t i = from; i <= last; ++i) {
+          around.push_back(static_cast<double>(i));
+          const uint64_t pass = timeNeed(program, at - 1, around, passesLeft);
+          around.pop_back();
+          if (pass == kUncounted) return kUncounted;
+          total += pass;
+        }
+      }
+      return total;
+    }
+  }
+  return 0;
+}
+
 }  // namespace reference
 
 // The first node of an array whose kept counts differ from a count of its
@@ -100,6 +159,14 @@ inline std::string staleCounts(const evopic::Program& program) {
     }
   }
   return "";
+}
+
+// The whole time need of the program without a limit; reference::kUncounted
+// for a program whose loops make more than 65,536 passes in all.
+inline uint64_t referenceTimeNeed(const evopic::Program& program) {
+  std::vector<double> around;
+  uint64_t passesLeft = reference::kCountedPasses;
+  return reference::timeNeed(program, program.root(), around, passesLeft);
 }
 
 // Draws the whole program into picture, every point at every pass.
