@@ -68,7 +68,9 @@ bool expectLikeTheCopies(Environment& run, const evopic::Program& program) {
   atOnceWeights[0] = expected[0];
   const bool atOnce = run.weighPartsAtOnce(program, &atOnceWeights);
   // Bit for bit: the same doubles, not merely close ones.
-  if (atOnce) EXPECT_EQ(atOnceWeights, expected);
+  if (atOnce) {
+    EXPECT_EQ(atOnceWeights, expected);
+  }
   const std::vector<double> weights = run.weighParts(program);
   EXPECT_EQ(weights, expected);
   long double total = 0;
