@@ -149,6 +149,97 @@ inline uint64_t timeNeed(const evopic::Program& program, uint32_t at, std::vecto
 
 }  // namespace reference
 
+// The numberings, counted by walking the whole program, with no kept count:
+// the slots, vectors and elements each numbering counts, in its order, and
+// the element an object number names.
+struct ReferenceNumberings {
+  struct SlotAt {
+    uint32_t node, entry;
+  };
+  std::vector<SlotAt> values, variables;   // the slots in array order
+  std::vector<SlotAt> listVectors;         // own vectors of Area/Function: node, head
+  std::vector<uint32_t> movePoints;        // the Area/Function elements in array order
+  std::vector<uint32_t> functions, areas;  // each kind apart, in array order
+  std::vector<uint32_t> concs;             // in order: left child, the Conc, right child
+
+  explicit ReferenceNumberings(const evopic::Program& program) : program_(program) {
+    for (uint32_t i = 0; i < program.size(); ++i) {
+      const bool list = evopic::isListObject(program.kind(i));
+      for (uint32_t e = program.firstSlot(i); e < program.slotEnd(i); ++e) {
+        const evopic::Slot& s = program.slot(e);
+        if (s.isHead()) {
+          if (list) listVectors.push_back({i, e});
+          continue;
+        }
+        (s.isValue() ? values : variables).push_back({i, e});
+      }
+      if (list) movePoints.push_back(i);
+      if (program.kind(i) == evopic::NodeKind::kFunction) functions.push_back(i);
+      if (program.kind(i) == evopic::NodeKind::kArea) areas.push_back(i);
+    }
+    if (!program.empty()) inOrder(program.root());
+  }
+
+  // The Area/Function that a variable slot of node i reads: the offset-th
+  // Area/Function around i, counted outward; kNone past them.
+  uint32_t definingNode(uint32_t i, uint32_t offset) const {
+    uint32_t seen = 0;
+    for (uint32_t j = i + 1; j < program_.size(); ++j) {
+      if (program_.firstOf(j) > i || !evopic::isListObject(program_.kind(j))) continue;
+      if (seen++ == offset) return j;
+    }
+    return evopic::Program::kNone;
+  }
+
+  // The elements of the subtree at i.
+  uint32_t objects(uint32_t i) const {
+    switch (program_.kind(i)) {
+      case evopic::NodeKind::kPoint:
+        return 1;
+      case evopic::NodeKind::kConc:
+        return 1 + objects(program_.leftOf(i)) + objects(program_.rightOf(i));
+      default:
+        return 1 + objects(i - 1);
+    }
+  }
+
+  // The element object number k names, counted from node i: at a Conc with nL
+  // and nR objects in its children, nL names the left child, smaller numbers
+  // go left, nL + nR + 1 names the right child and the others go right less
+  // nL + 1 (unsigned, wrapping); an Area/Function names its sub-object by the
+  // sub-object's count and passes every other number on; a Point names
+  // nothing.
+  uint32_t objectAt(uint32_t i, uint32_t k) const {
+    switch (program_.kind(i)) {
+      case evopic::NodeKind::kPoint:
+        return evopic::Program::kNone;
+      case evopic::NodeKind::kConc: {
+        const uint32_t left = program_.leftOf(i), right = program_.rightOf(i);
+        const uint32_t nL = objects(left), nR = objects(right);
+        if (k == nL) return left;
+        if (k < nL) return objectAt(left, k);
+        if (k == nL + nR + 1) return right;
+        return objectAt(right, k - (nL + 1));
+      }
+      default: {
+        const uint32_t sub = i - 1;
+        return k == objects(sub) ? sub : objectAt(sub, k);
+      }
+    }
+  }
+
+ private:
+  void inOrder(uint32_t i) {
+    if (program_.kind(i) == evopic::NodeKind::kPoint) return;
+    if (program_.kind(i) != evopic::NodeKind::kConc) return inOrder(i - 1);
+    inOrder(program_.leftOf(i));
+    concs.push_back(i);
+    inOrder(program_.rightOf(i));
+  }
+
+  const evopic::Program& program_;
+};
+
 // The first node of an array whose kept counts differ from a count of its
 // subtree from its entries alone, with the text of its subtree; "" when all
 // hold.
