@@ -1,9 +1,11 @@
 // The numberings routed down the kept counts (program/numbering.h) against a
 // naive walk over the whole program (tests/support/reference_walk.h), on
 // random programs with loops and functions: every number of each numbering,
-// a few past the end, 0 and numbers that wrap.
+// a few past the end, 0 and numbers that wrap; and a move point's object
+// number, its Area's or Function's rank in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +67,14 @@ TEST(Numberings, AgreeWithANaiveWalkOnRandomPrograms) {
     for (uint32_t m : numbersFor(r.movePoints.size())) {
       EXPECT_EQ(evopic::getDefinedVariableFrom(p, m), nth(r.movePoints, m, kNone)) << m;
     }
+    // A move point's object number is its Area's or Function's rank in order.
+    for (uint32_t m = 1; m <= r.movePoints.size(); ++m) {
+      const auto& order = r.inOrderElements;
+      const uint32_t rank = static_cast<uint32_t>(
+          std::find(order.begin(), order.end(), r.movePoints[m - 1]) - order.begin() + 1);
+      EXPECT_EQ(evopic::movePointToObjectPoint(p, m), rank) << m;
+    }
+    EXPECT_EQ(evopic::movePointToObjectPoint(p, 0), 0u);
     const struct {
       evopic::Counted what;
       const std::vector<uint32_t>& nodes;

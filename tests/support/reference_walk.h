@@ -161,6 +161,10 @@ struct ReferenceNumberings {
   std::vector<uint32_t> movePoints;        // the Area/Function elements in array order
   std::vector<uint32_t> functions, areas;  // each kind apart, in array order
   std::vector<uint32_t> concs;             // in order: left child, the Conc, right child
+  // Every element in order: a Conc between its children, an Area/Function
+  // after its sub-object; an Area's or Function's rank (from 1) is its
+  // object number.
+  std::vector<uint32_t> inOrderElements;
 
   explicit ReferenceNumberings(const evopic::Program& program) : program_(program) {
     for (uint32_t i = 0; i < program.size(); ++i) {
@@ -230,10 +234,18 @@ struct ReferenceNumberings {
 
  private:
   void inOrder(uint32_t i) {
-    if (program_.kind(i) == evopic::NodeKind::kPoint) return;
-    if (program_.kind(i) != evopic::NodeKind::kConc) return inOrder(i - 1);
+    if (program_.kind(i) == evopic::NodeKind::kPoint) {
+      inOrderElements.push_back(i);
+      return;
+    }
+    if (program_.kind(i) != evopic::NodeKind::kConc) {
+      inOrder(i - 1);
+      inOrderElements.push_back(i);
+      return;
+    }
     inOrder(program_.leftOf(i));
     concs.push_back(i);
+    inOrderElements.push_back(i);
     inOrder(program_.rightOf(i));
   }
 
