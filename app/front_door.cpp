@@ -26,7 +26,7 @@
 #include "picture/quality.h"
 #include "picture/resample.h"
 #include "picture/rgb_picture.h"
-#include "program/starters.h"
+#include "starters/starters.h"
 
 namespace fs = std::filesystem;
 

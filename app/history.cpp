@@ -7,8 +7,7 @@
 #include <fstream>
 
 #include "picture/atomic_file.h"
-#include "program/PicturObject.h"
-#include "program/text_form.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 
 namespace evopic {

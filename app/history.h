@@ -22,8 +22,6 @@
 #include "run/history_file.h"
 #include "run/observer.h"
 
-class PicturObject;
-
 namespace evopic {
 
 class HistoryWriter : public RunObserver {

@@ -36,7 +36,6 @@
 #include "config/parameter.h"
 #include "picture/atomic_file.h"
 #include "picture/exif.h"
-#include "program/PicturObject.h"
 #include "program/large_stack.h"
 #include "run/Environment.h"
 #include "run/budget.h"

@@ -5,7 +5,7 @@
 //
 // Ownership: TempDir removes its directory when destroyed; ExampleRun owns its
 // directory and its Environment; programs returned to the caller are the
-// caller's to delete with deleteProgram.
+// caller's.
 #pragma once
 
 #include <stdlib.h>
@@ -23,13 +23,11 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/Conc.h"
-#include "program/Point.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 #include "tests/support/files.h"
+#include "tests/support/reference_walk.h"
 #include "tests/support/string_log.h"
-#include "vector/Color.h"
-#include "vector/Position.h"
 
 namespace evopic::bench {
 
@@ -55,19 +53,27 @@ inline void writeRandomBmp(const std::string& path, int side, std::mt19937& gen)
   evopic::testsupport::writeBmp24(path, side, side, pixels);
 }
 
-// A balanced tree of n random points inside a side x side picture.
-inline PicturObject* randomProgram(int n, int side, std::mt19937& gen) {
+// Appends a balanced tree of n random points inside a side x side picture:
+// the left half first.
+inline void appendRandomPoints(Program* program, int n, int side, std::mt19937& gen) {
   std::uniform_int_distribution<int> coordinate(0, side - 1), component(0, 255);
   if (n <= 1) {
-    Position position;
-    position.setValueToValue(1, coordinate(gen));
-    position.setValueToValue(2, coordinate(gen));
-    Color color;
-    for (unsigned k = 1; k <= 3; ++k) color.setValueToValue(k, component(gen));
-    return new Point(position, color);
+    Slot entries[7] = {Slot::head(2), {}, {}, Slot::head(3)};
+    entries[1] = Slot::value(coordinate(gen));
+    entries[2] = Slot::value(coordinate(gen));
+    for (int k = 4; k < 7; ++k) entries[k] = Slot::value(component(gen));
+    program->append(NodeKind::kPoint, entries, 7, 2);
+    return;
   }
-  PicturObject* left = randomProgram(n / 2, side, gen);
-  return new Conc(left, randomProgram(n - n / 2, side, gen));
+  appendRandomPoints(program, n / 2, side, gen);
+  appendRandomPoints(program, n - n / 2, side, gen);
+  program->append(NodeKind::kConc, nullptr, 0, 0);
+}
+
+inline Program randomProgram(int n, int side, std::mt19937& gen) {
+  Program program;
+  appendRandomPoints(&program, n, side, gen);
+  return program;
 }
 
 // Scores programs on target: the three weights of the example run, no seeds.
@@ -87,15 +93,15 @@ inline Parameter scoreParameters(const std::string& target) {
 }
 
 // The goodness as the plain design computes it: a fresh canvas for every
-// evaluation, every cell compared, weighed by the run's scorer. The same
-// result as run.getGoodness.
-inline double literalGoodness(const Environment& run, const PicturObject* program) {
+// evaluation, drawn point by point by the plain recursive walk, every cell
+// compared, weighed by the run's scorer. The same result as run.getGoodness.
+inline double literalGoodness(const Environment& run, const Program& program) {
   const Scorer& scorer = run.scorer();
-  const unsigned timeNeed = program->getTimeNeed(scorer.timeLimit());
+  const unsigned timeNeed = program.getTimeNeed(scorer.timeLimit());
   if (timeNeed > scorer.timeLimit()) return scorer.goodnessOf(0, 0, timeNeed);
   PicturMatrix canvas(scorer.target(), false);
-  program->makeMatrix(&canvas);
-  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), program->getGreatness(),
+  evopic::testsupport::referenceDrawing(program, &canvas);
+  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), program.getGreatness(),
                            timeNeed);
 }
 
@@ -179,7 +185,7 @@ class ExampleRun {
   // read back from the run's trace of evaluations; with offspringOnly, only
   // the programs the steps offer to the population (not the parts that
   // crossover weighs), read back from the trace of admissions.
-  std::vector<PicturObject*> evaluatedPrograms(unsigned n, bool offspringOnly = false) {
+  std::vector<Program> evaluatedPrograms(unsigned n, bool offspringOnly = false) {
     evopic::testsupport::StringLog log;
     std::unique_ptr<Environment> traced = start(!offspringOnly, offspringOnly, log.log);
     log.take();  // the start lines and the first population's traces
@@ -189,19 +195,20 @@ class ExampleRun {
     }
     std::istringstream in(log.take());
     traced.reset();
-    std::vector<PicturObject*> programs;
+    std::vector<Program> programs;
     const std::string label = offspringOnly ? " idv : " : "goodness of : ";
     for (std::string line; std::getline(in, line);) {
       const size_t at = line.find(label);
       if (offspringOnly ? line.rfind("insertIndividual", 0) != 0 : at != 0) continue;
       std::istringstream text(line.substr(at + label.size()));
-      if (PicturObject* program = PicturObject::restoreProgram(text)) programs.push_back(program);
+      Program program;
+      if (program.restore(text)) programs.push_back(std::move(program));
     }
     return programs;
   }
 
-  void score(const std::vector<PicturObject*>& programs) {
-    for (PicturObject* program : programs) run_->getGoodness(program);
+  void score(const std::vector<Program>& programs) {
+    for (const Program& program : programs) run_->getGoodness(program);
   }
 
  private:
@@ -247,7 +254,7 @@ __attribute__((noinline)) inline void workloadSteps(ExampleRun& example, unsigne
   example.steps(n);
 }
 __attribute__((noinline)) inline void workloadScores(ExampleRun& example,
-                                                     const std::vector<PicturObject*>& programs) {
+                                                     const std::vector<Program>& programs) {
   example.score(programs);
 }
 
@@ -265,10 +272,9 @@ inline int runWorkload(const std::string& kind, unsigned n) {
     return 0;
   }
   if (kind == "scores" || kind == "late-scores") {
-    const std::vector<PicturObject*> programs = example.evaluatedPrograms(n, late);
+    const std::vector<Program> programs = example.evaluatedPrograms(n, late);
     workloadScores(example, programs);
     std::printf("evaluations %zu\n", programs.size());
-    for (PicturObject* p : programs) deleteProgram(p);
     return 0;
   }
   std::fprintf(stderr, "unknown workload %s\n", kind.c_str());

@@ -25,11 +25,7 @@
 
 #include "bench/bench_support.h"
 #include "config/parameter.h"
-#include "program/Conc.h"
-#include "program/Point.h"
 #include "run/Environment.h"
-#include "vector/Color.h"
-#include "vector/Position.h"
 
 namespace {
 
@@ -62,12 +58,11 @@ void BM_Goodness(benchmark::State& state) {
     run = std::make_unique<Environment>(fitnessParameters(dir.file("target.bmp")), 1,
                                         evopic::testsupport::droppedLog());
   }
-  PicturObject* program = randomProgram(points, side, gen);
+  const evopic::Program program = randomProgram(points, side, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run->getGoodness(program));
   state.counters["evals/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["drawn"] = program->getTimeNeed(run->getTimeLimit()) <= run->getTimeLimit();
-  deleteProgram(program);
+  state.counters["drawn"] = program.getTimeNeed(run->getTimeLimit()) <= run->getTimeLimit();
   run.reset();
 }
 

@@ -1,14 +1,11 @@
-// A late program as a tree of elements against the same program as one flat
-// array: copy, release, equality, drawing, time need, text and crossover's
-// weighing of its parts. The summary
-// after the table prints, from the same run, how many times the tree's time
-// each operation takes on the array.
+// A late program as one flat array: copy, release, equality, drawing, time
+// need, text and crossover's weighing of its parts, each on its own.
 //
 // The program is the longest line of bench/late_paint.txt (the best of a
 // 60-CPU-second paint run on the rose, made by bench/make-late-paint), or of
 // the file that EVOPIC_FLAT_PROGRAMS names (one program a line, as
 // bench/late_seeds.txt holds them). It is drawn onto a canvas of the rose's
-// size, as the run draws it (the tree with its makeMatrixLast).
+// size, as the run draws it.
 //
 // Usage: flat_bench [google benchmark flags]
 //        flat_bench --workload=NAME N   N times one operation, for callgrind
@@ -19,40 +16,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
 #include "program/Program.h"
 #include "program/large_stack.h"
-#include "program/program_tree.h"
 #include "run/scorer.h"
 
 namespace evopic::bench {
 
-// The program, its array, a copy of each with its variable slots made
-// constants (so that equality walks them whole: a slot that reads a variable
-// never equals one of another program), and a canvas of the rose's size.
+// The program, a copy of it with its variable slots made constants and a
+// copy of that (so that equality walks them whole: a slot that reads a
+// variable never equals one of another program), and a canvas of the rose's
+// size.
 struct Workload {
-  PicturObject* tree = nullptr;
   Program program;
-  PicturObject* plainTree = nullptr;
-  PicturObject* plainTreeCopy = nullptr;
   Program plain, plainCopy;
   std::unique_ptr<PicturMatrix> canvas;
   uint32_t timeLimit = 0;
-
-  ~Workload() {
-    deleteProgram(tree);
-    deleteProgram(plainTree);
-    deleteProgram(plainTreeCopy);
-  }
 };
 
 inline std::string programsFile() {
@@ -69,18 +53,16 @@ inline Workload& workload() {
       if (line.size() > longest.size()) longest = line;
     }
     std::istringstream text(longest);
-    made->tree = PicturObject::restoreProgram(text);
-    if (!made->tree || !programFromTree(*made->tree, &made->program)) {
+    if (!made->program.restore(text)) {
       std::fprintf(stderr, "flat_bench: no program could be read from %s\n",
                    programsFile().c_str());
       std::exit(1);
     }
-    made->plainTree = made->tree->copy();
-    for (unsigned n = made->plainTree->getNumberOfVariable(); n >= 1; --n) {
-      made->plainTree->setVariableToValue(n, 1);
+    made->plain = made->program;
+    for (uint32_t e = 0; e < made->plain.slotCount(); ++e) {
+      if (made->plain.slot(e).isVariable()) made->plain.slotAt(e) = Slot::value(1);
     }
-    made->plainTreeCopy = made->plainTree->copy();
-    programFromTree(*made->plainTree, &made->plain);
+    made->plain.refreshAll();
     made->plainCopy = made->plain;
     PicturMatrix rose((sourceRoot() + "/examples/rose.bmp").c_str());
     made->canvas = std::make_unique<PicturMatrix>(rose, false);
@@ -96,33 +78,21 @@ inline Workload& workload() {
 }
 
 // The operations, each a function of its own that callgrind can count.
-__attribute__((noinline)) PicturObject* treeCopy() { return workload().tree->copy(); }
-__attribute__((noinline)) void treeRelease(PicturObject* copy) { deleteProgram(copy); }
 __attribute__((noinline)) Program* arrayCopy() { return new Program(workload().program); }
 __attribute__((noinline)) void arrayRelease(Program* copy) { delete copy; }
-__attribute__((noinline)) bool treeEqual() {
-  return workload().plainTree->equalValue(workload().plainTreeCopy);
-}
 __attribute__((noinline)) bool arrayEqual() {
   return workload().plain.equalValue(workload().plainCopy);
-}
-__attribute__((noinline)) void treeDraw() {
-  workload().canvas->clear();
-  workload().tree->makeMatrixLast(workload().canvas.get(), true);
 }
 __attribute__((noinline)) void arrayDraw() {
   workload().canvas->clear();
   workload().program.makeMatrix(workload().canvas.get());
 }
-__attribute__((noinline)) unsigned treeTimeNeed() {
-  return workload().tree->getTimeNeed(workload().timeLimit);
-}
 __attribute__((noinline)) unsigned arrayTimeNeed() {
   return workload().program.getTimeNeed(workload().timeLimit);
 }
+
 // Crossover's weights of the program's parts, in a run on the rose with the
-// paint preset's fitness weights. The tree's way takes the tree of the
-// program first, as crossover did before it weighed the array.
+// paint preset's fitness weights.
 inline Environment& weighingRun() {
   static TempDir* dir = new TempDir();
   static Environment* run = [] {
@@ -134,17 +104,12 @@ inline Environment& weighingRun() {
   }();
   return *run;
 }
-__attribute__((noinline)) double treeWeigh() {
-  PicturObject* tree = treeFromProgram(workload().program);
-  const double last = weighingRun().weighParts(tree).back();
-  deleteProgram(tree);
-  return last;
-}
+
 __attribute__((noinline)) double arrayWeigh() {
   evopic::operators::Breeding breeding = weighingRun().breeding();
   return evopic::operators::weighParts(workload().program, breeding).back();
 }
-__attribute__((noinline)) size_t treeText() { return textOf(*workload().tree).size(); }
+
 __attribute__((noinline)) size_t arrayText() { return textOf(workload().program).size(); }
 
 }  // namespace evopic::bench
@@ -152,16 +117,6 @@ __attribute__((noinline)) size_t arrayText() { return textOf(workload().program)
 namespace {
 
 using namespace evopic::bench;
-
-void BM_TreeCopy(benchmark::State& state) {
-  for (auto _ : state) {
-    PicturObject* copy = treeCopy();
-    state.PauseTiming();
-    treeRelease(copy);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_TreeCopy);
 
 void BM_ArrayCopy(benchmark::State& state) {
   for (auto _ : state) {
@@ -173,16 +128,6 @@ void BM_ArrayCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayCopy);
 
-void BM_TreeRelease(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    PicturObject* copy = treeCopy();
-    state.ResumeTiming();
-    treeRelease(copy);
-  }
-}
-BENCHMARK(BM_TreeRelease);
-
 void BM_ArrayRelease(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -193,110 +138,47 @@ void BM_ArrayRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayRelease);
 
-template <bool (*equal)()>
-void BM_Equal(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(equal());
+void BM_ArrayEqual(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(arrayEqual());
 }
-BENCHMARK_TEMPLATE(BM_Equal, treeEqual)->Name("BM_TreeEqual");
-BENCHMARK_TEMPLATE(BM_Equal, arrayEqual)->Name("BM_ArrayEqual");
+BENCHMARK(BM_ArrayEqual);
 
-template <void (*draw)()>
-void BM_Draw(benchmark::State& state) {
-  for (auto _ : state) draw();
+void BM_ArrayDraw(benchmark::State& state) {
+  for (auto _ : state) arrayDraw();
 }
-BENCHMARK_TEMPLATE(BM_Draw, treeDraw)->Name("BM_TreeDraw");
-BENCHMARK_TEMPLATE(BM_Draw, arrayDraw)->Name("BM_ArrayDraw");
+BENCHMARK(BM_ArrayDraw);
 
-template <unsigned (*timeNeed)()>
-void BM_TimeNeed(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(timeNeed());
+void BM_ArrayTimeNeed(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(arrayTimeNeed());
 }
-BENCHMARK_TEMPLATE(BM_TimeNeed, treeTimeNeed)->Name("BM_TreeTimeNeed");
-BENCHMARK_TEMPLATE(BM_TimeNeed, arrayTimeNeed)->Name("BM_ArrayTimeNeed");
+BENCHMARK(BM_ArrayTimeNeed);
 
-template <double (*weigh)()>
-void BM_Weigh(benchmark::State& state) {
+void BM_ArrayWeigh(benchmark::State& state) {
   weighingRun();
-  for (auto _ : state) benchmark::DoNotOptimize(weigh());
+  for (auto _ : state) benchmark::DoNotOptimize(arrayWeigh());
 }
-BENCHMARK_TEMPLATE(BM_Weigh, treeWeigh)->Name("BM_TreeWeigh");
-BENCHMARK_TEMPLATE(BM_Weigh, arrayWeigh)->Name("BM_ArrayWeigh");
+BENCHMARK(BM_ArrayWeigh);
 
-template <size_t (*text)()>
-void BM_Text(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(text());
+void BM_ArrayText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(arrayText());
 }
-BENCHMARK_TEMPLATE(BM_Text, treeText)->Name("BM_TreeText");
-BENCHMARK_TEMPLATE(BM_Text, arrayText)->Name("BM_ArrayText");
-
-// Keeps the CPU time per iteration of every run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
-        times_[run.benchmark_name()] =
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // The time of a run, or its median where it was repeated; negative when
-  // it is missing.
-  double time(const std::string& name) const {
-    for (const std::string& key : {name, name + "_median"}) {
-      const auto t = times_.find(key);
-      if (t != times_.end()) return t->second;
-    }
-    return -1;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
-void printSummary(const SummaryReporter& r) {
-  std::printf("\nSummary (CPU time ratios from this run: tree / array)\n");
-  for (const char* op : {"Copy", "Release", "Equal", "Draw", "TimeNeed", "Text", "Weigh"}) {
-    const double tree = r.time(std::string("BM_Tree") + op);
-    const double array = r.time(std::string("BM_Array") + op);
-    if (tree < 0 || array < 0) {
-      std::printf("  %-10s (not run)\n", op);
-      continue;
-    }
-    std::printf("  %-10s %8.1f   tree %10.0f ns   array %10.0f ns\n", op, tree / array, tree,
-                array);
-  }
-}
+BENCHMARK(BM_ArrayText);
 
 // n times one operation; its instructions are what callgrind counts (a copy
 // workload copies and releases, and either is counted on its own).
 int runFlatWorkload(const std::string& name, unsigned n) {
   workload();
   for (unsigned i = 0; i < n; ++i) {
-    if (name == "tree-copy") {
-      treeRelease(treeCopy());
-    } else if (name == "array-copy") {
+    if (name == "array-copy") {
       arrayRelease(arrayCopy());
-    } else if (name == "tree-equal") {
-      benchmark::DoNotOptimize(treeEqual());
     } else if (name == "array-equal") {
       benchmark::DoNotOptimize(arrayEqual());
-    } else if (name == "tree-draw") {
-      treeDraw();
     } else if (name == "array-draw") {
       arrayDraw();
-    } else if (name == "tree-time-need") {
-      benchmark::DoNotOptimize(treeTimeNeed());
     } else if (name == "array-time-need") {
       benchmark::DoNotOptimize(arrayTimeNeed());
-    } else if (name == "tree-weigh") {
-      benchmark::DoNotOptimize(treeWeigh());
     } else if (name == "array-weigh") {
       benchmark::DoNotOptimize(arrayWeigh());
-    } else if (name == "tree-text") {
-      benchmark::DoNotOptimize(treeText());
     } else if (name == "array-text") {
       benchmark::DoNotOptimize(arrayText());
     } else {
@@ -318,9 +200,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   return evopic::runForDeepPrograms([]() {
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
   });

@@ -34,9 +34,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "program/PicturObject.h"
 #include "program/large_stack.h"
-#include "program/program_tree.h"
 
 namespace {
 
@@ -62,22 +60,12 @@ Environment& runOnSide(int side) {
   return *entry->run;
 }
 
-// The program as one flat array, as the run holds it.
-evopic::Program flatOf(const PicturObject& tree) {
-  evopic::Program flat;
-  if (!evopic::programFromTree(tree, &flat)) std::abort();
-  return flat;
-}
-
 // Large / small target: the 10 points lie inside the smallest picture, so
 // both draw alike.
 void BM_Eval10(benchmark::State& state) {
   Environment& run = runOnSide(static_cast<int>(state.range(0)));
   std::mt19937 gen(10);
-  PicturObject* program = randomProgram(10, 32, gen);
-  // Scored as the run holds its programs: one flat array.
-  const evopic::Program flat = flatOf(*program);
-  deleteProgram(program);
+  const evopic::Program flat = randomProgram(10, 32, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval10)->Arg(32)->Arg(1024);
@@ -86,10 +74,7 @@ BENCHMARK(BM_Eval10)->Arg(32)->Arg(1024);
 void BM_Eval100(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(100);
-  PicturObject* program = randomProgram(100, 256, gen);
-  // Scored as the run holds its programs: one flat array.
-  const evopic::Program flat = flatOf(*program);
-  deleteProgram(program);
+  const evopic::Program flat = randomProgram(100, 256, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval100);
@@ -131,10 +116,7 @@ BENCHMARK(BM_BareLoop100);
 void BM_Eval10On256(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(4);
-  PicturObject* program = randomProgram(10, 256, gen);
-  // Scored as the run holds its programs: one flat array.
-  const evopic::Program flat = flatOf(*program);
-  deleteProgram(program);
+  const evopic::Program flat = randomProgram(10, 256, gen);
   for (auto _ : state) benchmark::DoNotOptimize(run.getGoodness(flat));
 }
 BENCHMARK(BM_Eval10On256);
@@ -142,9 +124,8 @@ BENCHMARK(BM_Eval10On256);
 void BM_LiteralEval10On256(benchmark::State& state) {
   Environment& run = runOnSide(256);
   std::mt19937 gen(4);
-  PicturObject* program = randomProgram(10, 256, gen);
+  const evopic::Program program = randomProgram(10, 256, gen);
   for (auto _ : state) benchmark::DoNotOptimize(literalGoodness(run, program));
-  deleteProgram(program);
 }
 BENCHMARK(BM_LiteralEval10On256);
 
@@ -167,10 +148,9 @@ BENCHMARK(BM_ExampleSteps)->Iterations(3);
 
 void BM_ExampleStepScores(benchmark::State& state) {
   ExampleRun example;
-  const std::vector<PicturObject*> programs = example.evaluatedPrograms(kSteps);
+  const std::vector<evopic::Program> programs = example.evaluatedPrograms(kSteps);
   for (auto _ : state) example.score(programs);
   state.counters["evaluations"] = static_cast<double>(programs.size());
-  for (PicturObject* p : programs) deleteProgram(p);
 }
 BENCHMARK(BM_ExampleStepScores)->Iterations(3);
 

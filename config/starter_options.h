@@ -1,7 +1,7 @@
 // The starter programs a preset asks for, one program per entry, made from
 // the target when a run starts from a picture. In the preset's TOML:
 //   starters = { flat = ["mean"], partition = [63] }
-// A plain record; program/starters.h makes the programs.
+// A plain record; starters/starters.h makes the programs.
 #pragma once
 
 #include <string>

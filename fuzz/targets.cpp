@@ -16,8 +16,7 @@
 #include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
-#include "program/text_form.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 #include "run/checkpoint.h"
 
@@ -117,8 +116,12 @@ bool survivesRoundTrip(const PicturMatrix& picture, const char* extension) {
   return sameShape(picture, again) && picture.distanceTo(again) == 0;
 }
 
-using ProgramPtr = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
-ProgramPtr owned(PicturObject* program) { return ProgramPtr(program, deleteProgram); }
+// Whether text reads as a program.
+bool readsBack(const std::string& text) {
+  std::istringstream in(text);
+  evopic::Program program;
+  return program.restore(in);
+}
 
 }  // namespace
 
@@ -192,28 +195,28 @@ bool jpegFile(const uint8_t* data, size_t size) {
 
 bool programText(const uint8_t* data, size_t size) {
   std::istringstream in = bytesStream(data, size);
-  const ProgramPtr program = owned(PicturObject::restoreProgram(in));
-  if (!program) return true;
+  evopic::Program program;
+  if (!program.restore(in)) return true;
 
   // What the run asks of every program it scores.
   constexpr unsigned kLimit = 8 * 8 * 30;
-  program->getNumberOfObjects();
-  program->getGreatness();
-  if (program->getTimeNeed(kLimit) <= kLimit) {
+  program.getGreatness();
+  if (program.getTimeNeed(kLimit) <= kLimit) {
     const uint32_t size8[4] = {8, 8, 1, 1};
     const unsigned limits[3] = {256, 256, 256};
     PicturMatrix canvas(size8, 3, limits);
-    program->makeMatrix(&canvas);
+    program.makeMatrix(&canvas);
   }
 
   // Writing, reading the text back and writing again gives the same text;
-  // so does writing a copy.
-  const std::string text = evopic::textOf(*program);
+  // so does writing a copy, whose kept counts are the program's.
+  const std::string text = evopic::textOf(program);
   std::istringstream again(text);
-  const ProgramPtr reread = owned(PicturObject::restoreProgram(again));
-  if (!reread || evopic::textOf(*reread) != text) return false;
-  const ProgramPtr copy = owned(program->copy());
-  return copy && evopic::textOf(*copy) == text && program->equalValue(program.get());
+  evopic::Program reread;
+  if (!reread.restore(again) || evopic::textOf(reread) != text) return false;
+  const evopic::Program copy(program);
+  return evopic::textOf(copy) == text &&
+         copy.node(copy.root()).counts == program.countAfresh(program.root());
 }
 
 namespace {
@@ -239,8 +242,7 @@ bool holdsState(Environment& run, const evopic::RunState& state) {
   }
   for (size_t i = 0; i < saved.population.size(); ++i) {
     if (saved.population[i].ident != state.population[i].ident) return false;
-    std::istringstream in(saved.population[i].text);
-    if (!owned(PicturObject::restoreProgram(in))) return false;
+    if (!readsBack(saved.population[i].text)) return false;
   }
   return true;
 }
@@ -310,8 +312,7 @@ bool seedingFile(const uint8_t* data, size_t size) {
   if (run.getPopulation().size() > kSeedingCount) return false;
   for (const Individual* individual : run.getPopulation()) {
     if (!(individual->goodness > 0)) return false;
-    std::istringstream in(evopic::textOf(individual->program));
-    if (!owned(PicturObject::restoreProgram(in))) return false;
+    if (!readsBack(evopic::textOf(individual->program))) return false;
   }
   return true;
 }

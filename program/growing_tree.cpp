@@ -1,27 +1,19 @@
 #include "program/growing_tree.h"
 
-#include "program/Conc.h"
-#include "program/Point.h"
-
 namespace evopic {
 
-GrowingTree::GrowingTree(Point* first) {
+GrowingTree::GrowingTree(const std::vector<Slot>& first) {
   root_ = newPointNode(first);
   insertBefore(kNone, root_);
 }
 
-GrowingTree::~GrowingTree() {
-  for (const Node& node : nodes_) delete node.point;
-}
-
-uint32_t GrowingTree::newNode(Point* point, uint32_t left, uint32_t right) {
+uint32_t GrowingTree::newNode(uint32_t left, uint32_t right) {
   // splitmix64: any well-mixed sequence balances the treap.
   state_ += 0x9E3779B97F4A7C15u;
   uint64_t z = state_;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   Node node;
-  node.point = point;
   node.left = left;
   node.right = right;
   node.priority = z ^ (z >> 31);
@@ -29,8 +21,11 @@ uint32_t GrowingTree::newNode(Point* point, uint32_t left, uint32_t right) {
   return static_cast<uint32_t>(nodes_.size() - 1);
 }
 
-uint32_t GrowingTree::newPointNode(Point* point) {
-  const uint32_t at = newNode(point, kNone, kNone);
+uint32_t GrowingTree::newPointNode(const std::vector<Slot>& point) {
+  const uint32_t at = newNode(kNone, kNone);
+  nodes_[at].entries = static_cast<uint32_t>(points_.size());
+  nodes_[at].entryCount = static_cast<uint32_t>(point.size());
+  points_.insert(points_.end(), point.begin(), point.end());
   nodes_[at].spine = newSpine(at);
   return at;
 }
@@ -40,7 +35,8 @@ uint32_t GrowingTree::newSpine(uint32_t leftmostPoint) {
   return static_cast<uint32_t>(spineLeftmost_.size() - 1);
 }
 
-bool GrowingTree::insertObjectInObject(uint32_t k, Point* point, bool pointFirst) {
+bool GrowingTree::insertObjectInObject(uint32_t k, const std::vector<Slot>& point,
+                                       bool pointFirst) {
   if (isPoint(root_)) return false;
   const uint32_t total = objects();
   // Past the last object the walk follows the right edge of the program down
@@ -56,9 +52,9 @@ bool GrowingTree::insertObjectInObject(uint32_t k, Point* point, bool pointFirst
   return true;
 }
 
-void GrowingTree::joinAtTop(Point* point) {
+void GrowingTree::joinAtTop(const std::vector<Slot>& point) {
   const uint32_t q = newPointNode(point);
-  const uint32_t top = newNode(nullptr, root_, q);
+  const uint32_t top = newNode(root_, q);
   nodes_[top].spine = nodes_[root_].spine;
   nodes_[root_].parent = top;
   nodes_[q].parent = top;
@@ -67,10 +63,11 @@ void GrowingTree::joinAtTop(Point* point) {
   root_ = top;
 }
 
-void GrowingTree::join(uint32_t parent, bool onLeft, Point* point, bool pointFirst) {
+void GrowingTree::join(uint32_t parent, bool onLeft, const std::vector<Slot>& point,
+                       bool pointFirst) {
   const uint32_t sub = onLeft ? nodes_[parent].left : nodes_[parent].right;
   const uint32_t q = newPointNode(point);
-  const uint32_t j = pointFirst ? newNode(nullptr, q, sub) : newNode(nullptr, sub, q);
+  const uint32_t j = pointFirst ? newNode(q, sub) : newNode(sub, q);
   (onLeft ? nodes_[parent].left : nodes_[parent].right) = j;
   nodes_[j].parent = parent;
   nodes_[sub].parent = j;
@@ -209,29 +206,33 @@ void GrowingTree::rotateUp(uint32_t x) {
 
 // Building the program -------------------------------------------------------
 
-PicturObject* GrowingTree::release() {
-  // Post-order without recursion: a node is built once both its children are
-  // (an insertion gives an older node a newer child, so the order of making
-  // is no help).
-  std::vector<PicturObject*> built(nodes_.size(), nullptr);
-  std::vector<uint32_t> pending{root_};
+Program GrowingTree::release() {
+  // Post-order without recursion, left before right: the array's order (an
+  // insertion gives an older node a newer child, so the order of making is
+  // no help).
+  Program program;
+  struct Frame {
+    uint32_t at;
+    bool childrenDone;
+  };
+  std::vector<Frame> pending{{root_, false}};
   while (!pending.empty()) {
-    const uint32_t at = pending.back();
-    Node& node = nodes_[at];
-    if (isPoint(at)) {
-      built[at] = node.point;
-      node.point = nullptr;
+    const Frame f = pending.back();
+    const Node& node = nodes_[f.at];
+    if (isPoint(f.at)) {
+      program.append(NodeKind::kPoint, points_.data() + node.entries, node.entryCount, 2);
       pending.pop_back();
-    } else if (built[node.left] && built[node.right]) {
-      built[at] = new Conc(built[node.left], built[node.right]);
+    } else if (f.childrenDone) {
+      program.append(NodeKind::kConc, nullptr, 0, 0);
       pending.pop_back();
     } else {
-      if (!built[node.right]) pending.push_back(node.right);
-      if (!built[node.left]) pending.push_back(node.left);
+      pending.back().childrenDone = true;
+      pending.push_back({node.right, false});
+      pending.push_back({node.left, false});
     }
   }
-  PicturObject* program = built[root_];
   nodes_.clear();
+  points_.clear();
   spineLeftmost_.clear();
   root_ = treapRoot_ = kNone;
   return program;

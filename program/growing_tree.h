@@ -21,34 +21,32 @@
 // The treap's balance comes from a private generator: the run's random
 // numbers are not touched, and the shape of the program does not depend on it.
 //
-// Ownership: the tree owns the points handed to it until release() builds the
-// program, which then belongs to the caller.
+// A point is given by its entries (program/Program.h: the heads and slots of
+// its position and its colour), which the tree keeps, copied, until
+// release() builds the program as an array.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-class Point;
-class PicturObject;
+#include "program/Program.h"
 
 namespace evopic {
 
 class GrowingTree {
  public:
-  explicit GrowingTree(Point* first);
-  ~GrowingTree();
-  GrowingTree(const GrowingTree&) = delete;
-  GrowingTree& operator=(const GrowingTree&) = delete;
+  explicit GrowingTree(const std::vector<Slot>& first);
 
-  // As PicturObject::insertObjectInObject(k, point, pointFirst) on the program
-  // built so far; the point belongs to the tree only when this returns true.
-  bool insertObjectInObject(uint32_t k, Point* point, bool pointFirst);
+  // As insertObjectInObject(program, k, point, pointFirst) on the program
+  // built so far (program/structure_edits.h); the point is kept only when
+  // this returns true.
+  bool insertObjectInObject(uint32_t k, const std::vector<Slot>& point, bool pointFirst);
   // The whole program and the point under a new Conc, the point second.
-  void joinAtTop(Point* point);
+  void joinAtTop(const std::vector<Slot>& point);
   // The program's number of objects (points and joins).
   uint32_t objects() const { return static_cast<uint32_t>(nodes_.size()); }
   // Builds the program; the tree is empty afterwards.
-  PicturObject* release();
+  Program release();
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -56,7 +54,7 @@ class GrowingTree {
   // One element of the program, which is also one entry of the in-order
   // sequence (the treap fields).
   struct Node {
-    Point* point;                                             // null for a Conc
+    uint32_t entries = kNone, entryCount = 0;                 // a point's, in points_
     uint32_t left = kNone, right = kNone, parent = kNone;     // the program
     uint32_t spine = kNone;                                   // its left spine
     uint32_t tLeft = kNone, tRight = kNone, tParent = kNone;  // the treap
@@ -65,14 +63,14 @@ class GrowingTree {
   };
 
   bool isPoint(uint32_t at) const { return nodes_[at].left == kNone; }
-  uint32_t newNode(Point* point, uint32_t left, uint32_t right);
+  uint32_t newNode(uint32_t left, uint32_t right);
   // A point as a new element with a spine of its own.
-  uint32_t newPointNode(Point* point);
+  uint32_t newPointNode(const std::vector<Slot>& point);
   uint32_t newSpine(uint32_t leftmostPoint);
   // Makes J = Conc(sub, q) or Conc(q, sub) as the new child of parent (on its
   // left when onLeft) in place of sub, and puts J and q into the in-order
   // sequence.
-  void join(uint32_t parent, bool onLeft, Point* point, bool pointFirst);
+  void join(uint32_t parent, bool onLeft, const std::vector<Slot>& point, bool pointFirst);
   // The point-first join below c cut c's spine at c: c and the elements above
   // it on the spine now lead down to q, the rest still to their old point.
   void cutSpine(uint32_t c, uint32_t q);
@@ -87,6 +85,7 @@ class GrowingTree {
   void rotateUp(uint32_t x);
 
   std::vector<Node> nodes_;
+  std::vector<Slot> points_;             // the entries of every point, one after another
   std::vector<uint32_t> spineLeftmost_;  // per spine, its leftmost point
   uint32_t root_ = kNone;
   uint32_t treapRoot_ = kNone;

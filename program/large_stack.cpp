@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "program/PicturObject.h"
 #include "program/text_form.h"
 
 namespace evopic {

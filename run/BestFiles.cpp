@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "picture/atomic_file.h"
-#include "program/text_form.h"
+#include "program/Program.h"
 #include "run/best_line.h"
 
 namespace {

@@ -40,7 +40,6 @@
 #include "config/log.h"
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
 #include "random/mersenne.h"
 #include "run/BestFiles.h"
 #include "run/Individual.h"
@@ -50,8 +49,6 @@
 #include "run/observer.h"
 #include "run/operators/unit.h"
 #include "run/scorer.h"
-
-class Point;
 
 class Environment {
  public:
@@ -185,7 +182,7 @@ class Environment {
   // (the file and the system's reason), when it cannot be opened or is a
   // folder. Warns when the file holds more programs than count.
   bool load(const char* fileName, unsigned count, std::string* err);
-  bool insertObject(PicturObject* program);
+  bool insertObject(evopic::Program program);
   // Offers programs in the text form one after the other, as programs read
   // from a seeding file are offered; texts that do not read as a program
   // are dropped. Returns how many were admitted.
@@ -193,8 +190,6 @@ class Environment {
 
   // Fitness (fitness.cpp): the program's goodness, with the goodness and
   // distance traces.
-  double getGoodness(PicturObject* program);
-  // The same for a program as the run holds it.
   double getGoodness(const evopic::Program& program);
 
   // Population (run/Population.h holds it; these pass on to it). An
@@ -216,19 +211,6 @@ class Environment {
   // What the operators breed with in this run: its random stream, its scorer
   // and its traced scoring.
   evopic::operators::Breeding breeding();
-  // Crossover's choice of a part of a donor held as a tree, and the weights
-  // it draws from: [0] the whole program's goodness, [i] that of the part at
-  // object point i (0 where none). The run weighs the donor's array instead
-  // (run/operators/crossover.cpp), which gives the same weights and the same
-  // part (part_weights.cpp).
-  PicturObject* selectPartObject(PicturObject* program);
-  std::vector<double> weighParts(PicturObject* program);
-  // The weights of selectPartObject for parts 1 to n, all at once from one
-  // walk of the program's time need and one of its drawing; false, and the
-  // weights untouched, where the parts must be copied and scored one by one:
-  // a program with loops whose time need is above the limit, or whose slots
-  // refer to variables outside their scope.
-  bool weighPartsAtOnce(const PicturObject& program, std::vector<double>* weights) const;
 
   // Read access for the program entry, tools and tests.
   const Parameter& parameters() const { return parameters_; }
@@ -266,16 +248,9 @@ class Environment {
   void breed();
   bool breaksOffHere();
 
-  // Seeds and new points (seeding.cpp). The draws come in the order the
-  // seeding and the insertion operators fix: colour components first, then
-  // coordinates.
-  Point* newRandomPoint() const;
-  Point* newTargetColouredPoint() const;
-  // The same points made straight as one-element programs, for the insertion
-  // operators: the same draws in the same order.
-  evopic::Program newRandomPointProgram() const;
-  evopic::Program newTargetColouredPointProgram() const;
-  PicturObject* newWholePictureProgram() const;
+  // The whole-picture seed (seeding.cpp); the seeds' new points are the
+  // insertion operators' (run/operators/insert.cpp).
+  evopic::Program newWholePictureProgram() const;
   // The target's colour at a drawn position (background when the cell is
   // empty or the position lies outside the target).
   Color* targetColorAt(const uint32_t* position) const;
@@ -284,10 +259,10 @@ class Environment {
   void warnOfUnreadPrograms(const char* fileName, unsigned count, std::FILE* file);
 
   // Admission (admission.cpp): the one door through which programs enter
-  // the population. offer converts a tree and offers it as a child of no
-  // parent; knownGoodness, when not null, is the goodness of a program known
-  // to score so (a copy that no edit changed scores as its parent did).
-  bool offer(PicturObject* program, const double* knownGoodness);
+  // the population. offerProgram offers a program of no parent;
+  // knownGoodness, when not null, is the goodness of a program known to
+  // score so.
+  bool offerProgram(evopic::Program program, const double* knownGoodness);
   // A score as admission takes it: the canvas that holds the program's
   // drawing (the run's, or a copy a worker kept), and its RMSE against the
   // target where it was measured (else below 0).
@@ -317,8 +292,6 @@ class Environment {
   Score scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
                    const Individual* parent) const;
   // Scores program as getGoodness does, with its traces.
-  Score measure(const PicturObject& program);
-  // The same for an array.
   Score measure(const evopic::Program& program);
 
   // Periodic checkpoints (resume.cpp).

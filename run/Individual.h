@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "program/PicturObject.h"
 #include "program/Program.h"
 
 struct Individual {
@@ -20,7 +19,3 @@ struct Individual {
 
 // Releases an individual and its program.
 inline void destroyIndividual(Individual* individual) { delete individual; }
-
-// A new tree of an individual's program, owned by the caller (deleteProgram):
-// for the code that still edits and draws programs as trees.
-PicturObject* treeOf(const Individual& individual);

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "program/text_form.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 
 namespace {

@@ -7,17 +7,10 @@
 #include <utility>
 
 #include "picture/quality.h"
-#include "program/program_tree.h"
 #include "run/Environment.h"
 
-bool Environment::offer(PicturObject* program, const double* knownGoodness) {
-  if (!program) return false;
-  // The population keeps programs as arrays.
-  evopic::Program flat;
-  const bool converted = evopic::programFromTree(*program, &flat);
-  deleteProgram(program);
-  if (!converted) return false;
-  evopic::operators::Child child{std::move(flat), nullptr, std::nullopt};
+bool Environment::offerProgram(evopic::Program program, const double* knownGoodness) {
+  evopic::operators::Child child{std::move(program), nullptr, std::nullopt};
   if (knownGoodness) child.knownGoodness = *knownGoodness;
   return offerChild(std::move(child));
 }

@@ -35,7 +35,7 @@
 
 #include "config/parameter.h"
 #include "picture/named_file.h"
-#include "program/PicturObject.h"
+#include "program/text_form.h"
 #include "random/mersenne.h"
 
 namespace evopic {

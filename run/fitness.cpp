@@ -3,16 +3,15 @@
 #include <ostream>
 #include <string>
 
-#include "program/text_form.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 #include "run/scorer.h"
 
 namespace {
 
-// Scores a program of either form, with the goodness and distance traces.
-template <typename AnyProgram>
+// Scores a program, with the goodness and distance traces.
 Score measureTraced(Log& log, const Parameter& parameters, Scorer& scorer,
-                    const AnyProgram& program) {
+                    const evopic::Program& program) {
   if (parameters.traceGoodness()) {
     log << "goodness of : " << evopic::textOf(program) << std::endl;
   }
@@ -24,8 +23,6 @@ Score measureTraced(Log& log, const Parameter& parameters, Scorer& scorer,
 }
 
 }  // namespace
-
-double Environment::getGoodness(PicturObject* program) { return measure(*program).goodness; }
 
 double Environment::getGoodness(const evopic::Program& program) {
   return measure(program).goodness;
@@ -39,10 +36,6 @@ Score scoreTraced(Log& log, const Parameter& parameters, Scorer& scorer,
 Score Environment::scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
                               const Individual* /*parent*/) const {
   return scoreTraced(log, parameters_, scorer, program);
-}
-
-Score Environment::measure(const PicturObject& program) {
-  return measureTraced(log_, parameters_, scorer_, program);
 }
 
 Score Environment::measure(const evopic::Program& program) {

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "program/program_tree.h"
-
 namespace {
 
 constexpr double kNumerator = 1000000.0;
@@ -61,20 +59,6 @@ Score Scorer::score(const evopic::Program& program) {
   canvas_->clear();
   score.drawn = score.timeNeed <= timeLimit_;
   if (score.drawn) program.makeMatrix(canvas_.get());
-  score.distance = target_.distanceTo(*canvas_);
-  score.greatness = program.getGreatness();
-  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
-  return score;
-}
-
-Score Scorer::score(const PicturObject& program) {
-  Score score;
-  // The cost is known before drawing; Area elements stop counting past the
-  // limit, so an oversized program costs little to refuse.
-  score.timeNeed = program.getTimeNeed(timeLimit_);
-  canvas_->clear();
-  score.drawn = score.timeNeed <= timeLimit_;
-  if (score.drawn) program.makeMatrixLast(canvas_.get(), true);
   score.distance = target_.distanceTo(*canvas_);
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);

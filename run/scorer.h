@@ -17,7 +17,6 @@
 #include <string>
 
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
 #include "program/Program.h"
 
 // The run's time limit is the target's cell count times this factor.
@@ -61,8 +60,6 @@ class Scorer {
   // Draws program on the cleared canvas when its time need is within the limit
   // and measures it. Order of the measures: time need, drawing, distance,
   // greatness.
-  Score score(const PicturObject& program);
-  // The same for a program as an array.
   Score score(const evopic::Program& program);
   // Clears the canvas; the target's distance to it.
   uint64_t clearCanvas();

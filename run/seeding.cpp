@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "picture/named_file.h"
-#include "program/Conc.h"
-#include "program/Point.h"
 #include "program/growing_tree.h"
-#include "program/program_tree.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "vector/Color.h"
@@ -40,21 +37,6 @@ constexpr size_t kMaxGap = size_t{16} << 20;
 // many bytes, whatever the file's size.
 constexpr uint64_t kCountedBytes = uint64_t{64} << 20;
 
-// Fills a position with one drawn coordinate per target dimension and keeps
-// the coordinates (dimensions without a drawn coordinate stay 0).
-Position drawPosition(const Environment& run, uint32_t coordinates[4]) {
-  const PicturMatrix& target = run.getTarget();
-  const unsigned dimensions = target.getNumberOfDimensions();
-  Position position(dimensions);
-  std::fill(coordinates, coordinates + 4, 0u);
-  for (unsigned k = 1; k <= dimensions; ++k) {
-    const uint32_t coordinate = run.wholeDraw(k <= 4 ? target.getLength(k - 1) : 1);
-    if (k <= 4) coordinates[k - 1] = coordinate;
-    position.setValueToValue(k, evopic::truncToInt32(coordinate));
-  }
-  return position;
-}
-
 // Whether the file holds best-program lines, whose score text (";goodness :
 // G distance ...") the reader takes for further programs. Only the first
 // part of a large file is looked at.
@@ -69,10 +51,12 @@ bool looksLikeBestProgramFile(const char* fileName) {
 }
 
 // Reads one program text, as cut out of the seeding file, into a program;
-// null (and nothing left behind) when the text cannot be read.
-PicturObject* programFromText(const std::string& text) {
+// an empty program when the text cannot be read.
+evopic::Program programFromText(const std::string& text) {
   std::istringstream in(text);
-  return PicturObject::restoreProgram(in);
+  evopic::Program program;
+  program.restore(in);
+  return program;
 }
 
 // The programs that follow in file, delimited as the reader delimits them (a
@@ -104,28 +88,6 @@ uint64_t countFurtherPrograms(std::FILE* file, bool* all) {
 
 }  // namespace
 
-Point* Environment::newRandomPoint() const {
-  const PicturMatrix& target = getTarget();
-  const unsigned components = target.getNumberOfComponents();
-  Color color(components);
-  for (unsigned k = 1; k <= components; ++k) {
-    color.setValueToValue(
-        k, evopic::truncToInt32(static_cast<double>(getRandom(target.getColorLimit(k - 1)))));
-  }
-  uint32_t coordinates[4];
-  const Position position = drawPosition(*this, coordinates);
-  return new Point(position, color);
-}
-
-Point* Environment::newTargetColouredPoint() const {
-  uint32_t coordinates[4];
-  const Position position = drawPosition(*this, coordinates);
-  // A coordinate drawn at its full length lies outside the target: the point
-  // then takes the background colour.
-  const std::unique_ptr<Color> color(targetColorAt(coordinates));
-  return new Point(position, *color);
-}
-
 namespace {
 
 // Appends the vector's slots, headed by their count: the points made here
@@ -139,68 +101,26 @@ void appendConstants(const Vector& v, std::vector<evopic::Slot>* entries) {
   }
 }
 
-// Appends a drawn position of the target's dimensions (as drawPosition draws
-// it) and returns the coordinates that pick its cell.
-void appendDrawnPosition(const Environment& run, uint32_t coordinates[4],
-                         std::vector<evopic::Slot>* entries) {
-  const PicturMatrix& target = run.getTarget();
-  const unsigned dimensions = target.getNumberOfDimensions();
-  std::fill(coordinates, coordinates + 4, 0u);
-  entries->push_back(evopic::Slot::head(dimensions));
-  for (unsigned k = 1; k <= dimensions; ++k) {
-    const uint32_t coordinate = run.wholeDraw(k <= 4 ? target.getLength(k - 1) : 1);
-    if (k <= 4) coordinates[k - 1] = coordinate;
-    entries->push_back(evopic::Slot::value(evopic::truncToInt32(coordinate)));
-  }
-}
-
-evopic::Program pointProgram(const std::vector<evopic::Slot>& entries) {
-  evopic::Program program;
-  program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
-                 2);
-  return program;
-}
-
 }  // namespace
 
-evopic::Program Environment::newRandomPointProgram() const {
-  const PicturMatrix& target = getTarget();
-  const unsigned components = target.getNumberOfComponents();
-  // The colour is drawn first but written second.
-  std::vector<evopic::Slot> color;
-  color.reserve(components + 1);
-  color.push_back(evopic::Slot::head(components));
-  for (unsigned k = 1; k <= components; ++k) {
-    color.push_back(evopic::Slot::value(
-        evopic::truncToInt32(static_cast<double>(getRandom(target.getColorLimit(k - 1))))));
-  }
-  std::vector<evopic::Slot> entries;
-  uint32_t coordinates[4];
-  appendDrawnPosition(*this, coordinates, &entries);
-  entries.insert(entries.end(), color.begin(), color.end());
-  return pointProgram(entries);
-}
-
-evopic::Program Environment::newTargetColouredPointProgram() const {
-  std::vector<evopic::Slot> entries;
-  uint32_t coordinates[4];
-  appendDrawnPosition(*this, coordinates, &entries);
-  const std::unique_ptr<Color> color(targetColorAt(coordinates));
-  appendConstants(*color, &entries);
-  return pointProgram(entries);
-}
-
-PicturObject* Environment::newWholePictureProgram() const {
+evopic::Program Environment::newWholePictureProgram() const {
   const PicturMatrix& target = getTarget();
   const unsigned dimensions = std::min(target.getNumberOfDimensions(), 4u);
   const uint32_t s0 = target.getLength(0), s1 = target.getLength(1);
   const uint32_t s2 = target.getLength(2), s3 = target.getLength(3);
   Position position(target.getNumberOfDimensions());
   uint32_t cell[4] = {0, 0, 0, 0};
+  std::vector<evopic::Slot> point;
+  const auto makePoint = [&](const Color& color) {
+    point.clear();
+    appendConstants(position, &point);
+    appendConstants(color, &point);
+  };
   // Cell (0, 0, 0, 0) is drawn first and again by the walk; a target without
   // cells gives the background colour.
   std::unique_ptr<Color> color(targetColorAt(cell));
-  evopic::GrowingTree program(new Point(position, *color));
+  makePoint(*color);
+  evopic::GrowingTree program(point);
   uint32_t objects = 1;  // each step adds one point and one Conc
   for (cell[0] = 0; cell[0] < s0; ++cell[0]) {
     for (cell[1] = 0; cell[1] < s1; ++cell[1]) {
@@ -210,7 +130,7 @@ PicturObject* Environment::newWholePictureProgram() const {
             position.setValueToValue(k, evopic::truncToInt32(cell[k - 1]));
           }
           color.reset(targetColorAt(cell));
-          Point* point = new Point(position, *color);
+          makePoint(*color);
           const uint32_t n = wholeDraw(objects);
           const bool pointFirst = getRandom(2) != 0;
           if (!program.insertObjectInObject(n, point, pointFirst)) program.joinAtTop(point);
@@ -236,9 +156,12 @@ void Environment::init() {
     }
     if (seedingBrokenOff_) return;
   }
-  for (uint32_t i = 0; i < parameters_.randomPointSeeds(); ++i) insertObject(newRandomPoint());
+  const evopic::operators::Draws draws([this](long double x) { return getRandom(x); });
+  for (uint32_t i = 0; i < parameters_.randomPointSeeds(); ++i) {
+    insertObject(evopic::operators::randomPointProgram(getTarget(), draws));
+  }
   for (uint32_t i = 0; i < parameters_.targetPointSeeds(); ++i) {
-    insertObject(newTargetColouredPoint());
+    insertObject(evopic::operators::targetColouredPointProgram(getTarget(), draws));
   }
   for (uint32_t i = 0; i < parameters_.wholePictureSeeds(); ++i) {
     insertObject(newWholePictureProgram());
@@ -311,7 +234,8 @@ bool Environment::load(const char* fileName, unsigned count, std::string* err) {
     if (c == EOF || !cutShort.empty()) break;
     ++cut;
     if (tooLong) continue;
-    if (PicturObject* program = programFromText(text)) insertObject(program);
+    evopic::Program program = programFromText(text);
+    if (!program.empty()) insertObject(std::move(program));
   }
   if (cut == count && count > 0) warnOfUnreadPrograms(fileName, count, file);
   std::fclose(file);
@@ -333,13 +257,16 @@ void Environment::warnOfUnreadPrograms(const char* fileName, unsigned count, std
        (all ? "all of them" : "more of them"));
 }
 
-bool Environment::insertObject(PicturObject* program) { return offer(program, nullptr); }
+bool Environment::insertObject(evopic::Program program) {
+  return offerProgram(std::move(program), nullptr);
+}
 
 unsigned Environment::offerTexts(const std::vector<std::string>& texts) {
   unsigned admitted = 0;
   for (const std::string& text : texts) {
     if (text.size() > kMaxProgramText) continue;
-    if (PicturObject* program = programFromText(text)) admitted += insertObject(program) ? 1 : 0;
+    evopic::Program program = programFromText(text);
+    if (!program.empty()) admitted += insertObject(std::move(program)) ? 1 : 0;
   }
   return admitted;
 }

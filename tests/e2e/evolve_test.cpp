@@ -12,7 +12,7 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
+#include "program/Program.h"
 #include "run/best_line.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
@@ -48,18 +48,8 @@ std::vector<BestLine> parseBestLines(const std::string& content) {
 // Reads a program text back and writes it again.
 std::string roundTrip(const std::string& text) {
   std::istringstream in(text);
-  PicturObject* program = PicturObject::restoreElementTyp(in);
-  if (!program) return "<no element>";
-  VariableList variables;
-  std::string again = "<unreadable>";
-  if (program->restore(in, variables)) {
-    std::ostringstream out;
-    unsigned counter = 0;
-    program->store(counter, out);
-    again = out.str();
-  }
-  deleteProgram(program);
-  return again;
+  evopic::Program program;
+  return program.restore(in) ? evopic::textOf(program) : "<unreadable>";
 }
 
 TEST(Evolve, TheBestGoodnessRisesAndTheBestFilesAgree) {

@@ -23,24 +23,16 @@
 #include <vector>
 
 #include "config/parameter.h"
-#include "program/Conc.h"
-#include "program/Point.h"
-#include "program/text_form.h"
+#include "program/Program.h"
+#include "program/structure_edits.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "run/history_file.h"
 #include "tests/support/command_run.h"
-#include "tests/support/program_fixtures.h"
+#include "tests/support/random_arrays.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
-
-// The array of a tree the test built, as a run hands its bests on.
-evopic::Program flatOf(const PicturObject& tree) {
-  evopic::Program flat;
-  EXPECT_TRUE(evopic::programFromTree(tree, &flat));
-  return flat;
-}
 
 using evopic::HistoryEntry;
 using evopic::HistoryWriter;
@@ -106,15 +98,15 @@ TEST(HistoryWriter, EveryBestIsARowAndItsProgramJoinsOncePerSlice) {
     unsigned ident = 0;
     for (const double at : seconds) {
       ++ident;
-      std::unique_ptr<Point> program(evopic::testsupport::makePoint({int(ident), 0}, {1, 2, 3}));
-      const std::string text = evopic::textOf(*program);
+      const evopic::Program program = evopic::testsupport::point({int(ident), 0}, {1, 2, 3});
+      const std::string text = evopic::textOf(program);
       Score score;
       score.distance = 1000 - ident;
       score.greatness = 1;
       score.drawn = true;
       clockSeconds = at;
-      writer.newBest({flatOf(*program), score, 0.5 + ident, ident, 50.0 - ident, nullptr,
-                      runText ? &text : nullptr});
+      writer.newBest(
+          {program, score, 0.5 + ident, ident, 50.0 - ident, nullptr, runText ? &text : nullptr});
     }
     const std::string before = dir.read("history");
     writer.finish();
@@ -309,11 +301,11 @@ TEST(HistoryWriter, AHistoryOfTheFirstVersionIsGoneOnWith) {
   useTestClock(&writer, 0, 0);
   std::string error;
   ASSERT_TRUE(writer.resumeAfter(5, &error)) << error;
-  std::unique_ptr<Point> program(evopic::testsupport::makePoint({7, 0}, {1, 2, 3}));
+  const evopic::Program program = evopic::testsupport::point({7, 0}, {1, 2, 3});
   Score score;
   for (unsigned ident : {6u, 7u}) {
     clockSeconds = 0.005 * ident - 0.01;  // 6: a program slice after the last row; 7: the same
-    writer.newBest({flatOf(*program), score, 10.0 + ident, ident, 20, nullptr});
+    writer.newBest({program, score, 10.0 + ident, ident, 20, nullptr});
   }
   const std::vector<HistoryEntry> rows = entriesOf(dir.file("history"));
   EXPECT_EQ(dir.read("history").rfind(evopic::kHistoryHeader, 0), 0u);
@@ -345,22 +337,21 @@ TEST(HistoryWriter, StaysSmallWhileItsProgramsGrow) {
     useTestClock(&writer, 0, 0);
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
-    evopic::testsupport::Tree program(
-        evopic::testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false));
+    evopic::Program program = evopic::testsupport::randomJoins(rng, c.pointsPerBest, 0, 255, false);
     size_t largest = 0;
     unsigned ident = 0;
     for (double t = 0; t < c.length; t += c.every) {
-      program.reset(new Conc(program.release(),
-                             evopic::testsupport::randomTree(rng, c.pointsPerBest, 0, 255, false)));
+      program = evopic::join(program,
+                             evopic::testsupport::randomJoins(rng, c.pointsPerBest, 0, 255, false));
       Score score;
       score.greatness = ++ident;
       clockSeconds = t;
-      writer.newBest({flatOf(*program), score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
+      writer.newBest({program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + t), nullptr});
       largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
     }
     writer.finish();
     EXPECT_LT(largest, c.bound);
-    EXPECT_GT(evopic::testsupport::textOf(*program).size(), c.lastProgram) << "programs grew large";
+    EXPECT_GT(evopic::testsupport::textOf(program).size(), c.lastProgram) << "programs grew large";
     const std::vector<HistoryEntry> entries = entriesOf(dir.file("history"));
     EXPECT_GE(entries.size(), 10u) << "still a time-lapse";
     EXPECT_EQ(entries.back().ident, ident);
@@ -384,7 +375,7 @@ TEST(HistoryWriter, ALongRunKeepsItsFiguresAndSpreadsItsPrograms) {
     useTestClock(&writer, 0, 0);
     std::string error;
     ASSERT_TRUE(writer.startNew(&error)) << error;
-    std::unique_ptr<Point> program(evopic::testsupport::makePoint({1, 1}, {1, 2, 3}));
+    const evopic::Program program = evopic::testsupport::point({1, 1}, {1, 2, 3});
     const size_t bests = static_cast<size_t>(c.length / c.every);
     const std::string point = "p((1,1),(1,2,3))";
     std::string text = point;
@@ -398,8 +389,8 @@ TEST(HistoryWriter, ALongRunKeepsItsFiguresAndSpreadsItsPrograms) {
       score.greatness = ident;
       score.timeNeed = 2 * ident;
       clockSeconds = (ident - 1) * c.every;
-      writer.newBest({flatOf(*program), score, 1.0 + ident, ident, 60 / std::sqrt(1 + clockSeconds),
-                      nullptr, &text});
+      writer.newBest(
+          {program, score, 1.0 + ident, ident, 60 / std::sqrt(1 + clockSeconds), nullptr, &text});
       if (ident % 16 == 0) {
         largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
       }
@@ -468,9 +459,8 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
     size_t largest = 0, longest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       std::istringstream text(lines[k].text);
-      std::unique_ptr<PicturObject, evopic::testsupport::TreeDeleter> program(
-          PicturObject::restoreProgram(text));
-      ASSERT_TRUE(program);
+      evopic::Program program;
+      ASSERT_TRUE(program.restore(text));
       Score score;
       score.distance = std::stoull(lines[k].distance);
       score.greatness = static_cast<unsigned>(std::stoul(lines[k].greatness));
@@ -479,7 +469,7 @@ TEST(HistoryReplay, ARecordedRunStretchedToAnHourAndADay) {
       // 100 x 66 target stands in for the RMSE (the rule compares ratios).
       const unsigned ident = static_cast<unsigned>(std::stoul(lines[k].ident));
       clockSeconds = length * ident / std::stod(lines.back().ident);
-      writer.newBest({flatOf(*program), score, std::stod(lines[k].goodness), ident,
+      writer.newBest({program, score, std::stod(lines[k].goodness), ident,
                       static_cast<double>(score.distance) / (100 * 66 * 3), nullptr});
       largest = std::max<size_t>(largest, std::filesystem::file_size(dir.file("history")));
       longest = std::max(longest, lines[k].text.size());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "config/parameter.h"
-#include "program/PicturObject.h"
+#include "program/text_form.h"
 #include "run/history_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"

@@ -1,9 +1,12 @@
-// Drawing, time need and greatness of the flat program against the tree's: on
-// random programs with loops and functions (tests/support/random_programs.h)
-// drawn into pictures of several shapes, every cell and the distance to a
-// target; the time need at limits it stops at and limits it does not.
+// Drawing, time need and greatness of the flat program against the plain
+// recursive walk (tests/support/reference_walk.h) and a fresh count: on random
+// programs with loops and functions (tests/support/random_arrays.h) drawn
+// into pictures of several shapes, every cell and the distance to a target;
+// the time need at limits it stops at and limits it does not, and where it
+// stops, the totals it stops at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
@@ -13,17 +16,19 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "program/program_tree.h"
 #include "tests/support/program_fixtures.h"
-#include "tests/support/random_programs.h"
+#include "tests/support/random_arrays.h"
+#include "tests/support/reference_walk.h"
 
 namespace {
 
 using evopic::Program;
 using evopic::testsupport::makeCanvas;
-using evopic::testsupport::RandomPrograms;
+using evopic::testsupport::RandomArrays;
+using evopic::testsupport::referenceDrawing;
+using evopic::testsupport::referenceTimeNeed;
 using evopic::testsupport::textOf;
-using evopic::testsupport::Tree;
+constexpr uint64_t kUncounted = evopic::testsupport::reference::kUncounted;
 
 constexpr unsigned kPrograms = 2000;
 
@@ -58,85 +63,105 @@ std::unique_ptr<PicturMatrix> randomTarget(const PicturMatrix& shape, std::mt199
   return target;
 }
 
+// The time need at limit as the whole count says it must be: the whole
+// (saturated at the unsigned range) where it is no more than limit, else
+// past limit. A whole too long to count is past every limit below the
+// passes it would walk.
+void expectTimeNeed(const Program& program, uint64_t whole, uint32_t limit) {
+  if (whole == kUncounted) {
+    if (limit < evopic::testsupport::reference::kCountedPasses) {
+      EXPECT_GT(program.getTimeNeed(limit), limit) << limit;
+    }
+  } else if (std::min<uint64_t>(whole, UINT32_MAX) <= limit) {
+    EXPECT_EQ(program.getTimeNeed(limit), std::min<uint64_t>(whole, UINT32_MAX)) << limit;
+  } else {
+    EXPECT_GT(program.getTimeNeed(limit), limit) << limit;
+  }
+}
+
 }  // namespace
 
-TEST(FlatDrawing, DrawsWhatTheTreeDrawsCellForCell) {
+TEST(FlatDrawing, DrawsWhatThePlainDrawingDrawsCellForCell) {
   // Pictures of the usual shape, one cell, one row, and one of three
   // dimensions, which points of three coordinates reach.
   const uint32_t shapes[][3] = {{12, 12, 1}, {1, 1, 1}, {1, 14, 1}, {5, 9, 2}};
   std::mt19937 rng(7);
   for (unsigned seed = 1; seed <= kPrograms; ++seed) {
-    RandomPrograms maker(seed);
-    Tree tree(maker.make(1 + maker.below(40)));
-    SCOPED_TRACE(textOf(tree.get()));
-    Program program;
-    ASSERT_TRUE(evopic::programFromTree(*tree, &program));
+    RandomArrays maker(seed);
+    const Program program = maker.make(1 + maker.below(40));
+    SCOPED_TRACE(textOf(program));
     const uint32_t* shape = shapes[seed % 4];
-    auto byTree = makeCanvas(shape[0], shape[1], shape[2]);
+    auto plain = makeCanvas(shape[0], shape[1], shape[2]);
     auto byArray = makeCanvas(shape[0], shape[1], shape[2]);
     // Each canvas has been drawn into and cleared before, as the run's is.
-    for (PicturMatrix* canvas : {byTree.get(), byArray.get()}) {
+    for (PicturMatrix* canvas : {plain.get(), byArray.get()}) {
       program.makeMatrix(canvas);
       canvas->clear();
     }
-    tree->makeMatrix(byTree.get());
+    referenceDrawing(program, plain.get());
     program.makeMatrix(byArray.get());
-    expectSameCells(*byTree, *byArray);
-    const auto target = randomTarget(*byTree, rng);
-    EXPECT_EQ(target->distanceTo(*byArray), target->distanceTo(*byTree));
+    expectSameCells(*plain, *byArray);
+    const auto target = randomTarget(*plain, rng);
+    EXPECT_EQ(target->distanceTo(*byArray), target->distanceToByWalk(*plain));
     EXPECT_EQ(target->distanceToByWalk(*byArray), target->distanceTo(*byArray));
     if (HasFailure()) return;
   }
 }
 
-TEST(FlatDrawing, TimeNeedAndGreatnessAreTheTrees) {
+TEST(FlatDrawing, TimeNeedAndGreatnessAsCountedAfresh) {
   for (unsigned seed = 1; seed <= kPrograms; ++seed) {
-    RandomPrograms maker(seed);
-    Tree tree(maker.make(1 + maker.below(40)));
-    SCOPED_TRACE(textOf(tree.get()));
-    Program program;
-    ASSERT_TRUE(evopic::programFromTree(*tree, &program));
-    EXPECT_EQ(program.getGreatness(), tree->getGreatness());
+    RandomArrays maker(seed);
+    const Program program = maker.make(1 + maker.below(40));
+    SCOPED_TRACE(textOf(program));
+    const evopic::Counts fresh = program.countAfresh(program.root());
+    EXPECT_EQ(program.getGreatness(), fresh.values + fresh.variables + program.size());
     // Limits the count stops at, and, where the whole count is small, limits
     // it does not: then the count is the whole.
-    std::vector<uint32_t> limits = {0, 1, 6, maker.below(200), maker.below(5000), 20000};
-    if (tree->getTimeNeed(20000) <= 20000) {
-      limits.insert(limits.end(), {UINT32_MAX - 1, UINT32_MAX});
-    }
-    for (uint32_t limit : limits) {
-      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
+    const uint64_t whole = referenceTimeNeed(program);
+    for (uint32_t limit :
+         {0u, 1u, 6u, maker.below(200), maker.below(5000), 20000u, UINT32_MAX - 1, UINT32_MAX}) {
+      expectTimeNeed(program, whole, limit);
     }
     if (HasFailure()) return;
   }
 }
 
-// Chains of Concs whose costs wait on loops that read a variable: the sums
-// along a chain saturate as the tree's do, at every limit, the top of the
-// range too.
-TEST(FlatDrawing, TimeNeedOfChainsOverLoopsSaturatesAsTheTrees) {
-  const char* const texts[] = {
-      "for(x1,{(0,1)},conc(p((0,0),(1)),conc(p((1,0),(1)),"
-      "conc(p((2,0),(1)),for(x2,{(x1,2147483647)},p((x2,0),(1)))))))",
-      "for(x1,{(0,3)},conc(conc(for(x2,{(x1,2000000000)},p((x2),(1))),p((1),(1))),"
-      "conc(p((2),(1)),for(x3,{(-2147483647,x1)},p((x3),(1))))))",
-      "conc(p((0),(1)),conc(fun(x1,{(1,2,1)},for(x2,{(0,x1)},p((x2),(1)))),"
-      "conc(p((1),(1)),fun(x3,{(3,1,1)},for(x4,{(0,x3)},p((x4),(2)))))))",
+// Chains of Concs whose costs wait on loops that read a variable: counting
+// stops once past the limit, at the totals below, and the sums along a chain
+// saturate at the top of the range.
+TEST(FlatDrawing, TimeNeedOfChainsOverLoopsStopsAndSaturates) {
+  const struct {
+    const char* text;
+    // At the limits 0, 3, 7, 20, 1000000, UINT32_MAX - 1 and UINT32_MAX.
+    uint32_t timeNeeds[7];
+  } cases[] = {
+      {"for(x1,{(0,1)},conc(p((0,0),(1)),conc(p((1,0),(1)),"
+       "conc(p((2,0),(1)),for(x2,{(x1,2147483647)},p((x2,0),(1)))))))",
+       {5, 5, 25, 37, 1000017, UINT32_MAX, UINT32_MAX}},
+      {"for(x1,{(0,3)},conc(conc(for(x2,{(x1,2000000000)},p((x2),(1))),p((1),(1))),"
+       "conc(p((2),(1)),for(x3,{(-2147483647,x1)},p((x3),(1))))))",
+       {5, 5, 11, 23, 1000004, UINT32_MAX, UINT32_MAX}},
+      {"conc(p((0),(1)),conc(fun(x1,{(1,2,1)},for(x2,{(0,x1)},p((x2),(1)))),"
+       "conc(p((1),(1)),fun(x3,{(3,1,1)},for(x4,{(0,x3)},p((x4),(2)))))))",
+       {3, 12, 18, 40, 40, 40, 40}},
   };
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    Tree tree = evopic::testsupport::readTree(text);
-    ASSERT_TRUE(tree);
-    std::istringstream in(text);
+  const uint32_t limits[7] = {0, 3, 7, 20, 1000000, UINT32_MAX - 1, UINT32_MAX};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
     Program program;
     ASSERT_TRUE(program.restore(in));
-    for (uint32_t limit : {0u, 3u, 7u, 20u, 1000000u, UINT32_MAX - 1, UINT32_MAX}) {
-      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
+    for (int k = 0; k < 7; ++k) {
+      EXPECT_EQ(program.getTimeNeed(limits[k]), c.timeNeeds[k]) << limits[k];
+    }
+    if (referenceTimeNeed(program) != kUncounted) {
+      EXPECT_EQ(program.getTimeNeed(UINT32_MAX), referenceTimeNeed(program));
     }
   }
 }
 
-// The cases the rules single out, each against the tree.
-TEST(FlatDrawing, LoopsAndFunctionsDrawAsTheTreesDo) {
+// The cases the rules single out, each against the plain walk.
+TEST(FlatDrawing, LoopsAndFunctionsDrawAsThePlainDrawingDoes) {
   const char* const texts[] = {
       "for(x1,{(3,1)},p((x1,2),(1,2,3)))",
       "for(x1,{(1,3)},p((x1,x1),(x1,2,3)))",
@@ -175,18 +200,15 @@ TEST(FlatDrawing, LoopsAndFunctionsDrawAsTheTreesDo) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    Tree tree = evopic::testsupport::readTree(text);
-    ASSERT_TRUE(tree);
     std::istringstream in(text);
     Program program;
     ASSERT_TRUE(program.restore(in));
-    auto byTree = makeCanvas(9, 9), byArray = makeCanvas(9, 9);
-    tree->makeMatrix(byTree.get());
+    auto plain = makeCanvas(9, 9), byArray = makeCanvas(9, 9);
+    referenceDrawing(program, plain.get());
     program.makeMatrix(byArray.get());
-    EXPECT_EQ(evopic::testsupport::drawnCells(*byArray), evopic::testsupport::drawnCells(*byTree));
-    for (uint32_t limit : {0u, 5u, 40u, 1000u, 100000u}) {
-      EXPECT_EQ(program.getTimeNeed(limit), tree->getTimeNeed(limit)) << limit;
-    }
+    EXPECT_EQ(evopic::testsupport::drawnCells(*byArray), evopic::testsupport::drawnCells(*plain));
+    const uint64_t whole = referenceTimeNeed(program);
+    for (uint32_t limit : {0u, 5u, 40u, 1000u, 100000u}) expectTimeNeed(program, whole, limit);
   }
 }
 

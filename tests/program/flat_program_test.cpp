@@ -1,21 +1,18 @@
 // The flat program on small fixtures: its layout, the worked example of the
-// numberings, the text form against the tree's reader on the texts that test
-// it, equality where the tree's rules are uneven, and the conversion's
-// refusals.
+// numberings, the text form on the texts that show its rules, equality where
+// its rules are uneven, and copies.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "program/Program.h"
 #include "program/numbering.h"
-#include "program/program_tree.h"
 #include "program/text_form.h"
 #include "tests/support/flat_fixtures.h"
-#include "tests/support/list_fixtures.h"
-#include "tests/support/program_fixtures.h"
 
 namespace {
 
@@ -26,8 +23,6 @@ using evopic::NodeKind;
 using evopic::Path;
 using evopic::Program;
 using evopic::Slot;
-using evopic::testsupport::readTree;
-using evopic::testsupport::Tree;
 
 constexpr uint32_t kNone = Program::kNone;
 
@@ -95,66 +90,87 @@ TEST(FlatProgramTest, TheWorkedExampleLiesAndCountsAsItsCommentSays) {
   EXPECT_EQ(evopic::partAt(p, 0).node, kNone);
 }
 
-// The array's reader against the tree's, on the texts that test the tree's:
-// the same texts taken, the same refused, the same programs made.
-TEST(FlatProgramTest, ReadsWhatTheTreeReadsAndRefusesWhatItRefuses) {
-  std::vector<std::string> texts = {
-      "for(x1,{(0,9)},for(x2,{(0,x1)},p((x1,x2),(9,9,9))))",
-      "conc(for(x1,_,p((x1,0),(1,1,1))),"
-      "for(x2,{(-1,-2),(3,4)},fun(x3,{(1,-2,3),(x2,2,-1)},p((x3,x2),(-5,0,x3)))))",
-      "for(x1,{(5)},p((1),(1,2,3)))",
-      "fun(x1,{(2,3)},p((0,0),(0,0,0)))",
-      "for(x7,_,p((x7,0),(1,1,1)))",
-      " for ( x 1 , { ( 0 , 9 ) } , p ( ( x1 , 1 2 ) , ( 3,4,5 ) ) ) ",
-      "for(x5,_,p((x4,0),(1,1,1)))",
-      "conc(for(x1,_,p((x1,1),(0,0,0))),p((x1,2),(0,0,0)))",
-      "for(x1,{(0,x1)},p((x1,0),(0,0,0)))",
-      "for(x1,_,for(x1,_,p((x1,0),(0,0,0))))",
-      "for(x0,_,p((x,x0),(0,0,0)))",
-      "p((7),(1,2,3,4))",
-      "p((,),(0,0,0))",
-      "p((),(-,0,0))",
-      "cxxx(p((1,2),(3,4,5)),p((6,7),(8,9,10)))",
-      "fo_[x1,_,pq(0,0),(0,0,0)))",
-      "for(x1,}x,p((0,0),(0,0,0)))",
-      "for(x1,{(1,2)x(3,4)},p((x1,0),(0,0,0)))",
-      "for(x1a,_,p((x1,0),(0,0,0)))",
-      "for(x4294967295,_,p((x4294967295,0),(1,1,1)))",
-      "p((2147483647,-2147483648),(0,0,0))",
-      "",
-      "q((1,2),(3,4,5))",
-      "conc(q((1,2),(3,4,5)),p((1,2),(3,4,5)))",
-      "conc(p((1,2),(3,4,5)),q((1,2),(3,4,5)))",
-      "fun(x1,_,q((1,2),(3,4,5)))",
-      "fx(x1,_,p((0,0),(0,0,0)))",
-      "for(x1,{[0,1]},p((0,0),(0,0,0)))",
-      "for(x99999999999,_,p((0,0),(0,0,0)))",
-      "for(x1,{(99999999999,0)},p((0,0),(0,0,0)))",
-      "p((0,-99999999999),(0,0,0))",
-      "for(x1,_,p((x99999999999,0),(0,0,0)))",
-      "p((2147483648,0),(0,0,0))",
-      "p((0,-2147483649),(0,0,0))",
-      "for(x4294967296,_,p((0,0),(1,1,1)))",
+// The reader on the texts that show its rules: what it takes, what it makes
+// of it (variables renumbered, a name no element around defines read as 0,
+// entries past a vector's slots dropped, a missing entry as 0, spaces and
+// stray letters passed over) and what it refuses. Every unfinished text of
+// them is refused or reads as a program that writes itself again.
+TEST(FlatProgramTest, ReadsTheTextsThatShowItsRules) {
+  const struct {
+    const char* text;
+    const char* written;  // null: refused
+  } cases[] = {
+      {"for(x1,{(0,9)},for(x2,{(0,x1)},p((x1,x2),(9,9,9))))",
+       "for(x1,{(0,9)},for(x2,{(0,x1)},p((x1,x2),(9,9,9))))"},
+      {"conc(for(x1,_,p((x1,0),(1,1,1))),for(x2,{(-1,-2),(3,4)},fun(x3,{(1,-2,3),(x2,2,-1)},p((x3,"
+       "x2),(-5,0,x3)))))",
+       "conc(for(x1,_,p((x1,0),(1,1,1))),for(x2,{(-1,-2),(3,4)},fun(x3,{(1,-2,3),(x2,2,-1)},p((x3,"
+       "x2),(-5,0,x3)))))"},
+      {"for(x1,{(5)},p((1),(1,2,3)))", "for(x1,{(5)},p((1),(1,2,3)))"},
+      {"fun(x1,{(2,3)},p((0,0),(0,0,0)))", "fun(x1,{(2,3)},p((0,0),(0,0,0)))"},
+      {"for(x7,_,p((x7,0),(1,1,1)))", "for(x1,_,p((x1,0),(1,1,1)))"},
+      {" for ( x 1 , { ( 0 , 9 ) } , p ( ( x1 , 1 2 ) , ( 3,4,5 ) ) ) ",
+       "for(x1,{(0,9)},p((x1,12),(3,4,5)))"},
+      {"for(x5,_,p((x4,0),(1,1,1)))", "for(x1,_,p((0,0),(1,1,1)))"},
+      {"conc(for(x1,_,p((x1,1),(0,0,0))),p((x1,2),(0,0,0)))",
+       "conc(for(x1,_,p((x1,1),(0,0,0))),p((0,2),(0,0,0)))"},
+      {"for(x1,{(0,x1)},p((x1,0),(0,0,0)))", "for(x1,{(0,0)},p((x1,0),(0,0,0)))"},
+      {"for(x1,_,for(x1,_,p((x1,0),(0,0,0))))", "for(x1,_,for(x2,_,p((x1,0),(0,0,0))))"},
+      {"for(x0,_,p((x,x0),(0,0,0)))", "for(x1,_,p((x1,x1),(0,0,0)))"},
+      {"p((7),(1,2,3,4))", "p((7),(1,2,3))"},
+      {"p((,),(0,0,0))", "p((0,0),(0,0,0))"},
+      {"p((),(-,0,0))", "p((0),(0,0,0))"},
+      {"cxxx(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", "conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))"},
+      {"fo_[x1,_,pq(0,0),(0,0,0)))", "for(x1,_,p((0,0),(0,0,0)))"},
+      {"for(x1,}x,p((0,0),(0,0,0)))", nullptr},
+      {"for(x1,{(1,2)x(3,4)},p((x1,0),(0,0,0)))", "for(x1,{(1,2),(3,4)},p((x1,0),(0,0,0)))"},
+      {"for(x1a,_,p((x1,0),(0,0,0)))", "for(x1,_,p((0,0),(0,0,0)))"},
+      {"for(x4294967295,_,p((x4294967295,0),(1,1,1)))", "for(x1,_,p((x1,0),(1,1,1)))"},
+      {"p((2147483647,-2147483648),(0,0,0))", "p((2147483647,-2147483648),(0,0,0))"},
+      {"", nullptr},
+      {"q((1,2),(3,4,5))", nullptr},
+      {"conc(q((1,2),(3,4,5)),p((1,2),(3,4,5)))", nullptr},
+      {"conc(p((1,2),(3,4,5)),q((1,2),(3,4,5)))", nullptr},
+      {"fun(x1,_,q((1,2),(3,4,5)))", nullptr},
+      {"fx(x1,_,p((0,0),(0,0,0)))", nullptr},
+      {"for(x1,{[0,1]},p((0,0),(0,0,0)))", nullptr},
+      {"for(x99999999999,_,p((0,0),(0,0,0)))", nullptr},
+      {"for(x1,{(99999999999,0)},p((0,0),(0,0,0)))", nullptr},
+      {"p((0,-99999999999),(0,0,0))", nullptr},
+      {"for(x1,_,p((x99999999999,0),(0,0,0)))", nullptr},
+      {"p((2147483648,0),(0,0,0))", nullptr},
+      {"p((0,-2147483649),(0,0,0))", nullptr},
+      {"for(x4294967296,_,p((0,0),(1,1,1)))", nullptr},
   };
-  // And every unfinished text of the readable ones.
-  for (size_t k = 0, count = texts.size(); k < count; ++k) {
-    for (size_t n = 0; n < texts[k].size(); ++n) texts.push_back(texts[k].substr(0, n));
+  std::vector<std::string> unfinished;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    Program p;
+    ASSERT_EQ(p.restore(in), c.written != nullptr);
+    if (c.written == nullptr) {
+      EXPECT_TRUE(p.empty());
+      continue;
+    }
+    EXPECT_EQ(evopic::textOf(p), c.written);
+    EXPECT_EQ(p.node(p.root()).counts, p.countAfresh(p.root()));
+    for (size_t n = 0; n < std::strlen(c.text); ++n) unfinished.push_back(std::string(c.text, n));
   }
-  for (const std::string& text : texts) {
+  for (const std::string& text : unfinished) {
     SCOPED_TRACE(text);
-    Tree tree = readTree(text);
     std::istringstream in(text);
     Program p;
-    ASSERT_EQ(p.restore(in), tree != nullptr);
-    if (!tree) continue;
-    EXPECT_EQ(evopic::textOf(p), evopic::testsupport::textOf(tree.get()));
-    Program fromTree;
-    ASSERT_TRUE(evopic::programFromTree(*tree, &fromTree));
-    EXPECT_EQ(p.node(p.root()).counts, fromTree.node(fromTree.root()).counts);
+    if (!p.restore(in)) {
+      EXPECT_TRUE(p.empty());
+      continue;
+    }
+    const std::string written = evopic::textOf(p);
+    EXPECT_EQ(evopic::textOf(restored(written)), written);
+    EXPECT_EQ(p.node(p.root()).counts, p.countAfresh(p.root()));
   }
 }
 
-TEST(FlatProgramTest, NestingIsBoundedAsTheTreesIs) {
+TEST(FlatProgramTest, NestingIsBounded) {
   const auto nested = [](unsigned n) {
     std::string text;
     for (unsigned i = 1; i <= n; ++i) text += i % 2 ? "for(x1,{(0,0)}," : "conc(p((1,1),(0,0,0)),";
@@ -172,84 +188,69 @@ TEST(FlatProgramTest, NestingIsBoundedAsTheTreesIs) {
   std::istringstream in(text);
   Program deepest;
   ASSERT_TRUE(deepest.restore(in));
-  Tree tree = readTree(text);
-  ASSERT_TRUE(tree);
-  EXPECT_TRUE(evopic::textOf(deepest) == evopic::testsupport::textOf(tree.get()));
+  // Written with the loops numbered in order.
+  std::string written;
+  for (unsigned i = 1; i <= kMaxTextDepth; ++i) {
+    written +=
+        i % 2 ? "for(x" + std::to_string((i + 1) / 2) + ",{(0,0)}," : "conc(p((1,1),(0,0,0)),";
+  }
+  written += "p((0,0),(0,0,0))" + std::string(kMaxTextDepth, ')');
+  EXPECT_TRUE(evopic::textOf(deepest) == written);
   std::istringstream deeper(nested(kMaxTextDepth + 1));
   EXPECT_FALSE(deepest.restore(deeper));
   EXPECT_TRUE(deepest.empty());
 }
 
-// The tree's equality is uneven: a point's vectors are compared over the
-// other point's slots, an Area's or Function's sub-object from the other side,
-// list vectors as sets. The array answers as the tree does, both ways.
-TEST(FlatProgramTest, EqualityFollowsTheTreesUnevenRules) {
-  const char* const pairs[][2] = {
-      {"p((1),(3,4,5))", "p((1,2),(3,4,5))"},
-      {"fun(x1,_,p((1),(3,4,5)))", "fun(x1,_,p((1,2),(3,4,5)))"},
-      {"fun(x1,_,for(x2,_,p((1),(3,4,5))))", "fun(x1,_,for(x2,_,p((1,2),(3,4,5))))"},
-      {"conc(fun(x1,_,p((1),(3))),p((1),(3)))", "conc(fun(x1,_,p((1,2),(3))),p((1,2),(3)))"},
-      {"for(x1,{(1,2),(1,2)},p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))"},
-      {"for(x1,{(1,2),(3,4)},p((0,0),(0,0,0)))", "for(x1,{(3,4),(1,2)},p((0,0),(0,0,0)))"},
-      {"for(x1,{(1,2),(3,4)},p((0,0),(0,0,0)))", "for(x1,{(3,4),(1,5)},p((0,0),(0,0,0)))"},
-      {"for(x1,{(1)},p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))"},
-      {"fun(x1,_,for(x2,{(1)},p((0,0),(0,0,0))))", "fun(x1,_,for(x2,{(1,2)},p((0,0),(0,0,0))))"},
-      {"for(x1,_,p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))"},
-      {"for(x1,_,p((0,0),(0,0,0)))", "fun(x1,_,p((0,0),(0,0,0)))"},
-      {"for(x1,_,p((x1,0),(0,0,0)))", "for(x1,_,p((x1,0),(0,0,0)))"},
-      {"conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", "conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))"},
-      {"conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", "conc(p((6,7),(8,9,10)),p((1,2),(3,4,5)))"},
+// Equality is uneven: a point's vectors are compared over the other point's
+// slots, an Area's or Function's sub-object from the other side, list
+// vectors as sets; a slot that reads a variable equals none of another
+// program.
+TEST(FlatProgramTest, EqualityFollowsItsUnevenRules) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool aEqualsB, bEqualsA;
+  } cases[] = {
+      {"p((1),(3,4,5))", "p((1,2),(3,4,5))", false, true},
+      {"fun(x1,_,p((1),(3,4,5)))", "fun(x1,_,p((1,2),(3,4,5)))", true, false},
+      {"fun(x1,_,for(x2,_,p((1),(3,4,5))))", "fun(x1,_,for(x2,_,p((1,2),(3,4,5))))", false, true},
+      {"conc(fun(x1,_,p((1),(3))),p((1),(3)))", "conc(fun(x1,_,p((1,2),(3))),p((1,2),(3)))", false,
+       false},
+      {"for(x1,{(1,2),(1,2)},p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))", true, true},
+      {"for(x1,{(1,2),(3,4)},p((0,0),(0,0,0)))", "for(x1,{(3,4),(1,2)},p((0,0),(0,0,0)))", true,
+       true},
+      {"for(x1,{(1,2),(3,4)},p((0,0),(0,0,0)))", "for(x1,{(3,4),(1,5)},p((0,0),(0,0,0)))", false,
+       false},
+      {"for(x1,{(1)},p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))", false, false},
+      {"fun(x1,_,for(x2,{(1)},p((0,0),(0,0,0))))", "fun(x1,_,for(x2,{(1,2)},p((0,0),(0,0,0))))",
+       false, false},
+      {"for(x1,_,p((0,0),(0,0,0)))", "for(x1,{(1,2)},p((0,0),(0,0,0)))", false, false},
+      {"for(x1,_,p((0,0),(0,0,0)))", "fun(x1,_,p((0,0),(0,0,0)))", false, false},
+      {"for(x1,_,p((x1,0),(0,0,0)))", "for(x1,_,p((x1,0),(0,0,0)))", false, false},
+      {"conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", "conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", true,
+       true},
+      {"conc(p((1,2),(3,4,5)),p((6,7),(8,9,10)))", "conc(p((6,7),(8,9,10)),p((1,2),(3,4,5)))",
+       false, false},
   };
-  for (const auto& pair : pairs) {
-    SCOPED_TRACE(std::string(pair[0]) + " / " + pair[1]);
-    Tree a = readTree(pair[0]), b = readTree(pair[1]);
-    ASSERT_TRUE(a && b);
-    const Program x = restored(pair[0]), y = restored(pair[1]);
-    EXPECT_EQ(x.equalValue(y), a->equalValue(b.get()));
-    EXPECT_EQ(y.equalValue(x), b->equalValue(a.get()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const Program x = restored(c.a), y = restored(c.b);
+    EXPECT_EQ(x.equalValue(y), c.aEqualsB);
+    EXPECT_EQ(y.equalValue(x), c.bEqualsA);
   }
-  // The uneven cases are uneven indeed, and flip below each Function.
-  EXPECT_NE(restored(pairs[0][0]).equalValue(restored(pairs[0][1])),
-            restored(pairs[1][0]).equalValue(restored(pairs[1][1])));
-  EXPECT_NE(restored(pairs[1][0]).equalValue(restored(pairs[1][1])),
-            restored(pairs[2][0]).equalValue(restored(pairs[2][1])));
 }
 
-TEST(FlatProgramTest, ConversionKeepsWhatTextCannotHold) {
-  // A slot that reads no variable, and constants past 32 bits, which only a
-  // change of a value makes.
-  Tree tree(evopic::testsupport::area(evopic::testsupport::point(1, 2, 3, 4, 5),
-                                      {evopic::testsupport::range(0, 2)}));
-  tree->setValueToVariable(2, nullptr);
-  tree->changeValueAbout(3, INT_MAX);
-  tree->changeValueAbout(3, INT_MAX);
-  tree->changeValueAbout(4, INT_MIN);
-  tree->changeValueAbout(4, -7);
-  Program p;
-  ASSERT_TRUE(evopic::programFromTree(*tree, &p));
-  EXPECT_EQ(evopic::textOf(p), evopic::testsupport::textOf(tree.get()));
+// A slot that reads no variable, and constants past 32 bits, which only a
+// change of a value makes: written as they are, and equal to themselves.
+TEST(FlatProgramTest, WritesWhatItsTextCannotReadBack) {
+  Program p = restored("for(x1,{(0,2)},p((1,2),(3,4,5)))");
+  p.slotAt(p.firstSlot(0) + 2) = Slot::variable(evopic::kNoVariable);
+  p.slotAt(p.firstSlot(0) + 5).constant += 2.0 * INT_MAX;
+  p.slotAt(p.firstSlot(0) + 6).constant += double{INT_MIN} - 7;
+  p.refreshAll();
   EXPECT_EQ(evopic::textOf(p), "for(x1,{(0,2)},p((1,x),(3,4294967298,-2147483650)))");
-  Tree back(evopic::treeFromProgram(p));
-  EXPECT_TRUE(back->equalValue(tree.get()));
-  EXPECT_EQ(back->getCounts(), tree->countAfresh());
+  EXPECT_EQ(p.node(p.root()).counts, p.countAfresh(p.root()));
   EXPECT_TRUE(p.equalValue(Program(p))) << "a slot that reads none equals one that reads none";
-}
-
-TEST(FlatProgramTest, ConversionRefusesAVariableOutOfScope) {
-  Tree outer(evopic::testsupport::area(evopic::testsupport::point(1, 2), {}));
-  Tree tree(evopic::testsupport::function(evopic::testsupport::point(3, 4), {}));
-  // The point reads the variable of an Area that does not enclose it.
-  tree->setValueToVariable(1, evopic::testsupport::variableOf(outer.get()));
-  Program p;
-  std::vector<const PicturObject*> elements;
-  EXPECT_FALSE(evopic::programFromTree(*tree, &p, &elements));
-  EXPECT_TRUE(p.empty());
-  EXPECT_TRUE(elements.empty());
-  // Nor may an Area's own list vectors read its own variable.
-  Tree own(evopic::testsupport::area(evopic::testsupport::point(1, 2),
-                                     {evopic::testsupport::range(0, 1)}));
-  own->setValueToVariable(6, evopic::testsupport::variableOf(own.get()));
-  EXPECT_FALSE(evopic::programFromTree(*own, &p));
 }
 
 TEST(FlatProgramTest, CopiesShareNothingAndMovesLeaveNothing) {
@@ -278,7 +279,7 @@ TEST(FlatProgramTest, CopiesShareNothingAndMovesLeaveNothing) {
   EXPECT_EQ(evopic::textOf(assigned), text);
 }
 
-TEST(FlatProgramTest, AProgramFarDeeperThanAStackIsWrittenAndConverted) {
+TEST(FlatProgramTest, AProgramFarDeeperThanAStackIsWritten) {
   // A chain of Concs, as the whole-picture seed makes, far deeper than any
   // text the readers take.
   constexpr uint32_t kDepth = 200000;

@@ -1,26 +1,33 @@
 // A loop whose body is one point draws a row of cells at once, and a loop
 // whose passes all cost the same counts its time need a range at once. Both
 // must give exactly what the pass-by-pass walk gives: the same cells in the
-// same colours, the same time need, and the loop variable left at the same
-// value.
+// same colours as the plain recursive drawing, and the time need the walk
+// counts pass by pass up to where it passes the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "program/Area.h"
-#include "tests/support/list_fixtures.h"
+#include "program/Program.h"
 #include "tests/support/program_fixtures.h"
+#include "tests/support/reference_walk.h"
 
-using namespace evopic::testsupport;
+using evopic::testsupport::drawnCells;
+using evopic::testsupport::makeCanvas;
+using evopic::testsupport::referenceDrawing;
 
 namespace {
 
-double variableOf(const PicturObject& loop) {
-  return *static_cast<const ListObject&>(loop).definedVariablePointer();
+evopic::Program arrayOf(const std::string& text) {
+  std::istringstream in(text);
+  evopic::Program program;
+  EXPECT_TRUE(program.restore(in)) << text;
+  return program;
 }
 
 std::string randomRanges(std::mt19937& rng) {
@@ -82,15 +89,12 @@ TEST(LoopShortcut, ALoopOverAPointDrawsWhatItsPassesDraw) {
   };
   for (int i = 0; i < 300; ++i) texts.push_back(randomLoopText(rng));
   for (const std::string& text : texts) {
-    Program shortcut = readProgram(text);
-    Program walked = readProgram(text);
-    ASSERT_TRUE(shortcut && walked) << text;
+    const evopic::Program program = arrayOf(text);
     auto a = makeCanvas(7, 6, 3);
     auto b = makeCanvas(7, 6, 3);
-    shortcut->makeMatrixLast(a.get(), true);
-    walked->makeMatrix(b.get());  // every pass, one point at a time
+    program.makeMatrix(a.get());
+    referenceDrawing(program, b.get());  // every pass, one point at a time
     EXPECT_EQ(drawnCells(*a), drawnCells(*b)) << text;
-    EXPECT_EQ(variableOf(*shortcut), variableOf(*walked)) << text;
   }
 }
 
@@ -107,21 +111,32 @@ TEST(LoopShortcut, EqualPassesCountAsThePassByPassWalk) {
                     randomPointText(rng, false) + "))");
   }
   for (const std::string& text : texts) {
-    Program shortcut = readProgram(text);
-    Program walked = readProgram(text);
-    ASSERT_TRUE(shortcut && walked) << text;
-    const Area& loop = static_cast<const Area&>(*walked);
-    const PicturObject* body = loop.getNext(true);
+    const evopic::Program program = arrayOf(text);
+    // The body's passes all cost the same (points and their join cost what
+    // their slots number, whatever the slots read): the body read alone (its
+    // x1 then reads nothing) costs a pass at each limit. And the number of
+    // passes of every range, counted in 64 bits.
+    const size_t bodyAt =
+        text.rfind("for(x1,_,", 0) == 0 ? std::string("for(x1,_,").size() : text.find(")},") + 3;
+    const evopic::Program body = arrayOf(text.substr(bodyAt, text.size() - bodyAt - 1));
+    uint64_t passes = 0;
+    for (uint32_t v = 0, e = program.firstSlot(program.root());
+         v < program.node(program.root()).vectors; ++v, e += program.slot(e).number + 1) {
+      const int64_t first = static_cast<int32_t>(program.slot(e + 1).constant);
+      const int64_t second = static_cast<int32_t>(program.slot(e + 2).constant);
+      passes += static_cast<uint64_t>(std::max(first, second) - std::min(first, second) + 1);
+    }
     for (const unsigned limit : {0u, 1u, 6u, 7u, 13u, 25u, 100u, 1000u, 5000000u, UINT_MAX - 1,
                                  static_cast<unsigned>(UINT_MAX)}) {
+      // Pass by pass, each pass counted before the total is looked at, up to
+      // the first total past the limit; the total saturates at the unsigned
+      // range.
       uint64_t total = 1;
-      loop.forEachCountingPass([&] {
-        total += body ? body->getTimeNeed(limit) : 0;
-        if (total > UINT32_MAX) total = UINT32_MAX;
-        return total <= limit;
-      });
-      EXPECT_EQ(shortcut->getTimeNeed(limit), total) << text << " limit " << limit;
-      EXPECT_EQ(variableOf(*shortcut), variableOf(*walked)) << text << " limit " << limit;
+      for (uint64_t k = 0; k < passes; ++k) {
+        total = std::min<uint64_t>(total + body.getTimeNeed(limit), UINT32_MAX);
+        if (total > limit) break;
+      }
+      EXPECT_EQ(program.getTimeNeed(limit), total) << text << " limit " << limit;
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,7 +17,7 @@
 
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
+#include "program/Program.h"
 #include "tests/support/command_run.h"
 #include "tests/support/run_fixtures.h"
 
@@ -27,17 +28,12 @@ using evopic::testsupport::ScratchDir;
 using evopic::testsupport::SeededRun;
 using evopic::testsupport::textOf;
 
-using Program = std::unique_ptr<PicturObject, void (*)(PicturObject*)>;
-
-Program readProgram(const std::string& text) {
+// The program of a text; nullopt where the text is refused.
+std::optional<evopic::Program> readProgram(const std::string& text) {
   std::istringstream in(text);
-  PicturObject* program = PicturObject::restoreElementTyp(in);
-  VariableList variables;
-  if (program && !program->restore(in, variables)) {
-    deleteProgram(program);
-    program = nullptr;
-  }
-  return Program(program, deleteProgram);
+  evopic::Program program;
+  if (!program.restore(in)) return std::nullopt;
+  return program;
 }
 
 std::string repeat(const std::string& piece, size_t n) {
@@ -73,7 +69,7 @@ TEST(HostileProgramText, NumbersBeyondThirtyTwoBits) {
   const unsigned limits[3] = {256, 256, 256};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Program program = readProgram(c.text);
+    const std::optional<evopic::Program> program = readProgram(c.text);
     if (!c.written) {
       EXPECT_FALSE(program);
       continue;
@@ -127,7 +123,7 @@ TEST(HostileSeedingFile, ReadsWhatItCanAndDropsTheRest) {
     std::vector<std::string> texts;
     for (const Individual* i : bench.run().getPopulation()) {
       texts.push_back(textOf(i->program));
-      EXPECT_TRUE(readProgram(texts.back())) << texts.back();
+      EXPECT_TRUE(readProgram(texts.back()).has_value()) << texts.back();
     }
     if (!c.anyPrograms) {
       EXPECT_EQ(texts, c.expected);

@@ -44,11 +44,9 @@ void admitBests(Environment& run) {
   };
   unsigned ident = 0;
   for (const char* text : texts) {
-    std::istringstream in(text);
-    PicturObject* program = PicturObject::restoreProgram(in);
-    ASSERT_NE(program, nullptr) << text;
     ++ident;
-    ASSERT_TRUE(run.insertIndividual(individual(program, ident, ident)));
+    ASSERT_TRUE(
+        run.insertIndividual(individual(evopic::testsupport::programOf(text), ident, ident)));
   }
 }
 

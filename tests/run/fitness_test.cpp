@@ -51,20 +51,18 @@ TEST(GetGoodness, FollowsTheWeightedFormula) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", weights " << w.distance << "/" << w.greatness
                                       << "/" << w.timeNeed);
-      std::unique_ptr<Point> program(point(c.position, c.colour));
       const double expected =
           1000000.0 / (w.distance * c.distance + w.greatness * 6 + w.timeNeed * 6);
-      EXPECT_DOUBLE_EQ(bench.run().getGoodness(program.get()), expected);
+      EXPECT_DOUBLE_EQ(bench.run().getGoodness(point(c.position, c.colour)), expected);
     }
   }
 }
 
 TEST(GetGoodness, PerfectCopyScoresBySizeAloneOrTheDocumentedMaximum) {
   // Four points redraw the 2 x 2 target: distance 0, greatness 4 * 6 + 3.
-  const auto perfect = [] {
-    return new Conc(new Conc(point({0, 0}, {255, 255, 255}), point({0, 1}, {0, 0, 200})),
-                    new Conc(point({1, 0}, {0, 0, 0}), point({1, 1}, {90, 90, 90})));
-  };
+  const evopic::Program perfect =
+      evopic::join(evopic::join(point({0, 0}, {255, 255, 255}), point({0, 1}, {0, 0, 200})),
+                   evopic::join(point({1, 0}, {0, 0, 0}), point({1, 1}, {90, 90, 90})));
   struct Case {
     Weights weights;
     double expected;
@@ -76,9 +74,7 @@ TEST(GetGoodness, PerfectCopyScoresBySizeAloneOrTheDocumentedMaximum) {
   };
   for (const Case& c : cases) {
     SeededRun bench([&c](Parameter& p) { setWeights(p, c.weights); });
-    PicturObject* program = perfect();
-    EXPECT_DOUBLE_EQ(bench.run().getGoodness(program), c.expected);
-    deleteProgram(program);
+    EXPECT_DOUBLE_EQ(bench.run().getGoodness(perfect), c.expected);
   }
 }
 
@@ -96,10 +92,15 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
   };
   for (const Case& c : {Case{117, false}, Case{118, true}}) {
     SCOPED_TRACE(c.colourSlots);
-    Point program(Position(2), Color(c.colourSlots));
+    std::vector<evopic::Slot> entries{
+        evopic::Slot::head(2), {}, {}, evopic::Slot::head(c.colourSlots)};
+    entries.resize(4 + c.colourSlots);
+    evopic::Program program;
+    program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                   2);
     ASSERT_EQ(program.getTimeNeed(1000), 3 + c.colourSlots);
     bench.takeLog();
-    const double goodness = bench.run().getGoodness(&program);
+    const double goodness = bench.run().getGoodness(program);
     const std::string log = bench.takeLog();
     const std::string text = evopic::testsupport::textOf(program);
     if (c.refused) {
@@ -113,7 +114,7 @@ TEST(GetGoodness, RefusesProgramsAboveTheTimeLimitBeforeDrawing) {
 }
 
 // The scratch canvas with its drawn-cell distance must score exactly like a
-// fresh canvas compared cell by cell.
+// fresh canvas drawn point by point and compared cell by cell.
 TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
   SeededRun bench([](Parameter& p) {
     p.setGreatnessWeight(0.25);
@@ -123,22 +124,22 @@ TEST(GetGoodness, AgreesWithAFreshCanvasOnRandomPrograms) {
   std::mt19937 gen(5);
   std::uniform_int_distribution<int> coordinate(-1, 2), colour(-300, 600), size(1, 12);
   const auto randomProgram = [&] {
-    PicturObject* program = nullptr;
+    evopic::Program program;
     for (int n = size(gen); n > 0; --n) {
-      Point* p = point({coordinate(gen), coordinate(gen)}, {colour(gen), colour(gen), colour(gen)});
-      program = program ? static_cast<PicturObject*>(new Conc(program, p)) : p;
+      evopic::Program p =
+          point({coordinate(gen), coordinate(gen)}, {colour(gen), colour(gen), colour(gen)});
+      program = program.empty() ? std::move(p) : evopic::join(program, p);
     }
     return program;
   };
   for (int i = 0; i < 300; ++i) {
-    PicturObject* program = randomProgram();
+    const evopic::Program program = randomProgram();
     PicturMatrix fresh(run.getTarget(), false);
-    program->makeMatrix(&fresh);
+    evopic::testsupport::referenceDrawing(program, &fresh);
     const double expected =
         1000000.0 / (static_cast<double>(run.getTarget().distanceToByWalk(fresh)) +
-                     0.25 * program->getGreatness() + 0.5 * program->getTimeNeed(120));
-    ASSERT_EQ(run.getGoodness(program), expected) << evopic::testsupport::textOf(*program);
-    deleteProgram(program);
+                     0.25 * program.getGreatness() + 0.5 * program.getTimeNeed(120));
+    ASSERT_EQ(run.getGoodness(program), expected) << evopic::testsupport::textOf(program);
   }
 }
 
@@ -155,32 +156,35 @@ TEST(Scorer, MeasuresAsTheProgramAndAFreshCanvasSay) {
   struct Case {
     const char* text;
     bool drawn;
+    unsigned timeNeed;  // 0: past the limit
+    unsigned greatness;
   };
   const Case cases[] = {
-      {"p((0,0),(255,255,255))", true},
-      {"conc(p((0,1),(0,0,200)),p((7,7),(1,1,1)))", true},
-      {"for(x1,{(0,1)},p((x1,x1),(90,90,90)))", true},
-      {"fun(x1,{(1,1,1)},p((x1,0),(0,0,0)))", true},
-      {"for(x1,{(0,99)},p((x1,0),(9,9,9)))", false},  // time need past 120
+      {"p((0,0),(255,255,255))", true, 6, 6},
+      {"conc(p((0,1),(0,0,200)),p((7,7),(1,1,1)))", true, 13, 13},
+      {"for(x1,{(0,1)},p((x1,x1),(90,90,90)))", true, 13, 9},
+      {"fun(x1,{(1,1,1)},p((x1,0),(0,0,0)))", true, 10, 10},
+      {"for(x1,{(0,99)},p((x1,0),(9,9,9)))", false, 0, 9},  // time need past 120
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::istringstream in(c.text);
-    PicturObject* program = PicturObject::restoreProgram(in);
-    ASSERT_NE(program, nullptr);
-    const Score score = scorer.score(*program);
+    const evopic::Program program = evopic::testsupport::programOf(c.text);
+    const Score score = scorer.score(program);
     PicturMatrix fresh(scorer.target(), false);
-    if (c.drawn) program->makeMatrix(&fresh);
+    if (c.drawn) evopic::testsupport::referenceDrawing(program, &fresh);
     EXPECT_EQ(score.drawn, c.drawn);
-    EXPECT_EQ(score.timeNeed, program->getTimeNeed(scorer.timeLimit()));
-    EXPECT_EQ(score.greatness, program->getGreatness());
+    if (c.timeNeed != 0) {
+      EXPECT_EQ(score.timeNeed, c.timeNeed);
+    } else {
+      EXPECT_GT(score.timeNeed, scorer.timeLimit());
+    }
+    EXPECT_EQ(score.greatness, c.greatness);
     EXPECT_EQ(score.distance, scorer.target().distanceToByWalk(fresh));
     EXPECT_EQ(scorer.target().distanceToByWalk(scorer.canvas()), score.distance);
     const double expected = c.drawn ? 1000000.0 / (static_cast<double>(score.distance) +
                                                    0.5 * score.greatness + 0.25 * score.timeNeed)
                                     : 1e-10;
     EXPECT_EQ(score.goodness, expected);
-    deleteProgram(program);
   }
   EXPECT_EQ(scorer.clearCanvas(), kEmptyDistance);
 }

@@ -1,21 +1,24 @@
-// Crossover on the flat program weighs and chooses the parts of the donor as
-// the tree does: every weight the same double, and the same part for the
-// same draw.
+// Crossover weighs the parts of the donor as the straightforward computation
+// does, each part copied out and scored as a program of its own: every
+// weight the same double, whether weighed at once or part by part, and the
+// part chosen for a draw the one the weights point at. On random programs of
+// points in every shape, random programs with loops and functions, the loops
+// they seldom reach, and the late paint program.
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "program/program_tree.h"
-#include "program/text_form.h"
-#include "tests/support/list_fixtures.h"
-#include "tests/support/random_programs.h"
+#include "program/Program.h"
+#include "program/numbering.h"
+#include "tests/support/random_arrays.h"
 #include "tests/support/run_fixtures.h"
 
 namespace {
@@ -42,34 +45,97 @@ std::vector<long double> drawsAcross(const std::vector<double>& weights) {
   return draws;
 }
 
-// Compares the flat weighing and choice with the tree's on one program.
-// Returns whether the weights came all at once.
-bool expectLikeTheTree(Environment& run, PicturObject* tree) {
-  evopic::Program flat;
-  EXPECT_TRUE(evopic::programFromTree(*tree, &flat));
-  const unsigned n = tree->getNumberOfObjectPoints();
-  std::vector<double> fromTree(n + 1, 0.0), fromArray(n + 1, 0.0);
-  const bool atOnce = run.weighPartsAtOnce(*tree, &fromTree);
-  EXPECT_EQ(evopic::operators::weighPartsAtOnce(run.scorer(), flat, &fromArray), atOnce);
-  // Bit for bit: the same doubles, not merely close ones.
-  EXPECT_EQ(fromArray, fromTree);
+// The straightforward weights: the whole program and then the part at every
+// object point copied out (0 where the number names none), each scored as a
+// program.
+std::vector<double> weightsByCopies(Environment& run, const evopic::Program& program) {
+  const uint32_t n = 2 * program.node(program.root()).counts.concs;
+  std::vector<double> weights(n + 1, 0.0);
+  weights[0] = run.getGoodness(program);
+  for (uint32_t i = 1; i <= n; ++i) {
+    const evopic::PartAt part = evopic::partAt(program, i);
+    if (part.node == evopic::Program::kNone) continue;
+    weights[i] = run.getGoodness(program.copyPart(part.node, part.around));
+  }
+  return weights;
+}
 
-  const std::vector<double> weights = run.weighParts(tree);
+// Checks the weighing and the choice on one program against the copies.
+// Returns whether the weights came all at once.
+bool expectLikeTheCopies(Environment& run, const evopic::Program& program) {
+  const std::vector<double> expected = weightsByCopies(run, program);
+  std::vector<double> atOnceWeights(expected.size(), 0.0);
+  atOnceWeights[0] = expected[0];
+  const bool atOnce = evopic::operators::weighPartsAtOnce(run.scorer(), program, &atOnceWeights);
+  // Bit for bit: the same doubles, not merely close ones.
+  if (atOnce) {
+    EXPECT_EQ(atOnceWeights, expected);
+  }
   evopic::operators::Breeding breeding = run.breeding();
-  EXPECT_EQ(evopic::operators::weighParts(flat, breeding), weights);
+  const std::vector<double> weights = evopic::operators::weighParts(program, breeding);
+  EXPECT_EQ(weights, expected);
+  long double total = 0;
+  for (double w : weights) total += w;
   for (long double f : drawsAcross(weights)) {
     run.scriptDraws({f});
-    PicturObject* chosen = run.selectPartObject(tree);
-    run.scriptDraws({f});
-    const std::optional<evopic::Program> part = evopic::operators::selectPart(flat, breeding);
-    EXPECT_EQ(part.has_value(), chosen != nullptr) << "draw " << static_cast<double>(f);
-    if (chosen && part) {
-      EXPECT_EQ(evopic::textOf(*part), evopic::textOf(*chosen))
+    const std::optional<evopic::Program> part = evopic::operators::selectPart(program, breeding);
+    // The first weight whose span holds the draw (a scripted draw comes as a
+    // double).
+    long double x = static_cast<double>(f * total);
+    size_t chosen = weights.size();
+    for (size_t i = 0; i < weights.size(); ++i) {
+      if (x <= weights[i]) {
+        chosen = i;
+        break;
+      }
+      x -= weights[i];
+    }
+    std::optional<evopic::Program> expectedPart;
+    if (chosen == 0) {
+      expectedPart = program;
+    } else if (chosen < weights.size()) {
+      const evopic::PartAt at = evopic::partAt(program, static_cast<uint32_t>(chosen));
+      if (at.node != evopic::Program::kNone) expectedPart = program.copyPart(at.node, at.around);
+    }
+    EXPECT_EQ(part.has_value(), expectedPart.has_value()) << "draw " << static_cast<double>(f);
+    if (part && expectedPart) {
+      EXPECT_EQ(evopic::textOf(*part), evopic::textOf(*expectedPart))
           << "draw " << static_cast<double>(f);
     }
-    deleteProgram(chosen);
   }
   return atOnce;
+}
+
+// A point of the 7 x 9 target or near it: coordinates outside (also negative
+// and huge), colours of 2 to 4 slots with values out of range, and now and
+// then a variable slot with no variable, which reads 0.
+void appendRandomPoint(evopic::Program* program, std::mt19937& gen) {
+  std::vector<evopic::Slot> entries{evopic::Slot::head(2)};
+  entries.push_back(evopic::Slot::value(static_cast<int>(gen() % 10) - 1));
+  entries.push_back(
+      evopic::Slot::value(gen() % 16 == 0 ? 2000000000 : static_cast<int>(gen() % 11)));
+  const uint32_t colours = 2 + gen() % 3;
+  entries.push_back(evopic::Slot::head(colours));
+  for (uint32_t k = 0; k < colours; ++k) {
+    entries.push_back(evopic::Slot::value(static_cast<int>(gen() % 700) - 200));
+  }
+  if (gen() % 8 == 0) entries[4] = evopic::Slot::variable(evopic::kNoVariable);
+  program->append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                  2);
+}
+
+// A program of `points` points and joins, its shape chosen by `split` (how
+// many points go left).
+void appendRandomTree(evopic::Program* program, unsigned points, std::mt19937& gen,
+                      const std::function<unsigned(unsigned, std::mt19937&)>& split) {
+  if (points == 1) {
+    appendRandomPoint(program, gen);
+    return;
+  }
+  const unsigned left = split(points, gen);
+  appendRandomTree(program, left, gen, split);
+  appendRandomTree(program, points - left, gen, split);
+  program->append(evopic::NodeKind::kConc, nullptr, 0, 0);
 }
 
 SeededRun::Adjust noisyTarget(int side, uint32_t seed) {
@@ -86,21 +152,56 @@ SeededRun::Adjust noisyTarget(int side, uint32_t seed) {
   };
 }
 
+TEST(FlatPartWeights, EqualTheCopiesOnPointsInEveryShape) {
+  std::mt19937 pixels(3);
+  std::vector<Pixel> target(7 * 9);
+  for (Pixel& p : target) {
+    p = {static_cast<uint8_t>(pixels()), static_cast<uint8_t>(pixels()),
+         static_cast<uint8_t>(pixels())};
+  }
+  SeededRun bench([&](Parameter& p) {
+    evopic::testsupport::writeBmp24(p.targetPictureFile(), 7, 9, target);
+    p.setGreatnessWeight(3.0);
+    p.setTimeNeedWeight(0.5);
+  });
+  const struct {
+    const char* shape;
+    std::function<unsigned(unsigned, std::mt19937&)> split;
+  } shapes[] = {
+      {"random", [](unsigned n, std::mt19937& g) { return 1 + g() % (n - 1); }},
+      {"left chain", [](unsigned n, std::mt19937&) { return n - 1; }},
+      {"right chain", [](unsigned, std::mt19937&) { return 1u; }},
+      {"balanced", [](unsigned n, std::mt19937&) { return n / 2; }},
+  };
+  std::mt19937 gen(17);
+  for (const auto& shape : shapes) {
+    // 40 to 300 points: past the size where the parts are weighed at once,
+    // and past the time limit (refused) for the larger parts.
+    for (unsigned points : {40u, 97u, 300u}) {
+      SCOPED_TRACE(testing::Message() << shape.shape << ", " << points << " points");
+      evopic::Program program;
+      appendRandomTree(&program, points, gen, shape.split);
+      expectLikeTheCopies(bench.run(), program);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // Random programs with loops and functions, past the size that is weighed
 // at once: the programs of the flat checks (every corner of slots and
 // ranges, slots that read no variable) and scoped ones with few and many
 // links to the variables around.
-TEST(FlatPartWeights, EqualTheTreesOnRandomProgramsWithLoopsAndFunctions) {
+TEST(FlatPartWeights, EqualTheCopiesOnRandomProgramsWithLoopsAndFunctions) {
   SeededRun bench(noisyTarget(16, 5));
   Environment& run = bench.run();
   // Many of these are past the time limit or read no variable from a loop,
   // and weighed part by part; some are weighed at once.
   unsigned atOnce = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    evopic::testsupport::RandomPrograms random(seed, 16);
-    evopic::testsupport::Program tree(random.make(40 + seed * 6));
-    SCOPED_TRACE(evopic::testsupport::textOf(tree.get()));
-    atOnce += expectLikeTheTree(run, tree.get());
+    evopic::testsupport::RandomArrays random(seed, 16);
+    const evopic::Program program = random.make(40 + seed * 6);
+    SCOPED_TRACE(evopic::textOf(program));
+    atOnce += expectLikeTheCopies(run, program);
     if (testing::Test::HasFailure()) return;
   }
   EXPECT_GE(atOnce, 5u);
@@ -108,11 +209,11 @@ TEST(FlatPartWeights, EqualTheTreesOnRandomProgramsWithLoopsAndFunctions) {
   atOnce = 0;
   std::mt19937 gen(29);
   for (unsigned linkOneIn : {2u, 12u}) {
-    evopic::testsupport::ScopedProgramBuilder builder(gen, linkOneIn);
+    evopic::testsupport::ScopedArrays builder(gen, linkOneIn);
     for (int i = 0; i < 10; ++i) {
-      evopic::testsupport::Program tree(builder.build(60 + gen() % 200));
-      SCOPED_TRACE(evopic::testsupport::textOf(tree.get()));
-      atOnce += expectLikeTheTree(run, tree.get());
+      const evopic::Program program = builder.build(60 + gen() % 200);
+      SCOPED_TRACE(evopic::textOf(program));
+      atOnce += expectLikeTheCopies(run, program);
       if (testing::Test::HasFailure()) return;
     }
   }
@@ -124,7 +225,7 @@ TEST(FlatPartWeights, EqualTheTreesOnRandomProgramsWithLoopsAndFunctions) {
 // pass only, a range of more than 1000 numbers (drawn once, counted in
 // full), a loop without ranges, a range that follows an outer variable, and
 // a function whose term does; each under joins enough to be weighed at once.
-TEST(FlatPartWeights, EqualTheTreesOnSpecialLoops) {
+TEST(FlatPartWeights, EqualTheCopiesOnSpecialLoops) {
   SeededRun bench(noisyTarget(30, 9));
   const std::string p1 = "p((1,2),(10,20,30))", p2 = "p((3,4),(40,50,60))";
   const std::string loops[] = {
@@ -148,16 +249,17 @@ TEST(FlatPartWeights, EqualTheTreesOnSpecialLoops) {
     for (const std::string& text :
          {"conc(" + loop + "," + points + ")", "conc(" + points + "," + loop + ")"}) {
       SCOPED_TRACE(text);
-      evopic::testsupport::Program tree = evopic::testsupport::readProgram(text);
-      ASSERT_TRUE(tree);
-      EXPECT_TRUE(expectLikeTheTree(bench.run(), tree.get()));
+      std::istringstream in(text);
+      evopic::Program program;
+      ASSERT_TRUE(program.restore(in));
+      EXPECT_TRUE(expectLikeTheCopies(bench.run(), program));
     }
   }
 }
 
 // The late paint program, a long run's best on the rose (a deep chain of
 // joins over thousands of points), in the run it came from.
-TEST(FlatPartWeights, EqualTheTreesOnTheLatePaintProgram) {
+TEST(FlatPartWeights, EqualTheCopiesOnTheLatePaintProgram) {
   SeededRun bench([](Parameter& p) {
     std::ifstream from(std::string(EVOPIC_SOURCE_DIR) + "/examples/rose.bmp", std::ios::binary);
     std::ofstream(p.targetPictureFile(), std::ios::binary) << from.rdbuf();
@@ -170,10 +272,10 @@ TEST(FlatPartWeights, EqualTheTreesOnTheLatePaintProgram) {
     if (line.size() > longest.size()) longest = line;
   }
   std::istringstream text(longest);
-  evopic::testsupport::Program tree(PicturObject::restoreProgram(text));
-  ASSERT_TRUE(tree);
-  ASSERT_GT(tree->getNumberOfObjectPoints(), 1000u);
-  EXPECT_TRUE(expectLikeTheTree(bench.run(), tree.get()));
+  evopic::Program program;
+  ASSERT_TRUE(program.restore(text));
+  ASSERT_GT(2 * program.node(program.root()).counts.concs, 1000u);
+  EXPECT_TRUE(expectLikeTheCopies(bench.run(), program));
 }
 
 }  // namespace

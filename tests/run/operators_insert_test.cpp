@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ constexpr long double kSentinel = 0.314159L;
 const std::string P1 = "p((0,0),(1,1,1))";
 const std::string P2 = "p((1,0),(2,2,2))";
 const std::string P3 = "p((1,1),(3,3,3))";
-PicturObject* makeP1() { return point({0, 0}, {1, 1, 1}); }
-PicturObject* makeP2() { return point({1, 0}, {2, 2, 2}); }
-PicturObject* makeP3() { return point({1, 1}, {3, 3, 3}); }
+evopic::Program makeP1() { return point({0, 0}, {1, 1, 1}); }
+evopic::Program makeP2() { return point({1, 0}, {2, 2, 2}); }
+evopic::Program makeP3() { return point({1, 1}, {3, 3, 3}); }
 std::string conc(const std::string& left, const std::string& right) {
   return "conc(" + left + "," + right + ")";
 }
@@ -86,7 +87,7 @@ TEST(InsertionOperators, JoinANewPointWithACopyOfTheParent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SeededRun bench;
-    bench.run().insertObject(c.concParent ? new Conc(makeP1(), makeP2()) : makeP1());
+    bench.run().insertObject(c.concParent ? evopic::join(makeP1(), makeP2()) : makeP1());
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
 }
@@ -124,7 +125,7 @@ TEST(Crossover, GraftsAPartOfTheFirstParentIntoACopyOfTheSecond) {
       p.setDistanceWeight(0);
       p.setGreatnessWeight(1);
     });
-    bench.run().insertObject(new Conc(makeP1(), makeP2()));
+    bench.run().insertObject(evopic::join(makeP1(), makeP2()));
     bench.run().insertObject(makeP3());
     EXPECT_EQ(offspring(bench.run(), c.op, c.draws), c.expected);
   }
@@ -148,31 +149,29 @@ TEST(SelectPartObject, ChoosesInProportionToGoodness) {
       p.setGreatnessWeight(1000000.0 / 6);
       p.setTraceGoodness(true);
     });
-    std::unique_ptr<PicturObject> program(new Conc(point({}, {7}), point({5}, {7})));
-    ASSERT_EQ(textOf(*program), whole);
+    const evopic::Program program = evopic::join(point({}, {7}), point({5}, {7}));
+    ASSERT_EQ(textOf(program), whole);
     bench.run().scriptDraws({c.x / 6});
     bench.takeLog();
-    PicturObject* part = bench.run().selectPartObject(program.get());
+    evopic::operators::Breeding breeding = bench.run().breeding();
+    const std::optional<evopic::Program> part = evopic::operators::selectPart(program, breeding);
     // Every candidate is scored once, the parts as programs of their own.
     EXPECT_EQ(bench.takeLog(),
               "goodness of : " + whole + "\ngoodness of : " + L + "\ngoodness of : " + R + "\n");
-    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(part.has_value());
     EXPECT_EQ(textOf(*part), c.expected);
-    deleteProgram(part);
-    program->deleteObject();
   }
 }
 
 TEST(SelectPartObject, AProgramWithoutConcIsItsOnlyCandidate) {
   SeededRun bench;
-  std::unique_ptr<PicturObject> program(makeP3());
+  const evopic::Program program = makeP3();
   for (long double draw : {0.0L, 0.5L, 1.0L}) {
     bench.run().scriptDraws({draw});
-    PicturObject* part = bench.run().selectPartObject(program.get());
-    ASSERT_NE(part, nullptr);
-    EXPECT_NE(part, program.get());
+    evopic::operators::Breeding breeding = bench.run().breeding();
+    const std::optional<evopic::Program> part = evopic::operators::selectPart(program, breeding);
+    ASSERT_TRUE(part.has_value());
     EXPECT_EQ(textOf(*part), P3);
-    deleteProgram(part);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,19 +12,14 @@
 #include "tests/support/operator_bench.h"
 
 using evopic::testsupport::OperatorBench;
-using evopic::testsupport::point;
 using evopic::testsupport::whole;
 
 namespace {
 
-std::vector<int> slotsOf(const Vector& vector) {
-  std::vector<int> values;
-  for (unsigned n = 1; n <= vector.getNumberOfValue(); ++n) values.push_back(vector.getValue(n));
-  return values;
-}
+const std::string kPoint = "p((4,7),(10,20,30))";
 
 // The cells a program draws on a 12 x 12 picture.
-std::set<std::pair<uint32_t, uint32_t>> drawnCells(const PicturObject& program) {
+std::set<std::pair<uint32_t, uint32_t>> drawnCells(const evopic::Program& program) {
   const uint32_t size[4] = {12, 12, 1, 1};
   const unsigned limits[3] = {256, 256, 256};
   PicturMatrix canvas(size, 3, limits);
@@ -38,56 +34,56 @@ std::set<std::pair<uint32_t, uint32_t>> drawnCells(const PicturObject& program) 
   return cells;
 }
 
-const ListObject& asList(const PicturObject* element) {
-  return *static_cast<const ListObject*>(element);
-}
-
 // Operation9 and Operation10 on the point (4, 7 / 10, 20, 30) with v = 2 (x = 7).
 TEST(WrappingOperators, NewElementReplacesTheDrawnConstant) {
   struct Case {
     const char* name;
     unsigned op;                        // its row in the operator table
     std::deque<long double> formDraws;  // t and what follows it
-    std::string_view kind;
-    std::vector<int> listVector;
+    // The new element around the point, whose second coordinate reads it.
+    const char* offspring;
     std::set<std::pair<uint32_t, uint32_t>> cells;
   };
   const Case cases[] = {
-      {"function (x, 1, r)", 9, {0.25L, whole(6, 10)}, "Function", {7, 1, 6}, {{4, 7}}},
-      {"function (1, x, 1)", 9, {0.75L}, "Function", {1, 7, 1}, {{4, 6}}},
-      {"area (x, x)", 10, {0.25L}, "Area", {7, 7}, {{4, 7}}},
+      {"function (x, 1, r)",
+       9,
+       {0.25L, whole(6, 10)},
+       "fun(x1,{(7,1,6)},p((4,x1),(10,20,30)))",
+       {{4, 7}}},
+      {"function (1, x, 1)",
+       9,
+       {0.75L},
+       "fun(x1,{(1,7,1)},p((4,x1),(10,20,30)))",
+       {{4, 6}}},
+      {"area (x, x)",
+       10,
+       {0.25L},
+       "for(x1,{(7,7)},p((4,x1),(10,20,30)))",
+       {{4, 7}}},
       {"area (x - r1, x + r2)",
        10,
        {0.75L, whole(3, 10), whole(0, 10)},
-       "Area",
-       {4, 7},
+       "for(x1,{(4,7)},p((4,x1),(10,20,30)))",
        {{4, 4}, {4, 5}, {4, 6}, {4, 7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OperatorBench bench(point({4, 7}, {10, 20, 30}));
+    OperatorBench bench(kPoint);
     std::deque<long double> draws{0.5L, whole(2, 5)};
     draws.insert(draws.end(), c.formDraws.begin(), c.formDraws.end());
     EXPECT_EQ(bench.apply(c.op, draws), 1u);
     ASSERT_NE(bench.offspring(), nullptr);
-    const PicturObject* child = bench.offspring();
-    ASSERT_EQ(child->classnameOf(), c.kind);
-    const ListObject& element = asList(child);
-    ASSERT_EQ(element.getVectorList()->size(), 1u);
-    EXPECT_EQ(slotsOf(*element.getVectorList()->front()), c.listVector);
-    const PicturObject* leaf = child->getNext(true);
-    EXPECT_EQ(leaf->getVariable(1), element.definedVariablePointer());
-    EXPECT_EQ(leaf->getNumberOfValue(), 4u);
-    EXPECT_EQ(drawnCells(*child), c.cells);
+    EXPECT_EQ(bench.offspringText(), c.offspring);
+    EXPECT_EQ(drawnCells(*bench.offspring()), c.cells);
   }
 }
 
 // The (x, 1, r) form gives exactly x, so the new program draws as its parent.
 TEST(Operation9, ExactFormRendersLikeTheParent) {
-  OperatorBench bench(point({4, 7}, {10, 20, 30}));
+  OperatorBench bench(kPoint);
   bench.apply(9, {0.5L, whole(2, 5), 0.25L, whole(6, 10)});
   ASSERT_NE(bench.offspring(), nullptr);
-  EXPECT_EQ(drawnCells(*bench.offspring()), drawnCells(*bench.parent()));
+  EXPECT_EQ(drawnCells(*bench.offspring()), drawnCells(bench.parent()));
 }
 
 // Number 0 names no constant: x is 0 and nothing refers to the new variable.
@@ -95,20 +91,20 @@ TEST(WrappingOperators, NumberZeroWrapsAnUnchangedCopy) {
   struct Case {
     unsigned op;  // its row in the operator table
     std::deque<long double> draws;
-    std::vector<int> listVector;
+    const char* offspring;
   };
   const Case cases[] = {
-      {9, {0.5L, whole(0, 5), 0.25L, whole(3, 10)}, {0, 1, 3}},
-      {10, {0.5L, whole(0, 5), 0.25L}, {0, 0}},
+      {9,
+       {0.5L, whole(0, 5), 0.25L, whole(3, 10)},
+       "fun(x1,{(0,1,3)},p((4,7),(10,20,30)))"},
+      {10,
+       {0.5L, whole(0, 5), 0.25L},
+       "for(x1,{(0,0)},p((4,7),(10,20,30)))"},
   };
   for (const Case& c : cases) {
-    OperatorBench bench(point({4, 7}, {10, 20, 30}));
+    OperatorBench bench(kPoint);
     EXPECT_EQ(bench.apply(c.op, c.draws), 1u);
-    ASSERT_NE(bench.offspring(), nullptr);
-    const ListObject& element = asList(bench.offspring());
-    EXPECT_EQ(slotsOf(*element.getVectorList()->front()), c.listVector);
-    EXPECT_EQ(element.getNumberOfVariable(), 0u);
-    EXPECT_TRUE(element.getNext(true)->equalValue(bench.parent()));
+    EXPECT_EQ(bench.offspringText(), c.offspring);
   }
 }
 
@@ -116,14 +112,14 @@ TEST(WrappingOperators, NumberZeroWrapsAnUnchangedCopy) {
 TEST(Operation10, RangeAroundAnExtremeConstantSaturates) {
   struct Case {
     int x;
-    std::vector<int> expected;
+    int first, second;  // the range
   };
-  const Case cases[] = {{INT_MIN, {INT_MIN, INT_MIN + 2}}, {INT_MAX, {INT_MAX - 3, INT_MAX}}};
+  const Case cases[] = {{INT_MIN, INT_MIN, INT_MIN + 2}, {INT_MAX, INT_MAX - 3, INT_MAX}};
   for (const Case& c : cases) {
-    OperatorBench bench(point({4, c.x}, {10, 20, 30}));
+    OperatorBench bench("p((4," + std::to_string(c.x) + "),(10,20,30))");
     bench.apply(10, {0.5L, whole(2, 5), 0.75L, whole(3, 10), whole(2, 10)});
-    ASSERT_NE(bench.offspring(), nullptr);
-    EXPECT_EQ(slotsOf(*asList(bench.offspring()).getVectorList()->front()), c.expected);
+    EXPECT_EQ(bench.offspringText(), "for(x1,{(" + std::to_string(c.first) + "," +
+                                         std::to_string(c.second) + ")},p((4,x1),(10,20,30)))");
   }
 }
 
@@ -136,7 +132,7 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
     bool area;    // the parent is Area( point ), else Function( point )
     std::deque<long double> draws;
     unsigned handed;
-    std::vector<int> listVector;
+    const char* listVector;
   };
   const Case cases[] = {
       {"function term (9, 4, 2)",
@@ -144,34 +140,42 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
        false,
        {whole(9, 10), whole(4, 5), whole(2, 3), 1.0L},
        1,
-       {9, 4, 2}},
+       "(9,4,2)"},
       {"function number 0",
        12,
        false,
        {whole(9, 10), whole(4, 5), whole(2, 3), whole(0, 1)},
        0,
-       {}},
-      {"no function", 12, true, {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L}, 0, {}},
+       ""},
+      {"no function",
+       12,
+       true,
+       {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L},
+       0,
+       ""},
       {"area range from -5",
        13,
        true,
        {whole(0, 100), whole(5, 10), whole(2, 10), 1.0L},
        1,
-       {-5, 2}},
+       "(-5,2)"},
       {"area range around 60",
        13,
        true,
        {whole(60, 100), whole(9, 10), whole(9, 10), 1.0L},
        1,
-       {51, 69}},
-      {"no area", 13, false, {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L}, 0, {}},
+       "(51,69)"},
+      {"no area",
+       13,
+       false,
+       {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L},
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PicturObject* leaf = point({4, 7}, {10, 20, 30});
-    PicturObject* parent =
-        c.area ? static_cast<PicturObject*>(new Area(leaf, {})) : new Function(leaf, {});
-    OperatorBench bench(parent);
+    const std::string kind = c.area ? "for" : "fun";
+    OperatorBench bench(kind + "(x1,_," + kPoint + ")");
     std::deque<long double> draws{0.5L};
     draws.insert(draws.end(), c.draws.begin(), c.draws.end());
     EXPECT_EQ(bench.apply(c.op, draws), c.handed);
@@ -179,19 +183,29 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
       EXPECT_EQ(bench.run().getCreationCounter(), 1u);
       continue;
     }
-    ASSERT_NE(bench.offspring(), nullptr);
-    const ListObject& element = asList(bench.offspring());
-    ASSERT_EQ(element.getVectorList()->size(), 1u);
-    EXPECT_EQ(slotsOf(*element.getVectorList()->front()), c.listVector);
-    EXPECT_TRUE(asList(bench.parent()).getVectorList()->empty());
+    EXPECT_EQ(bench.offspringText(), kind + "(x1,{" + c.listVector + "}," + kPoint + ")");
+    EXPECT_EQ(evopic::textOf(bench.parent()), kind + "(x1,_," + kPoint + ")");
   }
 }
 
 TEST(Operation12, NewTermAddsToTheFunctionsValue) {
-  OperatorBench bench(new Function(point({4, 7}, {10, 20, 30}), {}));
+  // The point reads the function's value, 9 * 4^2 (a power taken through
+  // exp and log, cut to a whole row), as its first coordinate.
+  OperatorBench bench("fun(x1,_,p((x1,7),(10,20,30)))");
   bench.apply(12, {0.5L, whole(9, 10), whole(4, 5), whole(2, 3), 1.0L});
   ASSERT_NE(bench.offspring(), nullptr);
-  EXPECT_NEAR(static_cast<const Function*>(bench.offspring())->computeValue(), 144.0, 1e-9);
+  EXPECT_EQ(bench.offspringText(), "fun(x1,{(9,4,2)},p((x1,7),(10,20,30)))");
+  const uint32_t size[4] = {200, 12, 1, 1};
+  const unsigned limits[3] = {256, 256, 256};
+  PicturMatrix canvas(size, 3, limits);
+  bench.offspring()->makeMatrix(&canvas);
+  std::vector<uint32_t> rows;
+  for (uint32_t row = 0; row < 200; ++row) {
+    const uint32_t at[4] = {row, 7, 0, 0};
+    if (canvas.isFilled(at)) rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NEAR(rows[0], 144.0, 1.0);
 }
 
 TEST(Operation14, RemovesTheDrawnListVector) {
@@ -209,22 +223,19 @@ TEST(Operation14, RemovesTheDrawnListVector) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Function* parent = new Function(point({4, 7}, {10, 20, 30}), {});
+    std::string terms;
     for (unsigned i = 0; i < c.vectors; ++i) {
-      auto* term = new UnderFunction();
-      term->setValueToValue(1, static_cast<int>(i) + 1);
-      parent->insertVector(term);
+      terms += (i ? ",(" : "(") + std::to_string(i + 1) + ",0,0)";
     }
-    OperatorBench bench(parent);
+    OperatorBench bench("fun(x1," + (terms.empty() ? "_" : "{" + terms + "}") + "," + kPoint + ")");
     EXPECT_EQ(bench.apply(14, {0.5L, c.kFraction}), c.handed);
     if (c.vectors == c.left) {
       EXPECT_EQ(bench.offspring(), nullptr);  // unchanged: refused as a duplicate
       continue;
     }
     ASSERT_NE(bench.offspring(), nullptr);
-    const auto& list = *asList(bench.offspring()).getVectorList();
-    ASSERT_EQ(list.size(), c.left);
-    EXPECT_EQ(slotsOf(*list.front()), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(bench.offspringText(), c.left == 1 ? "fun(x1,{(1,0,0)}," + kPoint + ")"
+                                                 : "fun(x1,{(1,0,0),(2,0,0)}," + kPoint + ")");
   }
 }
 

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "program/program_tree.h"
-#include "program/scope.h"
+#include "program/Program.h"
 #include "program/structure_edits.h"
-#include "tests/support/list_fixtures.h"
 #include "tests/support/operator_bench.h"
 
 namespace {
@@ -38,48 +36,56 @@ class ProgramMaker {
  public:
   explicit ProgramMaker(unsigned seed) : rng_(seed) {}
 
-  PicturObject* make(int depth) {
-    VariableList scope;
-    return make(depth, scope);
+  evopic::Program make(int depth) {
+    evopic::Program program;
+    append(&program, depth, 0);
+    return program;
   }
   int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
  private:
   bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
 
-  void fill(Vector& vector, const VariableList& scope, int hi, double link) {
-    for (unsigned n = vector.getNumberOfValue(); n >= 1; --n) {
-      if (!scope.empty() && chance(link)) {
-        vector.setValueToVariable(n, scope[uniform(0, static_cast<int>(scope.size()) - 1)]);
+  // A vector of `slots` slots inside `scope` Area/Function elements, filled
+  // from the last slot down.
+  void fill(std::vector<evopic::Slot>* entries, uint32_t slots, uint32_t scope, int hi,
+            double link) {
+    entries->push_back(evopic::Slot::head(slots));
+    const size_t first = entries->size();
+    entries->resize(first + slots);
+    for (uint32_t k = slots; k >= 1; --k) {
+      if (scope != 0 && chance(link)) {
+        const uint32_t outermostFirst = static_cast<uint32_t>(uniform(0, scope - 1));
+        (*entries)[first + k - 1] = evopic::Slot::variable(scope - 1 - outermostFirst);
       } else {
-        vector.setValueToValue(n, uniform(0, hi));
+        (*entries)[first + k - 1] = evopic::Slot::value(uniform(0, hi));
       }
     }
   }
 
-  PicturObject* make(int depth, VariableList& scope) {
+  void append(evopic::Program* program, int depth, uint32_t scope) {
     const int kind = depth == 0 ? 0 : uniform(0, 5);
+    std::vector<evopic::Slot> entries;
     if (kind <= 1) {
-      Position where(2);
-      Color what(3);
-      fill(where, scope, 15, 0.35);
-      fill(what, scope, 255, 0.2);
-      return new Point(where, what);
+      fill(&entries, 2, scope, 15, 0.35);
+      fill(&entries, 3, scope, 255, 0.2);
+      program->append(evopic::NodeKind::kPoint, entries.data(),
+                      static_cast<uint32_t>(entries.size()), 2);
+      return;
     }
     if (kind <= 3) {
-      PicturObject* left = make(depth - 1, scope);
-      return new Conc(left, make(depth - 1, scope));
+      append(program, depth - 1, scope);
+      append(program, depth - 1, scope);
+      program->append(evopic::NodeKind::kConc, nullptr, 0, 0);
+      return;
     }
-    ListObject* element = kind == 4 ? static_cast<ListObject*>(new Area()) : new Function();
-    for (int i = uniform(0, 2); i > 0; --i) {
-      Vector* vector = kind == 4 ? static_cast<Vector*>(new UnderArea()) : new UnderFunction();
-      fill(*vector, scope, kind == 4 ? 6 : 3, 0.2);
-      element->insertVector(vector);
+    uint32_t vectors = 0;
+    for (int i = uniform(0, 2); i > 0; --i, ++vectors) {
+      fill(&entries, kind == 4 ? 2 : 3, scope, kind == 4 ? 6 : 3, 0.2);
     }
-    scope.push_back(element->definedVariablePointer());
-    element->insertObject(make(depth - 1, scope));
-    scope.pop_back();
-    return element;
+    append(program, depth - 1, scope + 1);
+    program->append(kind == 4 ? evopic::NodeKind::kArea : evopic::NodeKind::kFunction,
+                    entries.data(), static_cast<uint32_t>(entries.size()), vectors);
   }
 
   std::mt19937 rng_;
@@ -128,11 +134,9 @@ class PropertyRun {
 
   unsigned admitted() const { return admitted_; }
   const std::vector<Individual*>& population() const { return run_->getPopulation(); }
+  // The goodness of the program drawn point by point on a fresh canvas.
   double goodnessOf(const evopic::Program& program) {
-    PicturObject* tree = evopic::treeFromProgram(program);
-    const double goodness = run_->getGoodness(tree);
-    deleteProgram(tree);
-    return goodness;
+    return evopic::testsupport::referenceGoodness(*run_, program);
   }
 
  private:
@@ -167,19 +171,13 @@ TEST(OperatorProperties, MixedOperatorsKeepParentsAndScope) {
 }
 
 // Every program of the population keeps counts that hold and the goodness
-// that scoring it gives (an unchanged copy takes its parent's without being
-// scored), whichever of the nineteen operators made it; and no count that an
-// operator read on the way had gone stale.
+// that drawing it point by point gives (an unchanged copy takes its parent's
+// without being scored), whichever of the nineteen operators made it.
 TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
   using Op = unsigned;
   const Op all[] = {
       0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
   };
-  const unsigned long mismatches = KeptCounts::mismatches();
-  struct Checking {
-    Checking() { KeptCounts::check(true); }
-    ~Checking() { KeptCounts::check(false); }
-  } checking;
   PropertyRun run(29);
   std::mt19937 pick(11);
   for (int i = 0; i < 1500; ++i) {
@@ -192,7 +190,6 @@ TEST(OperatorProperties, KeptCountsAndGoodnessHoldAfterEveryOperator) {
       ASSERT_EQ(individual->goodness, run.goodnessOf(individual->program))
           << "after Operation" << k;
     }
-    ASSERT_EQ(KeptCounts::mismatches(), mismatches) << "stale counts read in Operation" << k;
   }
 }
 

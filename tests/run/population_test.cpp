@@ -198,8 +198,11 @@ TEST(BestFiles, AppendOrRewriteOnlyForStrictlyBetterPrograms) {
 
 TEST(BestFiles, ATooCostlyBestWritesOnlyItsLine) {
   SeededRun bench;
-  Point* costly = new Point(Position(2), Color(118));  // time need 121 > 120
-  ASSERT_TRUE(bench.run().insertObject(costly));
+  std::vector<evopic::Slot> entries{evopic::Slot::head(2), {}, {}, evopic::Slot::head(118)};
+  entries.resize(4 + 118);
+  evopic::Program costly;  // time need 121 > 120
+  costly.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()), 2);
+  ASSERT_TRUE(bench.run().insertObject(std::move(costly)));
   EXPECT_FALSE(std::filesystem::exists(bench.dir().file("best.bmp")));
   const std::string line = readFile(bench.dir().file("best.txt"));
   EXPECT_NE(
@@ -224,17 +227,14 @@ TEST(BestFiles, AFreshScoreWritesWhatMeasuringAgainWrites) {
     for (int fresh = 0; fresh < 2; ++fresh) {
       SeededRun bench;
       Environment& run = bench.run();
-      std::istringstream in(text);
-      PicturObject* program = PicturObject::restoreProgram(in);
-      ASSERT_NE(program, nullptr);
+      evopic::Program program = evopic::testsupport::programOf(text);
       if (fresh == 1) {
-        EXPECT_TRUE(run.insertObject(program));
+        EXPECT_TRUE(run.insertObject(std::move(program)));
       } else {
         const double goodness = run.getGoodness(program);
         // Another drawing on the canvas, so a stale canvas would show.
-        std::unique_ptr<Point> other(point({1, 1}, {1, 2, 3}));
-        run.getGoodness(other.get());
-        EXPECT_TRUE(run.insertIndividual(individual(program, goodness, 1)));
+        run.getGoodness(point({1, 1}, {1, 2, 3}));
+        EXPECT_TRUE(run.insertIndividual(individual(std::move(program), goodness, 1)));
       }
       files[fresh] =
           readFile(bench.dir().file("best.txt")) + "|" + readFile(bench.dir().file("best.bmp"));

@@ -1,7 +1,8 @@
 // The whole-picture seed is built with its object counts kept on the side;
-// it must take exactly the shape that inserting each point into the Conc tree
+// it must take exactly the shape that inserting each point into the program
 // at the drawn object number gives, draw for draw. The reference below does
-// that insertion directly, with the same generator and seed as the run.
+// that insertion directly on the array, with the same generator and seed as
+// the run.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "program/Conc.h"
-#include "program/Point.h"
+#include "program/Program.h"
 #include "program/growing_tree.h"
+#include "program/structure_edits.h"
 #include "random/mersenne.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Position.h"
@@ -29,22 +30,32 @@ using evopic::testsupport::SeededRun;
 // The whole-picture program as the straightforward insertion builds it, with
 // draw(x) standing for the run's getRandom(x).
 template <typename Draw>
-PicturObject* referenceProgram(const PicturMatrix& target, Draw draw) {
+evopic::Program referenceProgram(const PicturMatrix& target, Draw draw) {
   uint32_t cell[4] = {0, 0, 0, 0};
-  Position position(target.getNumberOfDimensions());
-  std::unique_ptr<Color> color(target.getColorOrBackground(cell));
-  PicturObject* program = new Point(position, *color);
+  const auto pointAt = [&] {
+    std::vector<evopic::Slot> entries{evopic::Slot::head(target.getNumberOfDimensions())};
+    for (unsigned k = 0; k < target.getNumberOfDimensions(); ++k) {
+      entries.push_back(evopic::Slot::value(cell[k]));
+    }
+    std::unique_ptr<Color> color(target.getColorOrBackground(cell));
+    entries.push_back(evopic::Slot::head(color->getNumberOfSlots()));
+    for (unsigned k = 0; k < color->getNumberOfSlots(); ++k) {
+      entries.push_back(evopic::Slot::value(color->slot(k).constant));
+    }
+    evopic::Program point;
+    point.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                 2);
+    return point;
+  };
+  evopic::Program program = pointAt();
   uint32_t objects = 1;
   for (cell[0] = 0; cell[0] < target.getLength(0); ++cell[0]) {
     for (cell[1] = 0; cell[1] < target.getLength(1); ++cell[1]) {
-      position.setValueToValue(1, static_cast<int>(cell[0]));
-      position.setValueToValue(2, static_cast<int>(cell[1]));
-      color.reset(target.getColorOrBackground(cell));
-      Point* point = new Point(position, *color);
+      const evopic::Program point = pointAt();
       const uint32_t n = evopic::truncToUint32(static_cast<double>(draw(objects)));
       const bool pointFirst = draw(2) != 0;
-      if (!program->insertObjectInObject(n, point, pointFirst)) {
-        program = new Conc(program, point);
+      if (!evopic::insertObjectInObject(program, n, point, pointFirst)) {
+        program = evopic::join(program, point);
       }
       objects += 2;
     }
@@ -81,12 +92,11 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertion) {
     ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
     TRandomMersenne random;
     random.RandomInit(c.seed);
-    PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
+    const evopic::Program expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
       return scaleRandomBits(x, random.BRandom());
     });
     EXPECT_EQ(evopic::testsupport::textOf(bench.run().getPopulation()[0]->program),
-              evopic::testsupport::textOf(*expected));
-    deleteProgram(expected);
+              evopic::testsupport::textOf(expected));
   }
 }
 
@@ -116,46 +126,48 @@ TEST(WholePictureSeed, TakesTheShapeOfDirectInsertionForAimedNumbers) {
     bench.run().init();
     ASSERT_EQ(bench.run().getNumberOfIndividuals(), 1u);
     std::deque<long double> replay = fractions;
-    PicturObject* expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
+    const evopic::Program expected = referenceProgram(bench.run().getTarget(), [&](long double x) {
       const long double f = replay.front();
       replay.pop_front();
       return static_cast<long double>(static_cast<double>(x * f));
     });
     const std::string text = evopic::testsupport::textOf(bench.run().getPopulation()[0]->program);
-    EXPECT_EQ(text, evopic::testsupport::textOf(*expected));
-    deleteProgram(expected);
+    EXPECT_EQ(text, evopic::testsupport::textOf(expected));
   }
 }
 
 // Long runs of insertions straight into the growing tree, at every object
 // number, one and two past the last, on either side: the same program as
-// inserting into the Conc tree itself, at every step.
+// inserting into the array itself, at every step.
 TEST(WholePictureSeed, GrowingTreeMatchesDirectInsertionOverLongRuns) {
   for (uint32_t seed : {7u, 8u, 9u, 10u}) {
     SCOPED_TRACE(seed);
     std::mt19937 gen(seed);
     const auto pointNumber = [](int i) {
-      Position position(2);
-      position.setValueToValue(1, i);
-      return new Point(position, Color(3));
+      return std::vector<evopic::Slot>{evopic::Slot::head(2),  evopic::Slot::value(i),
+                                       evopic::Slot::value(0), evopic::Slot::head(3),
+                                       evopic::Slot::value(0), evopic::Slot::value(0),
+                                       evopic::Slot::value(0)};
+    };
+    const auto programOf = [](const std::vector<evopic::Slot>& entries) {
+      evopic::Program point;
+      point.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                   2);
+      return point;
     };
     evopic::GrowingTree tree(pointNumber(0));
-    PicturObject* expected = pointNumber(0);
+    evopic::Program expected = programOf(pointNumber(0));
     for (int i = 1; i <= 500; ++i) {
       const uint32_t k = gen() % (tree.objects() + 3);
       const bool pointFirst = gen() % 2 != 0;
-      Point* mine = pointNumber(i);
-      Point* theirs = pointNumber(i);
-      if (!tree.insertObjectInObject(k, mine, pointFirst)) tree.joinAtTop(mine);
-      if (!expected->insertObjectInObject(k, theirs, pointFirst)) {
-        expected = new Conc(expected, theirs);
+      if (!tree.insertObjectInObject(k, pointNumber(i), pointFirst)) tree.joinAtTop(pointNumber(i));
+      const evopic::Program point = programOf(pointNumber(i));
+      if (!evopic::insertObjectInObject(expected, k, point, pointFirst)) {
+        expected = evopic::join(expected, point);
       }
-      ASSERT_EQ(tree.objects(), expected->getNumberOfObjects()) << i;
+      ASSERT_EQ(tree.objects(), expected.size()) << i;
     }
-    PicturObject* built = tree.release();
-    EXPECT_EQ(evopic::testsupport::textOf(*built), evopic::testsupport::textOf(*expected));
-    deleteProgram(built);
-    deleteProgram(expected);
+    EXPECT_EQ(evopic::testsupport::textOf(tree.release()), evopic::testsupport::textOf(expected));
   }
 }
 

@@ -102,18 +102,6 @@ inline std::string staleCounts(const PicturObject* root) {
   return "";
 }
 
-// The first node of an array whose kept counts differ from a count of its
-// subtree from its entries alone, with the text of its subtree; "" when all
-// hold.
-inline std::string staleCounts(const evopic::Program& program) {
-  for (uint32_t i = 0; i < program.size(); ++i) {
-    if (program.node(i).counts != program.countAfresh(i)) {
-      return "node " + std::to_string(i) + " of " + evopic::textOf(program);
-    }
-  }
-  return "";
-}
-
 // Builds random programs in which every variable slot refers to the variable
 // of an enclosing Area/Function (never, from its list vectors, to the
 // element's own).

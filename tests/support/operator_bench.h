@@ -1,6 +1,7 @@
 // Test fixtures for the genetic operators: a run holding one parent, so that
 // selection always picks it and an operator's draws can be scripted one by
-// one, and a readable shape of a program for comparing structures.
+// one, programs as arrays made from constants or texts, and a readable shape
+// of a program for comparing structures.
 //
 // OperatorBench owns its Environment (and through it every program handed to
 // it, the parent included).
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/parameter.h"
-#include "program/Area.h"
-#include "program/Function.h"
+#include "program/Program.h"
 #include "run/Environment.h"
 #include "tests/support/run_fixtures.h"
 
@@ -35,15 +38,21 @@ inline Parameter operatorParameters(const std::string& target = "", bool traceIn
 }
 
 // The kinds of a program's elements, e.g. "Conc(Function(Point),Point)".
-inline std::string shapeOf(const PicturObject* element) {
-  if (element == nullptr) return "-";
-  const std::string kind(element->classnameOf());
-  if (kind == "Point") return kind;
-  if (kind == "Conc") {
-    return kind + "(" + shapeOf(element->getNext(true)) + "," + shapeOf(element->getNext(false)) +
-           ")";
-  }
-  return kind + "(" + shapeOf(element->getNext(true)) + ")";
+inline std::string shapeOf(const evopic::Program& program) {
+  struct Shape {
+    const evopic::Program& program;
+    std::string text;
+    void open(uint32_t i) {
+      text += evopic::classnameOf(program.kind(i));
+      if (program.kind(i) != evopic::NodeKind::kPoint) text += '(';
+    }
+    void between(uint32_t) { text += ','; }
+    void close(uint32_t i) {
+      if (program.kind(i) != evopic::NodeKind::kPoint) text += ')';
+    }
+  } shape{program, ""};
+  evopic::walkInTextOrder(program, program.root(), shape);
+  return shape.text;
 }
 
 // A run whose population holds one parent.
@@ -51,24 +60,27 @@ class OperatorBench {
  public:
   // The run's own log (start and end lines, traces) goes to a string that
   // takeLog() reads.
-  explicit OperatorBench(PicturObject* parent, int32_t seed = 7)
+  explicit OperatorBench(evopic::Program parent, int32_t seed = 7)
       : run_(std::make_unique<Environment>(operatorParameters(), seed, log_.log)) {
-    run_->insertObject(parent);
+    run_->insertObject(std::move(parent));
     log_.take();
   }
+  explicit OperatorBench(const std::string& parent, int32_t seed = 7)
+      : OperatorBench(programOf(parent), seed) {}
   OperatorBench(const OperatorBench&) = delete;
   OperatorBench& operator=(const OperatorBench&) = delete;
 
   Environment& run() { return *run_; }
   // What the run has logged since the last call.
   std::string takeLog() { return log_.take(); }
-  // The population's programs as trees, which the bench keeps until it ends.
-  const PicturObject* parent() const { return keptTree(*run_->getPopulation().front()); }
+  const evopic::Program& parent() const { return run_->getPopulation().front()->program; }
   // The program admitted after the parent, or null when none was admitted.
-  const PicturObject* offspring() const {
+  const evopic::Program* offspring() const {
     const auto& population = run_->getPopulation();
-    return population.size() > 1 ? keptTree(*population.back()) : nullptr;
+    return population.size() > 1 ? &population.back()->program : nullptr;
   }
+  // Its text, or "" when none was admitted.
+  std::string offspringText() const { return offspring() ? evopic::textOf(*offspring()) : ""; }
 
   // Runs an operator on scripted draws (the selection draw first) and returns
   // how many programs it offered to the population. Fails the test unless the
@@ -91,21 +103,6 @@ class OperatorBench {
   }
 
  private:
-  // One tree for each individual, so that pointers into it stay comparable
-  // across calls.
-  const PicturObject* keptTree(const Individual& individual) const {
-    for (const KeptTree& kept : trees_) {
-      if (kept.individual == &individual && kept.ident == individual.ident) return kept.tree.get();
-    }
-    trees_.push_back({&individual, individual.ident, {treeOf(individual), &deleteProgram}});
-    return trees_.back().tree.get();
-  }
-  struct KeptTree {
-    const Individual* individual;
-    unsigned ident;
-    std::unique_ptr<PicturObject, void (*)(PicturObject*)> tree;
-  };
-  mutable std::vector<KeptTree> trees_;
   StringLog log_;  // outlives the run, which logs its end lines
   std::unique_ptr<Environment> run_;
 };

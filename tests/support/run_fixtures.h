@@ -21,18 +21,30 @@
 #include <vector>
 
 #include "config/parameter.h"
-#include "program/Conc.h"
-#include "program/Point.h"
-#include "program/program_tree.h"
+#include "program/structure_edits.h"
 #include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/observer.h"
 #include "tests/support/files.h"
+#include "tests/support/reference_walk.h"
 #include "tests/support/string_log.h"
-#include "vector/Color.h"
-#include "vector/Position.h"
 
 namespace evopic::testsupport {
+
+// The goodness as the plain design computes it: the program drawn point by
+// point by the plain recursive walk onto a fresh canvas, every cell
+// compared, weighed by the run's scorer; the time need and the greatness as
+// the program counts them. What run.getGoodness must give.
+inline double referenceGoodness(const Environment& run, const evopic::Program& program) {
+  const Scorer& scorer = run.scorer();
+  const unsigned timeNeed = program.getTimeNeed(scorer.timeLimit());
+  const unsigned greatness = program.countAfresh(program.root()).values +
+                             program.countAfresh(program.root()).variables + program.size();
+  if (timeNeed > scorer.timeLimit()) return scorer.goodnessOf(0, greatness, timeNeed);
+  PicturMatrix canvas(scorer.target(), false);
+  referenceDrawing(program, &canvas);
+  return scorer.goodnessOf(scorer.target().distanceToByWalk(canvas), greatness, timeNeed);
+}
 
 // A fresh directory under /tmp with a short path (names in the parameter
 // record hold at most 49 characters).
@@ -139,26 +151,34 @@ class SeededRun {
   std::unique_ptr<Environment> run_;
 };
 
-// A point with the given position and colour constants.
-inline Point* point(std::initializer_list<int> position, std::initializer_list<int> colour) {
-  Position where(static_cast<unsigned>(position.size()));
-  Color what(static_cast<unsigned>(colour.size()));
-  unsigned n = 1;
-  for (int v : position) where.setValueToValue(n++, v);
-  n = 1;
-  for (int v : colour) what.setValueToValue(n++, v);
-  return new Point(where, what);
+// A one-point program with the given position and colour constants (as many
+// of each as given: a text reads two coordinates and three components at
+// most).
+inline evopic::Program point(std::initializer_list<int> position,
+                             std::initializer_list<int> colour) {
+  std::vector<evopic::Slot> entries{evopic::Slot::head(static_cast<uint32_t>(position.size()))};
+  for (int v : position) entries.push_back(evopic::Slot::value(v));
+  entries.push_back(evopic::Slot::head(static_cast<uint32_t>(colour.size())));
+  for (int v : colour) entries.push_back(evopic::Slot::value(v));
+  evopic::Program program;
+  program.append(evopic::NodeKind::kPoint, entries.data(), static_cast<uint32_t>(entries.size()),
+                 2);
+  return program;
+}
+
+// A program read from its text. REQUIRES: the text reads.
+inline evopic::Program programOf(const std::string& text) {
+  std::istringstream in(text);
+  evopic::Program program;
+  EXPECT_TRUE(program.restore(in)) << text;
+  return program;
 }
 
 using evopic::textOf;
 
-// A new individual that the test hands to insertIndividual; it takes the
-// tree and keeps its array.
-inline Individual* individual(PicturObject* program, double goodness, unsigned ident) {
-  evopic::Program flat;
-  EXPECT_TRUE(evopic::programFromTree(*program, &flat));
-  deleteProgram(program);
-  return new Individual{std::move(flat), goodness, ident};
+// A new individual that the test hands to insertIndividual.
+inline Individual* individual(evopic::Program program, double goodness, unsigned ident) {
+  return new Individual{std::move(program), goodness, ident};
 }
 
 // The fraction that makes a scripted whole draw of n give k.

@@ -26,7 +26,7 @@
 #include "config/parameter.h"
 #include "picture/PicturMatrix.h"
 #include "picture/quality.h"
-#include "program/PicturObject.h"
+#include "program/text_form.h"
 #include "run/Environment.h"
 #include "run/best_line.h"
 #include "run/history_file.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "picture/PicturMatrix.h"
-#include "program/PicturObject.h"
-#include "program/starters.h"
+#include "program/Program.h"
 #include "run/scorer.h"
+#include "starters/starters.h"
 #include "tests/support/list_fixtures.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
@@ -64,7 +64,7 @@ void expectReadBack(const RunDir& dir, const std::string& targetName,
   std::vector<std::string> texts;
   std::ofstream seeds(dir.file("seeds.txt"));
   for (const auto& boxes : programs) {
-    texts.push_back(evopic::boxesProgram(target, boxes));
+    texts.push_back(evopic::textOf(evopic::boxesProgram(target, boxes)));
     seeds << texts.back() << '\n';
   }
   seeds.close();
@@ -152,7 +152,7 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
   PicturMatrix wide;
   ASSERT_TRUE(wide.load(dir.file("wide.bmp").c_str()));
   auto flat = evopic::flatBoxes(wide, evopic::ColourStatistic::kMean);
-  EXPECT_EQ(evopic::boxesProgram(wide, flat),
+  EXPECT_EQ(evopic::textOf(evopic::boxesProgram(wide, flat)),
             "for(x1,{(0,0)},for(x2,{(0,999),(1000,1999),(2000,2499)},p((x1,x2),(9,8,7))))");
   expectReadBack(dir, "wide.bmp", {flat});
 
@@ -160,7 +160,8 @@ TEST(Starters, LongSidesAndOtherComponentCounts) {
   PicturMatrix btx;
   ASSERT_TRUE(btx.load(dir.file("target.btx").c_str()));
   auto mean = evopic::flatBoxes(btx, evopic::ColourStatistic::kMean);
-  EXPECT_EQ(evopic::boxesProgram(btx, mean), "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
+  EXPECT_EQ(evopic::textOf(evopic::boxesProgram(btx, mean)),
+            "for(x1,{(0,2)},for(x2,{(0,3)},p((x1,x2),(1))))");
   expectReadBack(dir, "target.btx", {mean, evopic::partitionBoxes(btx, 4)});
 }
 
@@ -175,20 +176,21 @@ std::unique_ptr<PicturMatrix> loadTarget(const RunDir& dir, const std::string& n
   return target;
 }
 
-// The program text read back as the run reads a seeding file's programs,
-// checked to write the same text again.
-evopic::testsupport::Program readBack(const std::string& text) {
+// The program of boxes read back from its text as the run reads a seeding
+// file's programs, checked to write the same text again.
+std::unique_ptr<evopic::Program> readBack(const PicturMatrix& target,
+                                          const std::vector<StarterBox>& boxes) {
+  const std::string text = evopic::textOf(evopic::boxesProgram(target, boxes));
   std::istringstream in(text);
-  evopic::testsupport::Program program(PicturObject::restoreProgram(in));
-  EXPECT_TRUE(program) << text;
-  if (program) {
-    EXPECT_EQ(evopic::testsupport::textOf(*program), text);
-  }
+  auto program = std::make_unique<evopic::Program>();
+  EXPECT_TRUE(program->restore(in)) << text;
+  if (program->empty()) return nullptr;
+  EXPECT_EQ(evopic::textOf(*program), text);
   return program;
 }
 
 // What the program draws on an empty canvas of the target's shape.
-std::unique_ptr<PicturMatrix> draw(const PicturMatrix& target, const PicturObject& program) {
+std::unique_ptr<PicturMatrix> draw(const PicturMatrix& target, const evopic::Program& program) {
   auto canvas = std::make_unique<PicturMatrix>(target, false);
   program.makeMatrix(canvas.get());
   return canvas;
@@ -261,9 +263,8 @@ TEST(Starters, PlaneFitRecoversExactPlanes) {
       EXPECT_NEAR(box.perColumn[k], c.box.left == c.box.right ? 0 : c.planes[k].b, 1e-9);
       EXPECT_NEAR(box.mean[k], value(k, rowCentre, columnCentre), 1e-9);
     }
-    const std::string text = evopic::boxesProgram(*target, {box});
-    SCOPED_TRACE(text);
-    auto program = readBack(text);
+    SCOPED_TRACE(evopic::textOf(evopic::boxesProgram(*target, {box})));
+    auto program = readBack(*target, {box});
     ASSERT_TRUE(program);
     EXPECT_EQ(program->getTimeNeed(UINT_MAX), evopic::boxTimeNeed(*target, box));
     auto drawn = draw(*target, *program);
@@ -313,9 +314,8 @@ TEST(Starters, PlaneBoxesComeCloserToAGradientThanBoxesInOneColour) {
       const uint64_t cells = (uint64_t{box.bottom} - box.top + 1) * (box.right - box.left + 1);
       EXPECT_LE(evopic::boxTimeNeed(*target, box), cells * evopic::kPlaneTimeNeedPerCell);
     }
-    auto planeProgram = readBack(evopic::boxesProgram(*target, planes));
-    auto flatProgram =
-        readBack(evopic::boxesProgram(*target, evopic::partitionBoxes(*target, count)));
+    auto planeProgram = readBack(*target, planes);
+    auto flatProgram = readBack(*target, evopic::partitionBoxes(*target, count));
     ASSERT_TRUE(planeProgram && flatProgram);
     EXPECT_LE(planeProgram->getTimeNeed(UINT_MAX),
               uint64_t{height} * width * evopic::kPlaneTimeNeedPerCell + count);
@@ -344,7 +344,7 @@ TEST(Starters, PlaneBoxesKeepTheirCostOnNoise) {
     const uint64_t cells = (uint64_t{box.bottom} - box.top + 1) * (box.right - box.left + 1);
     EXPECT_LE(evopic::boxTimeNeed(*target, box), cells * evopic::kPlaneTimeNeedPerCell);
   }
-  auto program = readBack(evopic::boxesProgram(*target, planes));
+  auto program = readBack(*target, planes);
   ASSERT_TRUE(program);
   EXPECT_LE(program->getTimeNeed(UINT_MAX), 12u * 12 * evopic::kPlaneTimeNeedPerCell + 40);
 }

@@ -45,7 +45,7 @@
 #include "picture/quality.h"
 #include "picture/resample.h"
 #include "picture/rgb_picture.h"
-#include "program/PicturObject.h"
+#include "program/Program.h"
 #include "program/large_stack.h"
 #include "run/scorer.h"
 #include "tools/report/report.h"
@@ -237,20 +237,19 @@ int starters(int argc, char** argv) {
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::istringstream in(line);
-    const std::unique_ptr<PicturObject, void (*)(PicturObject*)> program(
-        PicturObject::restoreProgram(in), deleteProgram);
-    if (!program) {
+    evopic::Program program;
+    if (!program.restore(in)) {
       std::cerr << "evopic-quality: note: line " << number << " of " << argv[3]
                 << " is not a program; skipped\n";
       continue;
     }
-    if (program->getTimeNeed(limit) > limit) {
+    if (program.getTimeNeed(limit) > limit) {
       std::cerr << "evopic-quality: note: the program on line " << number << " of " << argv[3]
                 << " costs more to draw than a run allows; skipped\n";
       continue;
     }
     auto canvas = std::make_unique<PicturMatrix>(target, false);
-    program->makeMatrix(canvas.get());
+    program.makeMatrix(canvas.get());
     const double rmse = rmseOf(target, *canvas);
     ++drawn;
     if (closest == 0 || rmse < closestRmse) {

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "program/PicturObject.h"
+#include "program/Program.h"
 #include "run/best_line.h"
 #include "run/history_file.h"
 #include "vector/Color.h"
@@ -341,19 +341,18 @@ RedrawTarget redrawTarget(const PicturMatrix& target) {
 
 void redraw(const std::string& text, Scorer* scorer, const RedrawTarget& target, Redrawn* result) {
   std::istringstream in(text);
-  PicturObject* program = PicturObject::restoreProgram(in);
-  result->readable = program != nullptr;
+  evopic::Program program;
+  result->readable = program.restore(in);
   result->drawn = false;
-  if (program) {
+  if (result->readable) {
     // A program over the limit could take any time to draw; the run did not
     // draw it either.
-    const Score score = scorer->score(*program);
+    const Score score = scorer->score(program);
     result->drawn = score.drawn;
     result->distance = score.distance;
   } else {
     result->distance = scorer->clearCanvas();
   }
-  deleteProgram(program);
   toRgb(scorer->canvas(), &result->image);
   const std::vector<uint8_t>& shown = target.shown.pixels;
   result->quality =

@@ -21,7 +21,7 @@
 #include "picture/PicturMatrix.h"
 #include "picture/exif.h"
 #include "picture/named_file.h"
-#include "program/starters.h"
+#include "starters/starters.h"
 #include "tools/param/param_file.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "program/starters.h"
+#include "starters/starters.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <queue>
-#include <sstream>
 
 #include "picture/PicturMatrix.h"
 
@@ -159,18 +159,6 @@ StarterBox wholePicture(const PicturMatrix& target) {
   return box;
 }
 
-// The ranges of one loop that together draw lo..hi, each short enough to be
-// drawn in full.
-void writeRanges(std::ostream& out, uint32_t lo, uint32_t hi) {
-  out << '{';
-  for (uint64_t from = lo; from <= hi; from += kLongestDrawnRange) {
-    uint64_t to = std::min<uint64_t>(hi, from + kLongestDrawnRange - 1);
-    if (from != lo) out << ',';
-    out << '(' << from << ',' << to << ')';
-  }
-  out << '}';
-}
-
 // The ends of a box along dimension d: its rows, its columns, or the whole
 // of a further dimension.
 uint32_t lowEnd(const StarterBox& box, unsigned d) {
@@ -278,109 +266,146 @@ PlaneLayout cheaperLayout(const PicturMatrix& target, const StarterBox& box) {
   return timeNeedOf(target, box, &columns) < timeNeedOf(target, box, &rows) ? columns : rows;
 }
 
+// A box as the chain of Area/Function elements it nests, outermost first,
+// around its point. A slot that reads a variable names its element by its
+// place in the chain (from 0, the outermost); appending turns that into the
+// offset the array keeps.
+struct BoxChain {
+  struct Element {
+    NodeKind kind;
+    std::vector<Slot> entries;  // its list vectors, heads and slots
+    uint32_t vectors = 0;
+  };
+  std::vector<Element> elements;
+  std::vector<Slot> point;
+
+  // A new element of the chain; its place.
+  uint32_t open(NodeKind kind) {
+    elements.push_back({kind, {}, 0});
+    return static_cast<uint32_t>(elements.size() - 1);
+  }
+  // A slot of the element being filled (the newest, or the point) that reads
+  // the variable of the element at place.
+  Slot reads(uint32_t place, uint32_t at) const { return Slot::variable(at - 1 - place); }
+  void addVector(std::initializer_list<Slot> slots) {
+    Element& e = elements.back();
+    e.entries.push_back(Slot::head(static_cast<uint32_t>(slots.size())));
+    e.entries.insert(e.entries.end(), slots);
+    ++e.vectors;
+  }
+  // The point, then each element around what is appended, innermost last
+  // in the chain and first in the array.
+  void appendTo(Program* program) const {
+    program->append(NodeKind::kPoint, point.data(), static_cast<uint32_t>(point.size()), 2);
+    for (size_t j = elements.size(); j-- > 0;) {
+      const Element& e = elements[j];
+      program->append(e.kind, e.entries.data(), static_cast<uint32_t>(e.entries.size()), e.vectors);
+    }
+  }
+};
+
+Slot value(int64_t v) { return Slot::value(static_cast<double>(v)); }
+
+// The ranges of one loop that together draw lo..hi, each short enough to be
+// drawn in full.
+void addRanges(BoxChain* chain, uint32_t lo, uint32_t hi) {
+  for (uint64_t from = lo; from <= hi; from += kLongestDrawnRange) {
+    const uint64_t to = std::min<uint64_t>(hi, from + kLongestDrawnRange - 1);
+    chain->addVector({value(static_cast<int64_t>(from)), value(static_cast<int64_t>(to))});
+  }
+}
+
 // A plane box: first the slopes as functions, then the loops, each followed by
-// the functions that change along it, then the point. Every function and loop
-// takes the next number; the point's colour slot reads the innermost function
-// of its component, or holds its colour when the component has none.
-void writePlaneBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
-                   unsigned* counter) {
+// the functions that change along it, then the point. The point's colour slot
+// reads the innermost function of its component, or holds its colour when the
+// component has none.
+BoxChain planeChain(const PicturMatrix& target, const StarterBox& box) {
   const PlaneLayout layout = cheaperLayout(target, box);
   const unsigned dimensions = target.getNumberOfDimensions();
   const size_t n = box.colour.size();
-  unsigned opened = 0;
-  auto open = [&](const char* kind) {
-    out << kind << "(x" << ++*counter << ',';
-    ++opened;
-    return *counter;
-  };
+  BoxChain chain;
+  auto here = [&] { return static_cast<uint32_t>(chain.elements.size()); };
+  constexpr uint32_t kNo = UINT32_MAX;
   // A dimension the picture lacks has no loop, and no slope along it.
-  std::vector<unsigned> variableOf(std::max(dimensions, 2u), 0);
+  std::vector<uint32_t> variableOf(std::max(dimensions, 2u), kNo);
   auto loop = [&](unsigned d) {
     if (d >= dimensions) return;
-    variableOf[d] = open("for");
-    writeRanges(out, lowEnd(box, d), highEnd(target, box, d));
-    out << ',';
+    variableOf[d] = chain.open(NodeKind::kArea);
+    addRanges(&chain, lowEnd(box, d), highEnd(target, box, d));
   };
-  std::vector<unsigned> outerSlope(n, 0), innerSlope(n, 0), shown(n, 0);
+  std::vector<uint32_t> outerSlope(n, kNo), innerSlope(n, kNo), shown(n, kNo);
   for (size_t k = 0; k < n; ++k) {
     if (layout.outerSlope[k] == 0) continue;
-    outerSlope[k] = open("fun");
-    out << "{(" << layout.outerSlope[k] << ',' << layout.q << ",-1)},";
+    outerSlope[k] = chain.open(NodeKind::kFunction);
+    chain.addVector({value(layout.outerSlope[k]), value(layout.q), value(-1)});
   }
   for (size_t k = 0; k < n; ++k) {
     if (layout.innerSlope[k] == 0) continue;
-    innerSlope[k] = open("fun");
-    out << "{(" << layout.innerSlope[k] << ',' << layout.q << ",-1)},";
+    innerSlope[k] = chain.open(NodeKind::kFunction);
+    chain.addVector({value(layout.innerSlope[k]), value(layout.q), value(-1)});
   }
   loop(layout.outer);
   for (size_t k = 0; k < n; ++k) {
-    if (outerSlope[k] == 0) continue;
-    shown[k] = open("fun");
-    out << "{(" << layout.base[k] << ',' << layout.q << ",-1),(x" << outerSlope[k] << ",x"
-        << variableOf[layout.outer] << ",1)},";
+    if (outerSlope[k] == kNo) continue;
+    shown[k] = chain.open(NodeKind::kFunction);
+    const uint32_t at = here() - 1;
+    chain.addVector({value(layout.base[k]), value(layout.q), value(-1)});
+    chain.addVector(
+        {chain.reads(outerSlope[k], at), chain.reads(variableOf[layout.outer], at), value(1)});
   }
   loop(layout.inner);
   for (size_t k = 0; k < n; ++k) {
-    if (innerSlope[k] == 0) continue;
-    const unsigned outside = shown[k];
-    shown[k] = open("fun");
-    out << "{(";
-    if (outside != 0) {
-      out << 'x' << outside << ",1,1)";
+    if (innerSlope[k] == kNo) continue;
+    const uint32_t outside = shown[k];
+    shown[k] = chain.open(NodeKind::kFunction);
+    const uint32_t at = here() - 1;
+    if (outside != kNo) {
+      chain.addVector({chain.reads(outside, at), value(1), value(1)});
     } else {
-      out << layout.base[k] << ',' << layout.q << ",-1)";
+      chain.addVector({value(layout.base[k]), value(layout.q), value(-1)});
     }
-    out << ",(x" << innerSlope[k] << ",x" << variableOf[layout.inner] << ",1)},";
+    chain.addVector(
+        {chain.reads(innerSlope[k], at), chain.reads(variableOf[layout.inner], at), value(1)});
   }
   for (unsigned d = 2; d < dimensions; ++d) loop(d);
-  out << "p((";
-  for (unsigned d = 0; d < dimensions; ++d) out << (d ? "," : "") << 'x' << variableOf[d];
-  out << "),(";
+  const uint32_t at = here();
+  chain.point.push_back(Slot::head(dimensions));
+  for (unsigned d = 0; d < dimensions; ++d) chain.point.push_back(chain.reads(variableOf[d], at));
+  chain.point.push_back(Slot::head(static_cast<uint32_t>(n)));
   for (size_t k = 0; k < n; ++k) {
-    out << (k ? "," : "");
-    if (shown[k] != 0) {
-      out << 'x' << shown[k];
-    } else {
-      out << box.colour[k];
-    }
+    chain.point.push_back(shown[k] != kNo ? chain.reads(shown[k], at) : value(box.colour[k]));
   }
-  out << "))" << std::string(opened, ')');
+  return chain;
 }
 
-void writeBox(std::ostream& out, const PicturMatrix& target, const StarterBox& box,
-              unsigned* counter) {
-  if (box.isPlane()) {
-    writePlaneBox(out, target, box, counter);
-    return;
-  }
+// A box in one colour: one loop per dimension around the point.
+BoxChain boxChain(const PicturMatrix& target, const StarterBox& box) {
+  if (box.isPlane()) return planeChain(target, box);
   const unsigned dimensions = target.getNumberOfDimensions();
-  const unsigned first = *counter + 1;
+  BoxChain chain;
   for (unsigned d = 0; d < dimensions; ++d) {
-    uint32_t lo = d == 0 ? box.top : d == 1 ? box.left : 0;
-    uint32_t hi = d == 0 ? box.bottom : d == 1 ? box.right : target.getLength(d) - 1;
-    out << "for(x" << ++*counter << ',';
-    writeRanges(out, lo, hi);
-    out << ',';
+    chain.open(NodeKind::kArea);
+    addRanges(&chain, lowEnd(box, d), highEnd(target, box, d));
   }
-  out << "p((";
-  for (unsigned d = 0; d < dimensions; ++d) out << (d ? "," : "") << 'x' << first + d;
-  out << "),(";
-  for (size_t k = 0; k < box.colour.size(); ++k) out << (k ? "," : "") << box.colour[k];
-  out << "))" << std::string(dimensions, ')');
+  chain.point.push_back(Slot::head(dimensions));
+  for (unsigned d = 0; d < dimensions; ++d) chain.point.push_back(chain.reads(d, dimensions));
+  chain.point.push_back(Slot::head(static_cast<uint32_t>(box.colour.size())));
+  for (int c : box.colour) chain.point.push_back(value(c));
+  return chain;
 }
 
-void writeJoined(std::ostream& out, const PicturMatrix& target,
-                 const std::vector<StarterBox>& boxes, size_t from, size_t to, unsigned* counter) {
+// Boxes [from, to) joined in a balanced tree of Concs, the first half on the
+// left.
+void appendJoined(Program* program, const PicturMatrix& target,
+                  const std::vector<StarterBox>& boxes, size_t from, size_t to) {
   if (to - from == 1) {
-    writeBox(out, target, boxes[from], counter);
+    boxChain(target, boxes[from]).appendTo(program);
     return;
   }
-  size_t middle = from + (to - from) / 2;
-  out << "conc(";
-  writeJoined(out, target, boxes, from, middle, counter);
-  out << ',';
-  writeJoined(out, target, boxes, middle, to, counter);
-  out << ')';
+  const size_t middle = from + (to - from) / 2;
+  appendJoined(program, target, boxes, from, middle);
+  appendJoined(program, target, boxes, middle, to);
+  program->append(NodeKind::kConc, nullptr, 0, 0);
 }
 
 }  // namespace
@@ -634,11 +659,10 @@ std::vector<StarterBox> planeBoxes(const PicturMatrix& target, unsigned count) {
   return boxes;
 }
 
-std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes) {
-  std::ostringstream out;
-  unsigned counter = 0;
-  writeJoined(out, target, boxes, 0, boxes.size(), &counter);
-  return out.str();
+Program boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes) {
+  Program program;
+  appendJoined(&program, target, boxes, 0, boxes.size());
+  return program;
 }
 
 std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
@@ -656,7 +680,7 @@ std::vector<std::string> starterPrograms(const PicturMatrix& target, const Start
   size_t total = 0;
   for (const std::vector<StarterBox>& program : programs) {
     if (program.empty()) continue;
-    texts.push_back(boxesProgram(target, program));
+    texts.push_back(textOf(boxesProgram(target, program)));
     total += program.size();
   }
   if (boxes != nullptr) *boxes = total;

@@ -1,5 +1,7 @@
-// Starter programs made from a target picture, written in the text form so
-// that a run reads them from its seeding file like any other programs.
+// Starter programs made from a target picture: built as arrays (Program),
+// and written in the text form so that a run reads them from its seeding
+// file like any other programs. The front door and evopic-seed use them;
+// nothing here keeps anything past a call.
 //
 // Every starter is built from boxes: a box fills a range of rows and columns
 // (and the whole of any further dimension) with one colour, written as one
@@ -28,7 +30,8 @@
 //   plane     n boxes found by cutting as for partition, but at the row or
 //             column that leaves the least error of a colour plane fitted
 //             to each part; each box's colour follows its plane (below).
-// Several boxes are joined with conc in a balanced tree.
+// Several boxes are joined with conc in a balanced tree, the first half of
+// the boxes on the left.
 //
 // A plane box's colour is, per component, c + a * row + b * column, fitted by
 // least squares to the target's cells in the box. The text form has no
@@ -53,6 +56,7 @@
 #include <vector>
 
 #include "config/starter_options.h"
+#include "program/Program.h"
 
 class PicturMatrix;
 
@@ -101,9 +105,9 @@ void fitPlane(const PicturMatrix& target, StarterBox* box);
 // The time need of the program text of a single box, as the run counts it.
 unsigned long long boxTimeNeed(const PicturMatrix& target, const StarterBox& box);
 
-// The text form of a program that draws boxes in order (later ones on top).
+// The program that draws boxes in order (later ones on top).
 // REQUIRES: boxes is not empty.
-std::string boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
+Program boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
 
 // The text form of every program options asks for, in the order flat,
 // mosaic, partition, layers, plane; a kind that gives no boxes (an empty
