@@ -50,16 +50,8 @@ TEST(WrappingOperators, NewElementReplacesTheDrawnConstant) {
        {0.25L, whole(6, 10)},
        "fun(x1,{(7,1,6)},p((4,x1),(10,20,30)))",
        {{4, 7}}},
-      {"function (1, x, 1)",
-       9,
-       {0.75L},
-       "fun(x1,{(1,7,1)},p((4,x1),(10,20,30)))",
-       {{4, 6}}},
-      {"area (x, x)",
-       10,
-       {0.25L},
-       "for(x1,{(7,7)},p((4,x1),(10,20,30)))",
-       {{4, 7}}},
+      {"function (1, x, 1)", 9, {0.75L}, "fun(x1,{(1,7,1)},p((4,x1),(10,20,30)))", {{4, 6}}},
+      {"area (x, x)", 10, {0.25L}, "for(x1,{(7,7)},p((4,x1),(10,20,30)))", {{4, 7}}},
       {"area (x - r1, x + r2)",
        10,
        {0.75L, whole(3, 10), whole(0, 10)},
@@ -94,12 +86,8 @@ TEST(WrappingOperators, NumberZeroWrapsAnUnchangedCopy) {
     const char* offspring;
   };
   const Case cases[] = {
-      {9,
-       {0.5L, whole(0, 5), 0.25L, whole(3, 10)},
-       "fun(x1,{(0,1,3)},p((4,7),(10,20,30)))"},
-      {10,
-       {0.5L, whole(0, 5), 0.25L},
-       "for(x1,{(0,0)},p((4,7),(10,20,30)))"},
+      {9, {0.5L, whole(0, 5), 0.25L, whole(3, 10)}, "fun(x1,{(0,1,3)},p((4,7),(10,20,30)))"},
+      {10, {0.5L, whole(0, 5), 0.25L}, "for(x1,{(0,0)},p((4,7),(10,20,30)))"},
   };
   for (const Case& c : cases) {
     OperatorBench bench(kPoint);
@@ -147,12 +135,7 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
        {whole(9, 10), whole(4, 5), whole(2, 3), whole(0, 1)},
        0,
        ""},
-      {"no function",
-       12,
-       true,
-       {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L},
-       0,
-       ""},
+      {"no function", 12, true, {whole(1, 10), whole(1, 5), whole(1, 3), 0.5L}, 0, ""},
       {"area range from -5",
        13,
        true,
@@ -165,12 +148,7 @@ TEST(ListVectorOperators, AppendToTheDrawnElement) {
        {whole(60, 100), whole(9, 10), whole(9, 10), 1.0L},
        1,
        "(51,69)"},
-      {"no area",
-       13,
-       false,
-       {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L},
-       0,
-       ""},
+      {"no area", 13, false, {whole(0, 100), whole(5, 10), whole(2, 10), 0.5L}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -151,8 +151,7 @@ TEST(Operation15, MovesOrOffersTheParentAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OperatorBench bench(c.parent);
-    EXPECT_EQ(bench.apply(15,
-                          {0.5L, whole(static_cast<unsigned>(c.steps + 10), 30), c.mFraction}),
+    EXPECT_EQ(bench.apply(15, {0.5L, whole(static_cast<unsigned>(c.steps + 10), 30), c.mFraction}),
               1u);
     ASSERT_NE(bench.offspring(), nullptr);
     EXPECT_EQ(shapeOf(*bench.offspring()), c.shape);
