@@ -123,6 +123,15 @@ class PicturMatrix {
   }
   uint64_t distanceOfArea(const PicturMatrix& other, const uint32_t* from,
                           const uint32_t* to) const;
+  // The terms of the distance to canvas, cell by cell, for the box of rows
+  // row0..row1 and columns col0..col1 (inclusive): each cell's term, as
+  // distanceTo sums it, goes to terms[its flat index], and the sum of the
+  // box's terms is returned. REQUIRES: termsFit(), canvas of this picture's
+  // lengths, lengths 2 and 3 of 1, the box inside the picture.
+  uint64_t boxTerms(const PicturMatrix& canvas, uint32_t row0, uint32_t row1, uint32_t col0,
+                    uint32_t col1, uint32_t* terms) const;
+  // Whether every cell's term fits 32 bits (the full penalty does).
+  bool termsFit() const { return fullPenalty() <= UINT32_MAX; }
   void resize(const uint32_t* newSize);
   void clear();
   static int charToInt(char c) { return (c >= '0' && c <= '9') ? c - '0' : -1; }

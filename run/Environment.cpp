@@ -187,11 +187,16 @@ bool Environment::insertMeasured(Individual* individual, const Score* fresh) {
 }
 
 void Environment::admit(Individual* individual, const Score* fresh) {
+  if (fresh != nullptr) individual->drawing = fresh->drawing;
   if (population_.admit(individual)) newBest(*individual, fresh);
 }
 
 void Environment::newBest(const Individual& individual, const Score* fresh) {
-  const Score score = fresh ? *fresh : scorer_.score(individual.program);
+  // A score by difference left only the changed cells on the canvas: the
+  // observer and the RMSE stop take the whole drawing.
+  const bool canvasRead = observer_ != nullptr || rmseStop_ >= 0 || rmseMeasured_;
+  const Score score =
+      fresh && !(fresh->byDifference && canvasRead) ? *fresh : scorer_.score(individual.program);
   const std::string* text = bestFiles_.offer(individual, score);
   bestGreatness_ = score.greatness;
   measureBestRmse(score);

@@ -177,9 +177,18 @@ class Environment {
   // Population (run/Population.h holds it; these pass on to it). An
   // individual that becomes the best is measured again for the best files.
   bool insertIndividual(Individual* individual);
-  void eraseIndividual() { population_.erase(); }
+  void eraseIndividual() {
+    lastSelected_ = nullptr;
+    population_.erase();
+  }
   unsigned getNumberOfIndividuals() const { return static_cast<unsigned>(population_.size()); }
-  Individual* selectIndividual() { return population_.select(); }
+  // The one selected last is taken as the parent of the next program
+  // offered, to score it by difference.
+  Individual* selectIndividual() {
+    Individual* selected = population_.select();
+    lastSelected_ = selected;
+    return selected;
+  }
   // The text forms of the count best individuals, best first (of equal
   // goodness, the older first); fewer when the population is smaller.
   std::vector<std::string> bestTexts(unsigned count) const { return population_.bestTexts(count); }
@@ -308,6 +317,10 @@ class Environment {
   Score measure(const PicturObject& program);
   // The same for an array.
   Score measure(const evopic::Program& program);
+  // The same for a program offered for admission: scored with the
+  // individual selected last as its parent (by difference where it can be),
+  // with the drawing it keeps.
+  Score measureOffered(const evopic::Program& program);
 
   // Operators 0/1, 2/3 and 17/18: each pair is one of these, with the new
   // element first or second in its join (operators_insert.cpp). graftIntoCopy
@@ -333,6 +346,9 @@ class Environment {
   mutable TRandomMersenne random;
   uint32_t seed_ = 0;
   mutable std::deque<long double> scripted_;
+  // The individual selected last, until an erasure: the parent a program
+  // offered is scored against.
+  const Individual* lastSelected_ = nullptr;
   // The individuals, the sums, the best goodness and the elite list.
   Population population_{parameters_, log_, [this](long double x) { return getRandom(x); }};
   // The target, the canvas every evaluation draws on, the time limit and

@@ -10,13 +10,13 @@
 namespace {
 
 // Scores a program of either form, with the goodness and distance traces.
-template <typename AnyProgram>
-Score measureTraced(Log& log, const Parameter& parameters, Scorer& scorer,
-                    const AnyProgram& program) {
+template <typename AnyProgram, typename Scoring>
+Score measureTraced(Log& log, const Parameter& parameters, const AnyProgram& program,
+                    Scoring scoring) {
   if (parameters.traceGoodness()) {
     log << "goodness of : " << evopic::textOf(program) << std::endl;
   }
-  const Score score = scorer.score(program);
+  const Score score = scoring();
   if (score.drawn && parameters.traceDistance()) {
     log << '\n' << "Distance : " << score.distance << std::endl;
   }
@@ -32,9 +32,14 @@ double Environment::getGoodness(const evopic::Program& program) {
 }
 
 Score Environment::measure(const PicturObject& program) {
-  return measureTraced(log_, parameters_, scorer_, program);
+  return measureTraced(log_, parameters_, program, [&] { return scorer_.score(program); });
 }
 
 Score Environment::measure(const evopic::Program& program) {
-  return measureTraced(log_, parameters_, scorer_, program);
+  return measureTraced(log_, parameters_, program, [&] { return scorer_.score(program); });
+}
+
+Score Environment::measureOffered(const evopic::Program& program) {
+  return measureTraced(log_, parameters_, program,
+                       [&] { return scorer_.score(program, lastSelected_); });
 }

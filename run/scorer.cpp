@@ -3,10 +3,16 @@
 #include "run/scorer.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "config/exit_status.h"
+#include "program/cell_boxes.h"
+#include "program/changed_part.h"
 #include "program/program_tree.h"
 
 namespace {
@@ -22,6 +28,9 @@ constexpr double kMaxGoodness = 1e15;
 // the program entry refuses) would give no positive score; the smallest normal
 // double keeps the score positive and its inverse finite.
 constexpr double kMinGoodness = std::numeric_limits<double>::min();
+// A change whose box covers more than this share of the picture is drawn
+// whole: drawing the box and walking its cells twice would cost more.
+constexpr double kWholeShare = 0.5;
 
 }  // namespace
 
@@ -38,13 +47,18 @@ uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor)
   return static_cast<uint32_t>(limit);
 }
 
-Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {}
+Scorer::Scorer() : canvas_(std::make_unique<PicturMatrix>(target_, false)) {
+  const char* check = std::getenv("EVOPIC_CHECK_DIFFERENCE");
+  checkDifference_ = check != nullptr && std::strcmp(check, "1") == 0;
+}
 
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
   const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
   timeLimit_ =
       timeLimitOf(target_.getLength(0), target_.getLength(1), target_.getLength(2), timeFactor);
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
+  boxable_ = loaded && target_.getLength(2) == 1 && target_.getLength(3) == 1 &&
+             target_.getNumberOfCells() > 0 && target_.termsFit();
   return loaded;
 }
 
@@ -59,6 +73,123 @@ Score Scorer::score(const evopic::Program& program) {
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   return score;
+}
+
+std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance,
+                                                     std::vector<evopic::CellBox> boxes) const {
+  auto kept = std::make_shared<KeptDrawing>();
+  auto terms = std::make_shared<std::vector<uint32_t>>(target_.getNumberOfCells());
+  target_.boxTerms(*canvas_, 0, target_.getLength(0) - 1, 0, target_.getLength(1) - 1,
+                   terms->data());
+  kept->distance = distance;
+  kept->terms = std::move(terms);
+  kept->boxes = std::move(boxes);
+  return kept;
+}
+
+Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes) {
+  Score score = this->score(program);
+  if (score.drawn && boxable_ && !program.empty()) {
+    if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
+    score.drawing = keepWhole(score.distance, std::move(boxes));
+  }
+  return score;
+}
+
+Score Scorer::score(const evopic::Program& program, const Individual* parent) {
+  const KeptDrawing* before = parent != nullptr ? parent->drawing.get() : nullptr;
+  if (before == nullptr || !boxable_ || program.empty() || parent->program.empty()) {
+    return scoreWhole(program, {});
+  }
+  Score score;
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (!score.drawn) return scoreWhole(program, {});
+
+  // The child's boxes: the parent's before and after the changed part, the
+  // part's own, and those of the elements above it again.
+  const evopic::Program& from = parent->program;
+  const evopic::ChangedPart part = evopic::changedPart(from, program);
+  std::vector<evopic::CellBox> boxes(program.size());
+  const std::vector<evopic::CellBox>& was = before->boxes;
+  std::copy(was.begin(), was.begin() + part.first, boxes.begin());
+  std::copy(was.begin() + part.before + 1, was.end(), boxes.begin() + part.after + 1);
+  evopic::rangesAbove(from, part.before, &ranges_, &path_);
+  // A part alike on both sides keeps its boxes (the same elements are
+  // around it); only what a join put in is boxed afresh.
+  evopic::CellBox reach;
+  if (part.added != evopic::Program::kNone) {
+    const uint32_t length = program.node(part.kept).length;
+    std::copy(was.begin() + part.before - length, was.begin() + part.before + 1,
+              boxes.begin() + part.kept - length);
+    evopic::subtreeBoxes(program, part.added, ranges_, boxes.data());
+    evopic::reunite(program, part.after, boxes.data());
+    reach = boxes[part.added];
+  } else if (part.removed != evopic::Program::kNone) {
+    const uint32_t length = program.node(part.after).length;
+    std::copy(was.begin() + part.kept - length, was.begin() + part.kept + 1,
+              boxes.begin() + part.first);
+    reach = was[part.removed];
+  } else {
+    evopic::subtreeBoxes(program, part.after, ranges_, boxes.data());
+    reach = was[part.before];
+    reach.add(boxes[part.after]);
+  }
+  const int64_t shift = int64_t{program.size()} - from.size();
+  for (size_t k = path_.size() - 1; k-- > 0;) {
+    evopic::reunite(program, static_cast<uint32_t>(path_[k] + shift), boxes.data());
+  }
+
+  const uint32_t rows = target_.getLength(0), cols = target_.getLength(1);
+  reach = reach.within(rows, cols);
+  if (static_cast<double>(reach.cells()) >
+      kWholeShare * static_cast<double>(target_.getNumberOfCells())) {
+    return scoreWhole(program, std::move(boxes));
+  }
+  auto kept = std::make_shared<KeptDrawing>();
+  if (reach.empty()) {
+    kept->distance = before->distance;
+    kept->terms = before->terms;
+  } else {
+    canvas_->clear();
+    evopic::drawInBox(program, boxes.data(), reach, canvas_.get());
+    auto terms = std::make_shared<std::vector<uint32_t>>(*before->terms);
+    uint64_t old = 0;
+    for (uint32_t r = reach.row0; r <= reach.row1; ++r) {
+      const uint32_t* row = before->terms->data() + uint64_t{r} * cols;
+      for (uint32_t c = reach.col0; c <= reach.col1; ++c) old += row[c];
+    }
+    const uint64_t now =
+        target_.boxTerms(*canvas_, reach.row0, reach.row1, reach.col0, reach.col1, terms->data());
+    kept->distance = before->distance - old + now;
+    kept->terms = std::move(terms);
+  }
+  kept->boxes = std::move(boxes);
+  score.distance = kept->distance;
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
+  score.byDifference = true;
+  ++scoredByDifference_;
+  score.drawing = std::move(kept);
+  if (checkDifference_) checkDifference(program, score);
+  return score;
+}
+
+void Scorer::checkDifference(const evopic::Program& program, const Score& score) {
+  const Score whole = scoreWhole(program, {});
+  const bool same = whole.distance == score.distance && whole.timeNeed == score.timeNeed &&
+                    whole.greatness == score.greatness && whole.drawing && score.drawing &&
+                    *whole.drawing->terms == *score.drawing->terms &&
+                    whole.drawing->boxes == score.drawing->boxes;
+  if (same) return;
+  std::fprintf(stderr,
+               "evopic: EVOPIC_CHECK_DIFFERENCE: a child scored by difference disagrees with "
+               "its full redraw (distance %llu by difference, %llu drawn whole); the run stops. "
+               "Run again without EVOPIC_CHECK_DIFFERENCE to go on, and report this with the "
+               "parameter file and seed. The child: %s\n",
+               static_cast<unsigned long long>(score.distance),
+               static_cast<unsigned long long>(whole.distance), evopic::textOf(program).c_str());
+  std::exit(evopic::kExitFailed);
 }
 
 Score Scorer::score(const PicturObject& program) {

@@ -366,7 +366,7 @@ bool Environment::offerProgram(evopic::Program program, const double* knownGoodn
     if (known) {
       admit(new Individual{std::move(program), *knownGoodness, creationCounter}, nullptr);
     } else {
-      const Score score = measure(program);
+      const Score score = measureOffered(program);
       admit(new Individual{std::move(program), score.goodness, creationCounter}, &score);
     }
     return true;
@@ -375,7 +375,7 @@ bool Environment::offerProgram(evopic::Program program, const double* knownGoodn
   Score measured;
   const Score* fresh = nullptr;
   if (!known) {
-    measured = measure(program);
+    measured = measureOffered(program);
     fresh = &measured;
   }
   Individual* individual = new Individual{
