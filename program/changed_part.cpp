@@ -14,13 +14,24 @@ namespace evopic {
 namespace {
 
 // The number of leading elements alike, byte for byte, of two arrays: whole
-// blocks compared at once, then one by one.
+// blocks compared at once, then the first block that differs halved until
+// one element is left.
 template <typename T>
 uint32_t alikeAtStart(const T* a, const T* b, uint32_t n) {
   constexpr uint32_t kBlock = 64;
   uint32_t i = 0;
   while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock * sizeof(T)) == 0) i += kBlock;
-  while (i < n && std::memcmp(a + i, b + i, sizeof(T)) == 0) ++i;
+  uint32_t rest = std::min(kBlock, n - i);  // a difference lies in [i, i + rest), if any
+  if (std::memcmp(a + i, b + i, rest * sizeof(T)) == 0) return i + rest;
+  while (rest > 1) {
+    const uint32_t half = rest / 2;
+    if (std::memcmp(a + i, b + i, half * sizeof(T)) == 0) {
+      i += half;
+      rest -= half;
+    } else {
+      rest = half;
+    }
+  }
   return i;
 }
 
@@ -29,12 +40,24 @@ template <typename T>
 uint32_t alikeAtEnd(const T* a, uint32_t na, const T* b, uint32_t nb) {
   constexpr uint32_t kBlock = 64;
   const uint32_t n = std::min(na, nb);
+  const T* ea = a + na;
+  const T* eb = b + nb;
   uint32_t k = 0;
   while (k + kBlock <= n &&
-         std::memcmp(a + na - k - kBlock, b + nb - k - kBlock, kBlock * sizeof(T)) == 0) {
+         std::memcmp(ea - k - kBlock, eb - k - kBlock, kBlock * sizeof(T)) == 0) {
     k += kBlock;
   }
-  while (k < n && std::memcmp(a + na - k - 1, b + nb - k - 1, sizeof(T)) == 0) ++k;
+  uint32_t rest = std::min(kBlock, n - k);
+  if (std::memcmp(ea - k - rest, eb - k - rest, rest * sizeof(T)) == 0) return k + rest;
+  while (rest > 1) {
+    const uint32_t half = rest / 2;
+    if (std::memcmp(ea - k - half, eb - k - half, half * sizeof(T)) == 0) {
+      k += half;
+      rest -= half;
+    } else {
+      rest = half;
+    }
+  }
   return k;
 }
 
@@ -97,13 +120,19 @@ ChangedPart changedPart(const Program& before, const Program& after) {
   // end alike as a block).
   const uint32_t entriesAtEnd =
       alikeAtEnd(before.slotData(), before.slotCount(), after.slotData(), after.slotCount());
+  // The nodes after a node of the run hold the same numbers of entries in
+  // both, so its own entries are alike where its entries to the end are as
+  // many in both and lie within the entries alike at the end.
   uint32_t suffix = 0;
+  const Node* x = &before.node(0) + na;
+  const Node* y = &after.node(0) + nb;
+  const uint32_t countA = before.slotCount(), countB = after.slotCount();
   while (suffix < common - prefix) {
-    const uint32_t i = na - 1 - suffix, j = nb - 1 - suffix;
-    const Node &x = before.node(i), &y = after.node(j);
-    if (x.kind != y.kind || x.vectors != y.vectors ||
-        before.slotCount() - x.firstSlot > entriesAtEnd ||
-        before.slotEnd(i) - x.firstSlot != after.slotEnd(j) - y.firstSlot) {
+    --x;
+    --y;
+    const uint32_t tail = countA - x->firstSlot;
+    if (x->kind != y->kind || x->vectors != y->vectors || tail != countB - y->firstSlot ||
+        tail > entriesAtEnd) {
       break;
     }
     ++suffix;

@@ -143,9 +143,14 @@ bool colorFollowsLoop(const Program& program, uint32_t point) {
 
 // Draws program onto picture (a Canvas as above); reaches(i) says whether the
 // subtree of node i can draw anything the canvas keeps.
-template <typename Canvas, typename Reaches>
-void drawProgram(const Program& program, Canvas* picture, Reaches reaches) {
-  if (program.empty()) return;
+// A clipped drawing takes the points of a run of the array one by one only
+// up to this length: past it, passing over its subtrees that miss the box
+// costs less than a look at every point.
+constexpr uint32_t kLongRun = 16;
+
+// Draws the subtree of node `top`, which no Area/Function encloses.
+template <bool kClipped, typename Canvas, typename Reaches>
+void drawProgram(const Program& program, uint32_t top, Canvas* picture, Reaches reaches) {
   const Slot* entries = program.slotData();
   // The elements are drawn from the root down, as the tree draws them, with
   // a stack of what is still to draw: so a subtree that draws nothing at
@@ -179,7 +184,7 @@ void drawProgram(const Program& program, Canvas* picture, Reaches reaches) {
   if (tasks.size() < size_t{program.size()} + 2) tasks.resize(size_t{program.size()} + 2);
   Task* const bottom = tasks.data();
   Task* sp = bottom;
-  *sp++ = {program.root(), kDraw, true};
+  *sp++ = {top, kDraw, true};
   while (sp != bottom) {
     const Task t = *--sp;
     uint32_t i = t.node;
@@ -207,7 +212,7 @@ void drawProgram(const Program& program, Canvas* picture, Reaches reaches) {
       if (!last && n.counts.variables == 0) break;  // draws the same at the last pass
       if (!reaches(i)) break;
       const double* top = values.data() + values.size();
-      if (n.movePoints() == 0) {
+      if (n.movePoints() == 0 && (!kClipped || n.length < kLongRun)) {
         // Points only: while passes are to come, only those that read a
         // variable (the others draw the same then).
         for (uint32_t j = i - n.length; j <= i; ++j) {
@@ -222,10 +227,11 @@ void drawProgram(const Program& program, Canvas* picture, Reaches reaches) {
         break;
       }
       if (n.kind == NodeKind::kConc) {
-        *sp++ = {program.rightOf(i), kDraw, last};
+        if (reaches(program.rightOf(i))) *sp++ = {program.rightOf(i), kDraw, last};
         i = program.leftOf(i);
         continue;
       }
+
       if (n.kind == NodeKind::kFunction) {
         values.push_back(functionValue(entries + n.firstSlot, n.vectors, top, values.size()));
         *sp++ = {i, kClose, last};
@@ -295,14 +301,44 @@ struct BoxCanvas {
 }  // namespace
 
 void Program::makeMatrix(PicturMatrix* picture) const {
-  drawProgram(*this, picture, [](uint32_t) { return true; });
+  if (empty()) return;
+  drawProgram<false>(*this, root(), picture, [](uint32_t) { return true; });
 }
 
 void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip,
                PicturMatrix* picture) {
-  if (clip.empty()) return;
+  if (clip.empty() || program.empty()) return;
   BoxCanvas canvas{picture, clip};
-  drawProgram(program, &canvas, [boxes, &clip](uint32_t i) { return boxes[i].meets(clip); });
+  const auto reaches = [boxes, &clip](uint32_t i) { return boxes[i].meets(clip); };
+  // Outside every Area/Function the array holds the points in the order
+  // they are drawn, and the subtree of each outermost Area/Function is drawn
+  // where its first node lies: one pass along the array draws the points
+  // that reach the box and those subtrees, without a walk down the joins
+  // (a long chain of them has every box of the picture's size).
+  const uint32_t n = program.size();
+  thread_local std::vector<uint32_t> outermost;
+  outermost.assign(n, Program::kNone);
+  // A later element that begins at the same node encloses the earlier one.
+  for (uint32_t a = 0; a < n; ++a) {
+    if (isListObject(program.kind(a))) outermost[program.firstOf(a)] = a;
+  }
+  const Slot* entries = program.slotData();
+  for (uint32_t j = 0; j < n;) {
+    if (const uint32_t a = outermost[j]; a != Program::kNone) {
+      if (reaches(a)) drawProgram<true>(program, a, &canvas, reaches);
+      j = a + 1;
+      continue;
+    }
+    const Node& p = program.node(j);
+    if (p.kind == NodeKind::kPoint && reaches(j)) {
+      if (p.plain) {
+        drawPlainPoint(&canvas, entries + p.firstSlot);
+      } else {
+        drawPoint(&canvas, entries + p.firstSlot, nullptr, 0);
+      }
+    }
+    ++j;
+  }
 }
 
 // The time need -----------------------------------------------------------------
