@@ -33,8 +33,8 @@ namespace evopic {
 
 struct CellBox {
   // Rows row0..row1 and columns col0..col1, each range inclusive; a box with
-  // row0 > row1 is empty (the default).
-  uint32_t row0 = 1, row1 = 0, col0 = 1, col1 = 0;
+  // row0 > row1 is empty (the default, which meets nothing by its bounds).
+  uint32_t row0 = UINT32_MAX, row1 = 0, col0 = UINT32_MAX, col1 = 0;
 
   static CellBox of(uint32_t row0, uint32_t row1, uint32_t col0, uint32_t col1) {
     return {row0, row1, col0, col1};
@@ -113,7 +113,8 @@ inline void reunite(const Program& program, uint32_t i, CellBox* boxes) {
 // cells, and no cell outside it: every element in its order, loops and
 // functions iterated as drawing does them, but a subtree whose box
 // (boxes[i], of this program) does not meet clip passed over. REQUIRES:
-// clip lies inside the picture, whose lengths 2 and 3 are 1.
+// clip lies inside the picture, whose lengths 2 and 3 are 1, and is not
+// empty.
 void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip,
                PicturMatrix* picture);
 

@@ -309,35 +309,37 @@ void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip
                PicturMatrix* picture) {
   if (clip.empty() || program.empty()) return;
   BoxCanvas canvas{picture, clip};
-  const auto reaches = [boxes, &clip](uint32_t i) { return boxes[i].meets(clip); };
+  // Every box of the array holds a cell, and the clip lies inside the
+  // picture: four comparisons tell whether they meet.
+  const auto reaches = [boxes, &clip](uint32_t i) {
+    const CellBox& b = boxes[i];
+    return b.row0 <= clip.row1 && clip.row0 <= b.row1 && b.col0 <= clip.col1 && clip.col0 <= b.col1;
+  };
   // Outside every Area/Function the array holds the points in the order
   // they are drawn, and the subtree of each outermost Area/Function is drawn
-  // where its first node lies: one pass along the array draws the points
-  // that reach the box and those subtrees, without a walk down the joins
-  // (a long chain of them has every box of the picture's size).
-  const uint32_t n = program.size();
-  thread_local std::vector<uint32_t> outermost;
-  outermost.assign(n, Program::kNone);
-  // A later element that begins at the same node encloses the earlier one.
-  for (uint32_t a = 0; a < n; ++a) {
-    if (isListObject(program.kind(a))) outermost[program.firstOf(a)] = a;
+  // where it lies: a pass from the root down the array, passing over each
+  // such subtree whole, finds what reaches the box (without a walk down
+  // the joins: a long chain of them has every box of the picture's size),
+  // and what it found is drawn in array order.
+  thread_local std::vector<uint32_t> found;
+  found.clear();
+  for (uint32_t j = program.size(); j-- > 0;) {
+    const Node& p = program.node(j);
+    if (p.kind == NodeKind::kConc) continue;
+    if (reaches(j)) found.push_back(j);
+    j -= p.length;  // an Area/Function whole, a point itself
   }
   const Slot* entries = program.slotData();
-  for (uint32_t j = 0; j < n;) {
-    if (const uint32_t a = outermost[j]; a != Program::kNone) {
-      if (reaches(a)) drawProgram<true>(program, a, &canvas, reaches);
-      j = a + 1;
-      continue;
-    }
+  for (size_t k = found.size(); k-- > 0;) {
+    const uint32_t j = found[k];
     const Node& p = program.node(j);
-    if (p.kind == NodeKind::kPoint && reaches(j)) {
-      if (p.plain) {
-        drawPlainPoint(&canvas, entries + p.firstSlot);
-      } else {
-        drawPoint(&canvas, entries + p.firstSlot, nullptr, 0);
-      }
+    if (p.kind != NodeKind::kPoint) {
+      drawProgram<true>(program, j, &canvas, reaches);
+    } else if (p.plain) {
+      drawPlainPoint(&canvas, entries + p.firstSlot);
+    } else {
+      drawPoint(&canvas, entries + p.firstSlot, nullptr, 0);
     }
-    ++j;
   }
 }
 
@@ -374,9 +376,12 @@ uint32_t passTimeNeed(uint64_t pass, uint32_t limit, const Slot* range, uint32_t
 }  // namespace
 
 uint32_t Program::getTimeNeed(uint32_t limit) const {
-  if (empty()) return 0;
-  // Most often the whole time need is kept at the root (as known below has it).
-  if (const Node& r = node(root());
+  return empty() ? 0 : timeNeedOf(root(), limit);
+}
+
+uint32_t Program::timeNeedOf(uint32_t at, uint32_t limit) const {
+  // Most often the whole time need is kept at the top (as known below has it).
+  if (const Node& r = node(at);
       r.kind == NodeKind::kPoint || (r.counts.timeNeedKept && r.counts.timeNeed <= limit)) {
     return r.counts.timeNeed;
   }
@@ -441,7 +446,7 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
 
   // unknown: call's cost was looked up already (as the root's was, above)
   // and must be walked.
-  uint32_t call = root();
+  uint32_t call = at;
   bool unknown = true;
   for (;;) {
     // Calls `call`: either its cost is had at once, or a frame waits for a

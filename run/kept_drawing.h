@@ -5,7 +5,8 @@
 //
 // terms: each cell's term of the distance to the target (by the cell's flat
 // index), whose sum is `distance`; shared between drawings whose cells all
-// agree (a child whose change reaches no cell). boxes: each node's cell box
+// agree (a child whose change reaches no cell). timeNeed: the program's,
+// within the time limit. boxes: each node's cell box
 // (program/cell_boxes.h). An individual over the time limit keeps none.
 #pragma once
 
@@ -17,6 +18,7 @@
 
 struct KeptDrawing {
   uint64_t distance = 0;
+  uint32_t timeNeed = 0;  // within the limit, counted whole
   std::shared_ptr<const std::vector<uint32_t>> terms;
   std::vector<evopic::CellBox> boxes;
 };

@@ -75,13 +75,42 @@ Score Scorer::score(const evopic::Program& program) {
   return score;
 }
 
-std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance,
+uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Individual& parent,
+                                      const evopic::ChangedPart& part) const {
+  // Where no Area/Function lies above the part, the costs of the joins
+  // above it add up (a Conc costs its children and 1), and the parent's,
+  // within the limit, was counted whole: the child's is the parent's with
+  // the part's cost exchanged, where that stays within the limit (past it,
+  // the count stops early, and is counted afresh).
+  if (ranges_.empty()) {
+    const evopic::Program& from = parent.program;
+    const uint64_t was = parent.drawing->timeNeed;
+    uint64_t out, in;
+    if (part.added != evopic::Program::kNone) {
+      out = 0;
+      in = uint64_t{program.timeNeedOf(part.added, timeLimit_)} + 1;
+    } else if (part.removed != evopic::Program::kNone) {
+      out = uint64_t{from.timeNeedOf(part.removed, timeLimit_)} + 1;
+      in = 0;
+    } else {
+      out = from.timeNeedOf(part.before, timeLimit_);
+      in = program.timeNeedOf(part.after, timeLimit_);
+    }
+    if (in <= timeLimit_ && out <= was && was - out + in <= timeLimit_) {
+      return static_cast<uint32_t>(was - out + in);
+    }
+  }
+  return program.getTimeNeed(timeLimit_);
+}
+
+std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance, uint32_t timeNeed,
                                                      std::vector<evopic::CellBox> boxes) const {
   auto kept = std::make_shared<KeptDrawing>();
   auto terms = std::make_shared<std::vector<uint32_t>>(target_.getNumberOfCells());
   target_.boxTerms(*canvas_, 0, target_.getLength(0) - 1, 0, target_.getLength(1) - 1,
                    terms->data());
   kept->distance = distance;
+  kept->timeNeed = timeNeed;
   kept->terms = std::move(terms);
   kept->boxes = std::move(boxes);
   return kept;
@@ -91,7 +120,7 @@ Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::Cel
   Score score = this->score(program);
   if (score.drawn && boxable_ && !program.empty()) {
     if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
-    score.drawing = keepWhole(score.distance, std::move(boxes));
+    score.drawing = keepWhole(score.distance, score.timeNeed, std::move(boxes));
   }
   return score;
 }
@@ -101,20 +130,20 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   if (before == nullptr || !boxable_ || program.empty() || parent->program.empty()) {
     return scoreWhole(program, {});
   }
+  const evopic::Program& from = parent->program;
+  const evopic::ChangedPart part = evopic::changedPart(from, program);
+  evopic::rangesAbove(from, part.before, &ranges_, &path_);
   Score score;
-  score.timeNeed = program.getTimeNeed(timeLimit_);
+  score.timeNeed = timeNeedByDifference(program, *parent, part);
   score.drawn = score.timeNeed <= timeLimit_;
   if (!score.drawn) return scoreWhole(program, {});
 
   // The child's boxes: the parent's before and after the changed part, the
   // part's own, and those of the elements above it again.
-  const evopic::Program& from = parent->program;
-  const evopic::ChangedPart part = evopic::changedPart(from, program);
   std::vector<evopic::CellBox> boxes(program.size());
   const std::vector<evopic::CellBox>& was = before->boxes;
   std::copy(was.begin(), was.begin() + part.first, boxes.begin());
   std::copy(was.begin() + part.before + 1, was.end(), boxes.begin() + part.after + 1);
-  evopic::rangesAbove(from, part.before, &ranges_, &path_);
   // A part alike on both sides keeps its boxes (the same elements are
   // around it); only what a join put in is boxed afresh.
   evopic::CellBox reach;
@@ -165,6 +194,7 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
     kept->terms = std::move(terms);
   }
   kept->boxes = std::move(boxes);
+  kept->timeNeed = score.timeNeed;
   score.distance = kept->distance;
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
@@ -179,6 +209,7 @@ void Scorer::checkDifference(const evopic::Program& program, const Score& score)
   const Score whole = scoreWhole(program, {});
   const bool same = whole.distance == score.distance && whole.timeNeed == score.timeNeed &&
                     whole.greatness == score.greatness && whole.drawing && score.drawing &&
+                    whole.drawing->timeNeed == score.drawing->timeNeed &&
                     *whole.drawing->terms == *score.drawing->terms &&
                     whole.drawing->boxes == score.drawing->boxes;
   if (same) return;

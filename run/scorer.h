@@ -36,6 +36,7 @@
 #include "picture/PicturMatrix.h"
 #include "program/PicturObject.h"
 #include "program/Program.h"
+#include "program/changed_part.h"
 #include "run/Individual.h"
 #include "run/kept_drawing.h"
 
@@ -106,8 +107,12 @@ class Scorer {
   // Drawn whole, with the drawing the program keeps.
   Score scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes);
   // The kept drawing of a program drawn whole on the canvas.
-  std::shared_ptr<const KeptDrawing> keepWhole(uint64_t distance,
+  std::shared_ptr<const KeptDrawing> keepWhole(uint64_t distance, uint32_t timeNeed,
                                                std::vector<evopic::CellBox> boxes) const;
+  // The time need of a child of parent (which keeps its drawing) that
+  // differs from it in part; ranges_ holds the ranges above the part.
+  uint32_t timeNeedByDifference(const evopic::Program& program, const Individual& parent,
+                                const evopic::ChangedPart& part) const;
   // EVOPIC_CHECK_DIFFERENCE: score by difference against the full redraw.
   void checkDifference(const evopic::Program& program, const Score& score);
 

@@ -78,6 +78,7 @@ class DifferenceRun {
     ASSERT_EQ(individual.goodness, whole.goodness);
     ASSERT_TRUE(whole.drawing);
     ASSERT_EQ(individual.drawing->distance, whole.distance);
+    ASSERT_EQ(individual.drawing->timeNeed, whole.timeNeed);
     ASSERT_EQ(*individual.drawing->terms, *whole.drawing->terms);
     std::vector<evopic::CellBox> boxes;
     evopic::cellBoxesOf(program, &boxes);
