@@ -31,6 +31,9 @@ constexpr double kMinGoodness = std::numeric_limits<double>::min();
 // A change whose box covers more than this share of the picture is drawn
 // whole: drawing the box and walking its cells twice would cost more.
 constexpr double kWholeShare = 0.5;
+// A program keeps its drawing where it has at least one node for this many
+// cells of the picture.
+constexpr uint64_t kKeptNodesPerCell = 4;
 
 }  // namespace
 
@@ -73,6 +76,14 @@ Score Scorer::score(const evopic::Program& program) {
   score.greatness = program.getGreatness();
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   return score;
+}
+
+bool Scorer::keepsDrawing(const evopic::Program& program) const {
+  // Keeping a drawing costs a pass over the picture's cells, and so does
+  // each child scored from it: it pays only for a program that costs as
+  // much to draw.
+  return boxable_ && !program.empty() &&
+         uint64_t{program.size()} * kKeptNodesPerCell >= target_.getNumberOfCells();
 }
 
 uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Individual& parent,
@@ -118,7 +129,7 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance, uint32_t
 
 Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes) {
   Score score = this->score(program);
-  if (score.drawn && boxable_ && !program.empty()) {
+  if (score.drawn && keepsDrawing(program)) {
     if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
     score.drawing = keepWhole(score.distance, score.timeNeed, std::move(boxes));
   }
@@ -200,7 +211,7 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   score.byDifference = true;
   ++scoredByDifference_;
-  score.drawing = std::move(kept);
+  if (keepsDrawing(program)) score.drawing = std::move(kept);
   if (checkDifference_) checkDifference(program, score);
   return score;
 }
@@ -208,10 +219,10 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
 void Scorer::checkDifference(const evopic::Program& program, const Score& score) {
   const Score whole = scoreWhole(program, {});
   const bool same = whole.distance == score.distance && whole.timeNeed == score.timeNeed &&
-                    whole.greatness == score.greatness && whole.drawing && score.drawing &&
-                    whole.drawing->timeNeed == score.drawing->timeNeed &&
-                    *whole.drawing->terms == *score.drawing->terms &&
-                    whole.drawing->boxes == score.drawing->boxes;
+                    whole.greatness == score.greatness && !whole.drawing == !score.drawing &&
+                    (!whole.drawing || (whole.drawing->timeNeed == score.drawing->timeNeed &&
+                                        *whole.drawing->terms == *score.drawing->terms &&
+                                        whole.drawing->boxes == score.drawing->boxes));
   if (same) return;
   std::fprintf(stderr,
                "evopic: EVOPIC_CHECK_DIFFERENCE: a child scored by difference disagrees with "

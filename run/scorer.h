@@ -109,6 +109,8 @@ class Scorer {
   // The kept drawing of a program drawn whole on the canvas.
   std::shared_ptr<const KeptDrawing> keepWhole(uint64_t distance, uint32_t timeNeed,
                                                std::vector<evopic::CellBox> boxes) const;
+  // Whether a program drawn keeps its drawing.
+  bool keepsDrawing(const evopic::Program& program) const;
   // The time need of a child of parent (which keeps its drawing) that
   // differs from it in part; ranges_ holds the ranges above the part.
   uint32_t timeNeedByDifference(const evopic::Program& program, const Individual& parent,

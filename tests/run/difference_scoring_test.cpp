@@ -98,7 +98,7 @@ class DifferenceRun {
 
 TEST(DifferenceScoring, EveryOperatorsChildKeepsTheFullRedrawsDrawing) {
   // Targets smaller than the programs' reach, of one row and one column too.
-  const uint32_t shapes[][2] = {{11, 13}, {1, 9}, {9, 1}, {16, 16}};
+  const uint32_t shapes[][2] = {{5, 7}, {1, 9}, {9, 1}, {6, 6}};
   unsigned k = 0;
   for (const auto& shape : shapes) {
     DifferenceRun run(31 + k, shape[0], shape[1]);
@@ -115,18 +115,21 @@ TEST(DifferenceScoringDeathTest, TheCheckStopsAtADisagreement) {
   // A parent whose kept distance is one too large: its child scored by
   // difference is one too far, which the check finds.
   evopic::testsupport::RunDir dir;
-  std::vector<evopic::testsupport::Pixel> pixels(6 * 8, {10, 20, 30});
-  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 6, 8, pixels);
+  std::vector<evopic::testsupport::Pixel> pixels(2 * 3, {10, 20, 30});
+  evopic::testsupport::writeBmp24(dir.file("target.bmp"), 2, 3, pixels);
   const auto scoreChild = [&] {
     Scorer scorer;
     scorer.loadTarget(dir.file("target.bmp").c_str(), kRunTimeFactor);
     Individual parent;
-    parent.program = evopic::testsupport::restored("conc(p((1,1),(5,5,5)),p((4,6),(9,9,9)))");
-    auto drawing = std::make_shared<KeptDrawing>(*scorer.score(parent.program, nullptr).drawing);
+    parent.program = evopic::testsupport::restored("conc(p((0,1),(5,5,5)),p((1,1),(9,9,9)))");
+    const Score kept = scorer.score(parent.program, nullptr);
+    EXPECT_TRUE(kept.drawing);
+    if (!kept.drawing) return uint64_t{0};
+    auto drawing = std::make_shared<KeptDrawing>(*kept.drawing);
     ++drawing->distance;
     parent.drawing = drawing;
     const evopic::Program child =
-        evopic::testsupport::restored("conc(p((1,1),(5,5,5)),p((4,7),(9,9,9)))");
+        evopic::testsupport::restored("conc(p((0,1),(5,5,5)),p((1,2),(9,9,9)))");
     return scorer.score(child, &parent).distance;
   };
   const uint64_t off = scoreChild();
