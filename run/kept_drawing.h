@@ -3,10 +3,11 @@
 // (run/scorer.h). It is made when the individual is scored and never
 // changes afterwards: the scoring of children on any thread reads it.
 //
-// terms: each cell's term of the distance to the target (by the cell's flat
-// index), whose sum is `distance`; shared between drawings whose cells all
-// agree (a child whose change reaches no cell). timeNeed: the program's,
-// within the time limit. boxes: each node's cell box
+// rows: each row's cell terms of the distance to the target (by column),
+// whose sum over all rows is `distance`; a row is shared between the
+// drawings whose cells in it agree (a child shares every row its change does
+// not reach, a drawing every row it leaves empty with the empty canvas).
+// timeNeed: the program's, within the time limit. boxes: each node's cell box
 // (program/cell_boxes.h). An individual over the time limit keeps none.
 #pragma once
 
@@ -19,6 +20,6 @@
 struct KeptDrawing {
   uint64_t distance = 0;
   uint32_t timeNeed = 0;  // within the limit, counted whole
-  std::shared_ptr<const std::vector<uint32_t>> terms;
+  std::vector<std::shared_ptr<const std::vector<uint32_t>>> rows;
   std::vector<evopic::CellBox> boxes;
 };

@@ -31,9 +31,12 @@ constexpr double kMinGoodness = std::numeric_limits<double>::min();
 // A change whose box covers more than this share of the picture is drawn
 // whole: drawing the box and walking its cells twice would cost more.
 constexpr double kWholeShare = 0.5;
-// A program keeps its drawing where it has at least one node for this many
-// cells of the picture.
-constexpr uint64_t kKeptNodesPerCell = 4;
+// A drawing is kept where the cells of the rows it fills are at most this
+// many times the cells it filled and its nodes.
+constexpr uint64_t kKeptCellsPerDrawn = 4;
+// Nor is it kept for a program of one point: its children cost less to
+// draw whole than to find their change.
+constexpr uint32_t kKeptNodes = 2;
 
 }  // namespace
 
@@ -62,6 +65,16 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
   canvas_ = std::make_unique<PicturMatrix>(target_, false);
   boxable_ = loaded && target_.getLength(2) == 1 && target_.getLength(3) == 1 &&
              target_.getNumberOfCells() > 0 && target_.termsFit();
+  emptyRows_.clear();
+  if (boxable_) {
+    canvas_->clear();
+    const uint32_t cols = target_.getLength(1);
+    for (uint32_t r = 0; r < target_.getLength(0); ++r) {
+      auto row = std::make_shared<std::vector<uint32_t>>(cols);
+      target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+      emptyRows_.push_back(std::move(row));
+    }
+  }
   return loaded;
 }
 
@@ -79,11 +92,7 @@ Score Scorer::score(const evopic::Program& program) {
 }
 
 bool Scorer::keepsDrawing(const evopic::Program& program) const {
-  // Keeping a drawing costs a pass over the picture's cells, and so does
-  // each child scored from it: it pays only for a program that costs as
-  // much to draw.
-  return boxable_ && !program.empty() &&
-         uint64_t{program.size()} * kKeptNodesPerCell >= target_.getNumberOfCells();
+  return boxable_ && !program.empty() && program.size() >= kKeptNodes;
 }
 
 uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Individual& parent,
@@ -114,15 +123,43 @@ uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Indi
   return program.getTimeNeed(timeLimit_);
 }
 
-std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance, uint32_t timeNeed,
-                                                     std::vector<evopic::CellBox> boxes) const {
+std::shared_ptr<const KeptDrawing> Scorer::keepWhole(const evopic::Program& program,
+                                                     const Score& score,
+                                                     std::vector<evopic::CellBox> boxes,
+                                                     bool always) {
+  const uint32_t rows = target_.getLength(0), cols = target_.getLength(1);
+  // The rows drawn into: every row, or those of the cells listed.
+  touched_.assign(rows, 0);
+  uint32_t touchedRows = 0;
+  const std::vector<uint64_t>* drawn = canvas_->drawnCells();
+  if (drawn != nullptr) {
+    for (const uint64_t index : *drawn) {
+      uint8_t& t = touched_[index / cols];
+      touchedRows += t == 0 ? 1 : 0;
+      t = 1;
+    }
+  } else {
+    touched_.assign(rows, 1);
+    touchedRows = rows;
+  }
+  // Keeping costs a walk over the rows drawn into, which pays only where
+  // the drawing cost about as much.
+  const uint64_t drawnCount = drawn != nullptr ? drawn->size() : target_.getNumberOfCells();
+  if (!always &&
+      uint64_t{touchedRows} * cols > kKeptCellsPerDrawn * (drawnCount + program.size())) {
+    return nullptr;
+  }
   auto kept = std::make_shared<KeptDrawing>();
-  auto terms = std::make_shared<std::vector<uint32_t>>(target_.getNumberOfCells());
-  target_.boxTerms(*canvas_, 0, target_.getLength(0) - 1, 0, target_.getLength(1) - 1,
-                   terms->data());
-  kept->distance = distance;
-  kept->timeNeed = timeNeed;
-  kept->terms = std::move(terms);
+  kept->rows = emptyRows_;
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (touched_[r] == 0) continue;
+    auto row = std::make_shared<std::vector<uint32_t>>(cols);
+    target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+    kept->rows[r] = std::move(row);
+  }
+  kept->distance = score.distance;
+  kept->timeNeed = score.timeNeed;
+  if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
   kept->boxes = std::move(boxes);
   return kept;
 }
@@ -130,8 +167,7 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(uint64_t distance, uint32_t
 Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes) {
   Score score = this->score(program);
   if (score.drawn && keepsDrawing(program)) {
-    if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
-    score.drawing = keepWhole(score.distance, score.timeNeed, std::move(boxes));
+    score.drawing = keepWhole(program, score, std::move(boxes), false);
   }
   return score;
 }
@@ -187,22 +223,20 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
     return scoreWhole(program, std::move(boxes));
   }
   auto kept = std::make_shared<KeptDrawing>();
-  if (reach.empty()) {
-    kept->distance = before->distance;
-    kept->terms = before->terms;
-  } else {
+  kept->rows = before->rows;
+  kept->distance = before->distance;
+  if (!reach.empty()) {
     canvas_->clear();
     evopic::drawInBox(program, boxes.data(), reach, canvas_.get());
-    auto terms = std::make_shared<std::vector<uint32_t>>(*before->terms);
-    uint64_t old = 0;
+    uint64_t old = 0, now = 0;
     for (uint32_t r = reach.row0; r <= reach.row1; ++r) {
-      const uint32_t* row = before->terms->data() + uint64_t{r} * cols;
-      for (uint32_t c = reach.col0; c <= reach.col1; ++c) old += row[c];
+      const std::vector<uint32_t>& was = *before->rows[r];
+      for (uint32_t c = reach.col0; c <= reach.col1; ++c) old += was[c];
+      auto row = std::make_shared<std::vector<uint32_t>>(was);
+      now += target_.rowTerms(*canvas_, r, reach.col0, reach.col1, row->data() + reach.col0);
+      kept->rows[r] = std::move(row);
     }
-    const uint64_t now =
-        target_.boxTerms(*canvas_, reach.row0, reach.row1, reach.col0, reach.col1, terms->data());
     kept->distance = before->distance - old + now;
-    kept->terms = std::move(terms);
   }
   kept->boxes = std::move(boxes);
   kept->timeNeed = score.timeNeed;
@@ -211,18 +245,30 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   score.byDifference = true;
   ++scoredByDifference_;
-  if (keepsDrawing(program)) score.drawing = std::move(kept);
+  score.drawing = std::move(kept);
   if (checkDifference_) checkDifference(program, score);
   return score;
 }
 
+bool sameDrawing(const KeptDrawing& a, const KeptDrawing& b) {
+  if (a.distance != b.distance || a.timeNeed != b.timeNeed || a.boxes != b.boxes ||
+      a.rows.size() != b.rows.size()) {
+    return false;
+  }
+  for (size_t r = 0; r < a.rows.size(); ++r) {
+    if (*a.rows[r] != *b.rows[r]) return false;
+  }
+  return true;
+}
+
 void Scorer::checkDifference(const evopic::Program& program, const Score& score) {
-  const Score whole = scoreWhole(program, {});
-  const bool same = whole.distance == score.distance && whole.timeNeed == score.timeNeed &&
-                    whole.greatness == score.greatness && !whole.drawing == !score.drawing &&
-                    (!whole.drawing || (whole.drawing->timeNeed == score.drawing->timeNeed &&
-                                        *whole.drawing->terms == *score.drawing->terms &&
-                                        whole.drawing->boxes == score.drawing->boxes));
+  // The whole drawing, kept whatever it costs, against the one by
+  // difference.
+  const Score whole = this->score(program);
+  bool same = whole.distance == score.distance && whole.timeNeed == score.timeNeed &&
+              whole.greatness == score.greatness && whole.drawn;
+  if (same && score.drawing)
+    same = sameDrawing(*keepWhole(program, whole, {}, true), *score.drawing);
   if (same) return;
   std::fprintf(stderr,
                "evopic: EVOPIC_CHECK_DIFFERENCE: a child scored by difference disagrees with "

@@ -43,6 +43,9 @@
 // The run's time limit is the target's cell count times this factor.
 constexpr unsigned kRunTimeFactor = 30;
 
+// Whether two kept drawings hold the same terms, boxes and measures.
+bool sameDrawing(const KeptDrawing& a, const KeptDrawing& b);
+
 // The time limit of a target with lengths s0, s1, s2 (the third counts
 // twice): their product times timeFactor, UINT32_MAX where it would not fit.
 uint32_t timeLimitOf(uint32_t s0, uint32_t s1, uint32_t s2, unsigned timeFactor);
@@ -106,9 +109,11 @@ class Scorer {
  private:
   // Drawn whole, with the drawing the program keeps.
   Score scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes);
-  // The kept drawing of a program drawn whole on the canvas.
-  std::shared_ptr<const KeptDrawing> keepWhole(uint64_t distance, uint32_t timeNeed,
-                                               std::vector<evopic::CellBox> boxes) const;
+  // The kept drawing of a program drawn whole on the canvas; none, unless
+  // always, where keeping costs more than the drawing did.
+  // boxes: the program's, or none to box it afresh.
+  std::shared_ptr<const KeptDrawing> keepWhole(const evopic::Program& program, const Score& score,
+                                               std::vector<evopic::CellBox> boxes, bool always);
   // Whether a program drawn keeps its drawing.
   bool keepsDrawing(const evopic::Program& program) const;
   // The time need of a child of parent (which keeps its drawing) that
@@ -130,4 +135,8 @@ class Scorer {
   // Scratch of scoring by difference.
   std::vector<evopic::ValueRange> ranges_;
   std::vector<uint32_t> path_;
+  std::vector<uint8_t> touched_;
+  // The rows of the empty canvas's terms, which drawings share where they
+  // leave a row empty (made with the target, then only read).
+  std::vector<std::shared_ptr<const std::vector<uint32_t>>> emptyRows_;
 };

@@ -76,15 +76,19 @@ class DifferenceRun {
     if (!individual.drawing) return;
     const Score whole = fresh_.score(program, nullptr);
     ASSERT_EQ(individual.goodness, whole.goodness);
-    ASSERT_TRUE(whole.drawing);
     ASSERT_EQ(individual.drawing->distance, whole.distance);
     ASSERT_EQ(individual.drawing->timeNeed, whole.timeNeed);
-    ASSERT_EQ(*individual.drawing->terms, *whole.drawing->terms);
     std::vector<evopic::CellBox> boxes;
     evopic::cellBoxesOf(program, &boxes);
     ASSERT_EQ(individual.drawing->boxes, boxes);
+    // A drawing kept from a full redraw, where the redraw keeps one.
+    if (whole.drawing) {
+      ASSERT_TRUE(sameDrawing(*individual.drawing, *whole.drawing));
+      ++compared_;
+    }
   }
 
+  unsigned compared() const { return compared_; }
   const Environment& run() const { return *run_; }
 
  private:
@@ -92,6 +96,7 @@ class DifferenceRun {
   evopic::testsupport::RunDir dir_;
   std::unique_ptr<Environment> run_;
   Scorer fresh_;
+  unsigned compared_ = 0;
 };
 
 }  // namespace
@@ -108,6 +113,7 @@ TEST(DifferenceScoring, EveryOperatorsChildKeepsTheFullRedrawsDrawing) {
       if (testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(run.run().scorer().scoredByDifference(), 300u) << shape[0] << " x " << shape[1];
+    EXPECT_GT(run.compared(), 200u) << shape[0] << " x " << shape[1];
   }
 }
 
