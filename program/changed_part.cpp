@@ -176,22 +176,28 @@ ChangedPart changedPart(const Program& before, const Program& after) {
       break;
     }
   }
-  // A join put in over the part, or taken out from over it.
+  // A join put in over the part, or taken out from over it. A subtree at
+  // the same place in both that ends inside the run at the start is alike
+  // without a look (the join put in after a part, the usual case).
+  const auto alike = [&](uint32_t i, uint32_t j) {
+    return (i == j && i < prefix) || sameSubtree(before, i, after, j);
+  };
   if (after.kind(part.after) == NodeKind::kConc) {
     const uint32_t left = after.leftOf(part.after), right = after.rightOf(part.after);
-    if (sameSubtree(before, part.before, after, left)) {
+    if (alike(part.before, left)) {
       part.added = right;
       part.kept = left;
-    } else if (sameSubtree(before, part.before, after, right)) {
+    } else if (alike(part.before, right)) {
       part.added = left;
       part.kept = right;
     }
-  } else if (before.kind(part.before) == NodeKind::kConc) {
+  }
+  if (part.added == Program::kNone && before.kind(part.before) == NodeKind::kConc) {
     const uint32_t left = before.leftOf(part.before), right = before.rightOf(part.before);
-    if (sameSubtree(before, left, after, part.after)) {
+    if (alike(left, part.after)) {
       part.removed = right;
       part.kept = left;
-    } else if (sameSubtree(before, right, after, part.after)) {
+    } else if (alike(right, part.after)) {
       part.removed = left;
       part.kept = right;
     }
