@@ -97,28 +97,37 @@ bool Scorer::keepsDrawing(const evopic::Program& program) const {
 
 uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Individual& parent,
                                       const evopic::ChangedPart& part) const {
-  // Where no Area/Function lies above the part, the costs of the joins
-  // above it add up (a Conc costs its children and 1), and the parent's,
-  // within the limit, was counted whole: the child's is the parent's with
-  // the part's cost exchanged, where that stays within the limit (past it,
-  // the count stops early, and is counted afresh).
-  if (ranges_.empty()) {
-    const evopic::Program& from = parent.program;
-    const uint64_t was = parent.drawing->timeNeed;
-    uint64_t out, in;
-    if (part.added != evopic::Program::kNone) {
-      out = 0;
-      in = uint64_t{program.timeNeedOf(part.added, timeLimit_)} + 1;
-    } else if (part.removed != evopic::Program::kNone) {
-      out = uint64_t{from.timeNeedOf(part.removed, timeLimit_)} + 1;
-      in = 0;
-    } else {
-      out = from.timeNeedOf(part.before, timeLimit_);
-      in = program.timeNeedOf(part.after, timeLimit_);
+  // Outside every Area/Function the costs of the joins add up (a Conc costs
+  // its children and 1), and the parent's, within the limit, was counted
+  // whole: the child's is the parent's with the cost of the part exchanged
+  // (or, inside a loop, that of the outermost Area/Function around it),
+  // where that stays within the limit (past it, the count stops early, and
+  // is counted afresh).
+  const evopic::Program& from = parent.program;
+  const uint64_t was = parent.drawing->timeNeed;
+  uint64_t out, in;
+  if (!ranges_.empty()) {
+    uint32_t outer = evopic::Program::kNone;
+    for (size_t k = 0; k + 1 < path_.size() && outer == evopic::Program::kNone; ++k) {
+      if (evopic::isListObject(from.kind(path_[k]))) outer = path_[k];
     }
-    if (in <= timeLimit_ && out <= was && was - out + in <= timeLimit_) {
-      return static_cast<uint32_t>(was - out + in);
-    }
+    // The elements above the part are alike in both, shifted by the nodes
+    // the part gained or lost.
+    const uint32_t shifted = static_cast<uint32_t>(int64_t{outer} + program.size() - from.size());
+    out = from.timeNeedOf(outer, timeLimit_);
+    in = program.timeNeedOf(shifted, timeLimit_);
+  } else if (part.added != evopic::Program::kNone) {
+    out = 0;
+    in = uint64_t{program.timeNeedOf(part.added, timeLimit_)} + 1;
+  } else if (part.removed != evopic::Program::kNone) {
+    out = uint64_t{from.timeNeedOf(part.removed, timeLimit_)} + 1;
+    in = 0;
+  } else {
+    out = from.timeNeedOf(part.before, timeLimit_);
+    in = program.timeNeedOf(part.after, timeLimit_);
+  }
+  if (in <= timeLimit_ && out <= was && was - out + in <= timeLimit_) {
+    return static_cast<uint32_t>(was - out + in);
   }
   return program.getTimeNeed(timeLimit_);
 }
