@@ -59,6 +59,12 @@ struct CellBox {
     col0 = std::min(col0, o.col0);
     col1 = std::max(col1, o.col1);
   }
+  // The cells in both boxes.
+  CellBox meet(const CellBox& o) const {
+    if (!meets(o)) return {};
+    return of(std::max(row0, o.row0), std::min(row1, o.row1), std::max(col0, o.col0),
+              std::min(col1, o.col1));
+  }
   // The part inside a picture of the given rows and columns.
   CellBox within(uint32_t rows, uint32_t cols) const {
     if (empty() || rows == 0 || cols == 0 || row0 >= rows || col0 >= cols) return {};

@@ -192,6 +192,16 @@ ChangedPart changedPart(const Program& before, const Program& after) {
       part.kept = right;
     }
   }
+  if (part.added == Program::kNone && before.kind(part.before) == NodeKind::kConc &&
+      after.kind(part.after) == NodeKind::kConc && part.before == part.after) {
+    // Children that changed places (a swap keeps the nodes' number).
+    const uint32_t l = before.leftOf(part.before), r = before.rightOf(part.before);
+    const uint32_t l2 = after.leftOf(part.after), r2 = after.rightOf(part.after);
+    if (sameSubtree(before, l, after, r2) && sameSubtree(before, r, after, l2)) {
+      part.swapped = true;
+      return part;
+    }
+  }
   if (part.added == Program::kNone && before.kind(part.before) == NodeKind::kConc) {
     const uint32_t left = before.leftOf(part.before), right = before.rightOf(part.before);
     if (alike(left, part.after)) {

@@ -26,6 +26,9 @@ struct ChangedPart {
   // (a join taken out), `removed` is the other child and `kept` the child
   // alike, in the program before. Only the other child changes cells.
   uint32_t added = Program::kNone, removed = Program::kNone, kept = Program::kNone;
+  // The part is a Conc in both whose children changed places, alike: only
+  // cells both children draw can change.
+  bool swapped = false;
 };
 
 // The subtree of node i of a and that of node j of b are alike: the same

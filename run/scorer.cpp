@@ -105,6 +105,9 @@ uint32_t Scorer::timeNeedByDifference(const evopic::Program& program, const Indi
   // is counted afresh).
   const evopic::Program& from = parent.program;
   const uint64_t was = parent.drawing->timeNeed;
+  // Children that changed places cost what they cost, added in the other
+  // order.
+  if (part.swapped) return static_cast<uint32_t>(was);
   uint64_t out, in;
   if (!ranges_.empty()) {
     uint32_t outer = evopic::Program::kNone;
@@ -210,6 +213,18 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
     evopic::subtreeBoxes(program, part.added, ranges_, boxes.data());
     evopic::reunite(program, part.after, boxes.data());
     reach = boxes[part.added];
+  } else if (part.swapped) {
+    // The children keep their boxes in their new places; only cells both
+    // draw can change, as their order changed.
+    const uint32_t left = from.leftOf(part.before), right = from.rightOf(part.before);
+    const uint32_t leftLength = from.node(left).length, rightLength = from.node(right).length;
+    const uint32_t newRight = program.rightOf(part.after), newLeft = program.leftOf(part.after);
+    std::copy(was.begin() + left - leftLength, was.begin() + left + 1,
+              boxes.begin() + newRight - leftLength);
+    std::copy(was.begin() + right - rightLength, was.begin() + right + 1,
+              boxes.begin() + newLeft - rightLength);
+    boxes[part.after] = was[part.before];
+    reach = was[left].meet(was[right]);
   } else if (part.removed != evopic::Program::kNone) {
     const uint32_t length = program.node(part.after).length;
     std::copy(was.begin() + part.kept - length, was.begin() + part.kept + 1,
