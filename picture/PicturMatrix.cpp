@@ -446,6 +446,41 @@ uint64_t PicturMatrix::distanceTo(const PicturMatrix& other) const {
       [&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride, b, n); });
 }
 
+uint64_t PicturMatrix::rowTerms(const PicturMatrix& canvas, uint32_t row, uint32_t col0,
+                                uint32_t col1, uint32_t* out) const {
+  const uint64_t penalty = fullPenalty();
+  const int32_t* background = canvas.backgroundValues.data();
+  const unsigned backgroundSlots = static_cast<unsigned>(canvas.backgroundValues.size());
+  const unsigned myWords = cellWords(), theirWords = canvas.cellWords();
+  const uint32_t myStamp = currentStamp, theirStamp = canvas.currentStamp;
+  uint64_t total = 0;
+  // The row's cells one after the other in both blocks.
+  const auto walk = [&](auto cost) {
+    const uint64_t start = uint64_t{row} * size[1] + col0;
+    const int32_t* mine = cellAt(start);
+    const int32_t* theirs = canvas.cellAt(start);
+    for (uint32_t c = col0; c <= col1; ++c, mine += myWords, theirs += theirWords, ++out) {
+      uint64_t term = penalty;
+      if (static_cast<uint32_t>(mine[0]) == myStamp) {
+        term = static_cast<uint32_t>(theirs[0]) == theirStamp
+                   ? cost(mine + kCellHeader, theirs + kCellHeader, canvas.stride)
+                   : cost(mine + kCellHeader, background, backgroundSlots);
+      }
+      *out = static_cast<uint32_t>(term);
+      total += term;
+    }
+  };
+  constexpr unsigned kHigh = std::numeric_limits<int32_t>::max();
+  if (numberOfComponents == 3 && stride >= 3 && canvas.stride >= 3 && backgroundSlots >= 3 &&
+      colorLimits[0] <= kHigh && colorLimits[1] <= kHigh && colorLimits[2] <= kHigh) {
+    const ThreeComponentCost cost{colorLimits[0], colorLimits[1], colorLimits[2]};
+    walk([&](const int32_t* a, const int32_t* b, unsigned) { return cost(a, b); });
+  } else {
+    walk([&](const int32_t* a, const int32_t* b, unsigned n) { return cellCost(a, stride, b, n); });
+  }
+  return total;
+}
+
 void PicturMatrix::fillRun(const uint32_t* position, unsigned d, int64_t from, int64_t last,
                            const int32_t* values, unsigned n) {
   for (unsigned k = 0; k < 4; ++k) {

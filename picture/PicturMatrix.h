@@ -123,6 +123,18 @@ class PicturMatrix {
   }
   uint64_t distanceOfArea(const PicturMatrix& other, const uint32_t* from,
                           const uint32_t* to) const;
+  // The terms of the distance to canvas, cell by cell, for columns
+  // col0..col1 of row `row`: each cell's term, as distanceTo sums it, goes
+  // to out[column - col0], and their sum is returned. REQUIRES: termsFit(),
+  // canvas of this picture's lengths, lengths 2 and 3 of 1, the cells inside
+  // the picture.
+  uint64_t rowTerms(const PicturMatrix& canvas, uint32_t row, uint32_t col0, uint32_t col1,
+                    uint32_t* out) const;
+  // The flat indices of the cells filled since the last clear, when they are
+  // still listed (see distanceTo); null when most of the picture was filled.
+  const std::vector<uint64_t>* drawnCells() const { return drawnComplete ? &drawn : nullptr; }
+  // Whether every cell's term fits 32 bits (the full penalty does).
+  bool termsFit() const { return fullPenalty() <= UINT32_MAX; }
   void resize(const uint32_t* newSize);
   void clear();
   static int charToInt(char c) { return (c >= '0' && c <= '9') ? c - '0' : -1; }

@@ -191,6 +191,9 @@ class Program {
   // stop early once the running total is above limit, and the result is then
   // the same total above limit as the tree's.
   uint32_t getTimeNeed(uint32_t limit) const;
+  // The same for the subtree of node at, counted as a program of its own.
+  // REQUIRES: no Area/Function encloses at.
+  uint32_t timeNeedOf(uint32_t at, uint32_t limit) const;
   // Draws the program into picture; the picture ends as the tree's
   // makeMatrix leaves it. Drawings that later ones cover are left out: a
   // subtree whose slots read no variable draws the same at every pass of the

@@ -18,6 +18,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
+#include "program/cell_boxes.h"
 #include "program/slot_values.h"
 #include "vector/numeric.h"
 
@@ -43,8 +44,10 @@ inline int32_t* colorValues(const Slot* color, int32_t* values, const double* to
   return values;
 }
 
-// Draws the point whose entries begin at `own`.
-inline void drawPoint(PicturMatrix* picture, const Slot* own, const double* top, size_t count) {
+// Draws the point whose entries begin at `own`. Canvas is a PicturMatrix, or
+// one limited to a box (BoxCanvas below).
+template <typename Canvas>
+inline void drawPoint(Canvas* picture, const Slot* own, const double* top, size_t count) {
   uint32_t coordinates[4] = {0, 0, 0, 0};
   const uint32_t used = std::min(own->number, 4u);
   for (uint32_t k = 0; k < used; ++k) {
@@ -57,7 +60,8 @@ inline void drawPoint(PicturMatrix* picture, const Slot* own, const double* top,
 
 // The same for a point of constants of 32 bits, which are whole numbers: cut
 // to whole numbers they are themselves.
-inline void drawPlainPoint(PicturMatrix* picture, const Slot* own) {
+template <typename Canvas>
+inline void drawPlainPoint(Canvas* picture, const Slot* own) {
   const uint32_t positions = own->number;
   const Slot* color = own + positions + 1;
   const uint32_t n = color->number;
@@ -78,7 +82,8 @@ inline void drawPlainPoint(PicturMatrix* picture, const Slot* own) {
 // that does not follow the loop: its passes drawn by the point in one go,
 // a row at a time where one coordinate follows the loop. The values stack
 // holds the loop's own place on top.
-void drawPointPasses(const Program& program, uint32_t area, PicturMatrix* picture, double* top,
+template <typename Canvas>
+void drawPointPasses(const Program& program, uint32_t area, Canvas* picture, double* top,
                      size_t count) {
   const Slot* own = program.slotData() + program.firstSlot(area);
   const Slot* point = program.slotData() + program.firstSlot(area - 1);
@@ -136,11 +141,17 @@ bool colorFollowsLoop(const Program& program, uint32_t point) {
   return false;
 }
 
-}  // namespace
+// Draws program onto picture (a Canvas as above); reaches(i) says whether the
+// subtree of node i can draw anything the canvas keeps.
+// A clipped drawing takes the points of a run of the array one by one only
+// up to this length: past it, passing over its subtrees that miss the box
+// costs less than a look at every point.
+constexpr uint32_t kLongRun = 16;
 
-void Program::makeMatrix(PicturMatrix* picture) const {
-  if (empty()) return;
-  const Slot* entries = slots();
+// Draws the subtree of node `top`, which no Area/Function encloses.
+template <bool kClipped, typename Canvas, typename Reaches>
+void drawProgram(const Program& program, uint32_t top, Canvas* picture, Reaches reaches) {
+  const Slot* entries = program.slotData();
   // The elements are drawn from the root down, as the tree draws them, with
   // a stack of what is still to draw: so a subtree that draws nothing at
   // this pass (one that reads no variable while passes are to come) is
@@ -170,10 +181,10 @@ void Program::makeMatrix(PicturMatrix* picture) const {
   // What waits is at most one task for each element on the path from the
   // root down (a Conc's right child, an Area's next pass or a Function's
   // close) and the one at hand: the stack never outgrows the nodes.
-  if (tasks.size() < size_t{nodeCount_} + 2) tasks.resize(size_t{nodeCount_} + 2);
+  if (tasks.size() < size_t{program.size()} + 2) tasks.resize(size_t{program.size()} + 2);
   Task* const bottom = tasks.data();
   Task* sp = bottom;
-  *sp++ = {root(), kDraw, true};
+  *sp++ = {top, kDraw, true};
   while (sp != bottom) {
     const Task t = *--sp;
     uint32_t i = t.node;
@@ -197,15 +208,16 @@ void Program::makeMatrix(PicturMatrix* picture) const {
     }
     // Draws i, and goes on down to its first child while the others wait.
     for (;;) {
-      const Node& n = node(i);
+      const Node& n = program.node(i);
       if (!last && n.counts.variables == 0) break;  // draws the same at the last pass
+      if (!reaches(i)) break;
       const double* top = values.data() + values.size();
-      if (n.movePoints() == 0) {
+      if (n.movePoints() == 0 && (!kClipped || n.length < kLongRun)) {
         // Points only: while passes are to come, only those that read a
         // variable (the others draw the same then).
         for (uint32_t j = i - n.length; j <= i; ++j) {
-          const Node& p = node(j);
-          if (p.kind != NodeKind::kPoint) continue;
+          const Node& p = program.node(j);
+          if (p.kind != NodeKind::kPoint || !reaches(j)) continue;
           if (p.plain) {
             if (last) drawPlainPoint(picture, entries + p.firstSlot);
           } else if (last || p.counts.variables != 0) {
@@ -215,17 +227,18 @@ void Program::makeMatrix(PicturMatrix* picture) const {
         break;
       }
       if (n.kind == NodeKind::kConc) {
-        *sp++ = {rightOf(i), kDraw, last};
-        i = leftOf(i);
+        if (reaches(program.rightOf(i))) *sp++ = {program.rightOf(i), kDraw, last};
+        i = program.leftOf(i);
         continue;
       }
+
       if (n.kind == NodeKind::kFunction) {
         values.push_back(functionValue(entries + n.firstSlot, n.vectors, top, values.size()));
         *sp++ = {i, kClose, last};
         --i;
         continue;
       }
-      const Node& sub = node(i - 1);
+      const Node& sub = program.node(i - 1);
       if (sub.counts.variables == 0) {
         // The sub-object draws the same at every pass: the last one is drawn,
         // where there is one.
@@ -236,8 +249,8 @@ void Program::makeMatrix(PicturMatrix* picture) const {
         continue;
       }
       values.push_back(0.0);
-      if (sub.kind == NodeKind::kPoint && !colorFollowsLoop(*this, i - 1)) {
-        drawPointPasses(*this, i, picture, values.data() + values.size(), values.size());
+      if (sub.kind == NodeKind::kPoint && !colorFollowsLoop(program, i - 1)) {
+        drawPointPasses(program, i, picture, values.data() + values.size(), values.size());
         values.pop_back();
         break;
       }
@@ -252,6 +265,80 @@ void Program::makeMatrix(PicturMatrix* picture) const {
       *sp++ = {i, kNextPass, last};
       last = last && loop.passes.lastPass();
       --i;
+    }
+  }
+}
+
+// A canvas that keeps only the cells inside a box of a picture of one layer.
+struct BoxCanvas {
+  PicturMatrix* picture;
+  CellBox clip;
+
+  void setValuesOnPosition(const uint32_t* position, const int32_t* values, unsigned n) {
+    if (clip.contains(position[0], position[1])) picture->setValuesOnPosition(position, values, n);
+  }
+  void fillRun(const uint32_t* position, unsigned d, int64_t from, int64_t last,
+               const int32_t* values, unsigned n) {
+    if (d > 1) {
+      if (clip.contains(position[0], position[1])) {
+        picture->fillRun(position, d, from, last, values, n);
+      }
+      return;
+    }
+    // The run's other coordinate must lie in the box, and the run is cut to
+    // it (a run's values are whole numbers of 32 bits, so no cut wraps).
+    const uint32_t other = position[1 - d];
+    if (d == 0 ? (other < clip.col0 || other > clip.col1)
+               : (other < clip.row0 || other > clip.row1)) {
+      return;
+    }
+    const int64_t lo = std::max<int64_t>(from, d == 0 ? clip.row0 : clip.col0);
+    const int64_t hi = std::min<int64_t>(last, d == 0 ? clip.row1 : clip.col1);
+    if (lo <= hi) picture->fillRun(position, d, lo, hi, values, n);
+  }
+};
+
+}  // namespace
+
+void Program::makeMatrix(PicturMatrix* picture) const {
+  if (empty()) return;
+  drawProgram<false>(*this, root(), picture, [](uint32_t) { return true; });
+}
+
+void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip,
+               PicturMatrix* picture) {
+  if (clip.empty() || program.empty()) return;
+  BoxCanvas canvas{picture, clip};
+  // Every box of the array holds a cell, and the clip lies inside the
+  // picture: four comparisons tell whether they meet.
+  const auto reaches = [boxes, &clip](uint32_t i) {
+    const CellBox& b = boxes[i];
+    return b.row0 <= clip.row1 && clip.row0 <= b.row1 && b.col0 <= clip.col1 && clip.col0 <= b.col1;
+  };
+  // Outside every Area/Function the array holds the points in the order
+  // they are drawn, and the subtree of each outermost Area/Function is drawn
+  // where it lies: a pass from the root down the array, passing over each
+  // such subtree whole, finds what reaches the box (without a walk down
+  // the joins: a long chain of them has every box of the picture's size),
+  // and what it found is drawn in array order.
+  thread_local std::vector<uint32_t> found;
+  found.clear();
+  for (uint32_t j = program.size(); j-- > 0;) {
+    const Node& p = program.node(j);
+    if (p.kind == NodeKind::kConc) continue;
+    if (reaches(j)) found.push_back(j);
+    j -= p.length;  // an Area/Function whole, a point itself
+  }
+  const Slot* entries = program.slotData();
+  for (size_t k = found.size(); k-- > 0;) {
+    const uint32_t j = found[k];
+    const Node& p = program.node(j);
+    if (p.kind != NodeKind::kPoint) {
+      drawProgram<true>(program, j, &canvas, reaches);
+    } else if (p.plain) {
+      drawPlainPoint(&canvas, entries + p.firstSlot);
+    } else {
+      drawPoint(&canvas, entries + p.firstSlot, nullptr, 0);
     }
   }
 }
@@ -289,9 +376,12 @@ uint32_t passTimeNeed(uint64_t pass, uint32_t limit, const Slot* range, uint32_t
 }  // namespace
 
 uint32_t Program::getTimeNeed(uint32_t limit) const {
-  if (empty()) return 0;
-  // Most often the whole time need is kept at the root (as known below has it).
-  if (const Node& r = node(root());
+  return empty() ? 0 : timeNeedOf(root(), limit);
+}
+
+uint32_t Program::timeNeedOf(uint32_t at, uint32_t limit) const {
+  // Most often the whole time need is kept at the top (as known below has it).
+  if (const Node& r = node(at);
       r.kind == NodeKind::kPoint || (r.counts.timeNeedKept && r.counts.timeNeed <= limit)) {
     return r.counts.timeNeed;
   }
@@ -356,7 +446,7 @@ uint32_t Program::getTimeNeed(uint32_t limit) const {
 
   // unknown: call's cost was looked up already (as the root's was, above)
   // and must be walked.
-  uint32_t call = root();
+  uint32_t call = at;
   bool unknown = true;
   for (;;) {
     // Calls `call`: either its cost is had at once, or a frame waits for a

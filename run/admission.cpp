@@ -30,11 +30,13 @@ bool Environment::offerChild(evopic::operators::Child child, const Scored* score
   const Scored* fresh = nullptr;
   if (!known && scored != nullptr) {
     // Scored on a worker; a drawing it did not keep is made again for a new
-    // best.
+    // best where it is needed.
     measured = *scored;
-    if (!measured.score.drawn || measured.canvas != nullptr) fresh = &measured;
+    fresh = &measured;
   } else if (!known) {
-    measured = {scoreChild(scorer_, log_, child.program, child.parent), &scorer_.canvas(), -1};
+    measured.score = scoreChild(scorer_, log_, child.program, child.parent);
+    // A score by difference leaves only the changed cells on the canvas.
+    measured.canvas = measured.score.byDifference ? nullptr : &scorer_.canvas();
     fresh = &measured;
   }
   auto* individual =
@@ -63,12 +65,18 @@ bool Environment::insertMeasured(Individual* individual, const Scored* fresh) {
 }
 
 void Environment::admit(Individual* individual, const Scored* fresh) {
+  // The drawing its children are scored against.
+  if (fresh != nullptr) individual->drawing = fresh->score.drawing;
   if (population_.admit(individual)) newBest(*individual, fresh);
 }
 
 void Environment::newBest(const Individual& individual, const Scored* fresh) {
+  // The observer and the RMSE take the whole drawing: drawn again where the
+  // score did not leave it on a canvas (a score by difference, or one a
+  // worker made without keeping its drawing).
+  const bool canvasRead = observer_ != nullptr || rmseStop_ >= 0 || rmseMeasured_;
   Scored again;
-  if (fresh == nullptr) {
+  if (fresh == nullptr || (canvasRead && fresh->score.drawn && fresh->canvas == nullptr)) {
     again = {scorer_.score(individual.program), &scorer_.canvas(), -1};
     fresh = &again;
   }

@@ -75,6 +75,8 @@ void Environment::breedChild(uint64_t number, Scorer& scorer, BatchChild* out) c
     if (offer.child && (!offer.child->knownGoodness || traced)) {
       Scored scored{scoreChild(scorer, log, offer.child->program, offer.child->parent)};
       if (scored.score.drawn && scored.score.goodness > population_.bestGoodness()) {
+        // A score by difference left only the changed cells on the canvas.
+        if (scored.score.byDifference) scorer.score(offer.child->program);
         offer.drawing = std::make_unique<PicturMatrix>(scorer.canvas());
         scored.canvas = offer.drawing.get();
         if (rmseStop_ >= 0 || rmseMeasured_) scored.rmse = rmseOf(scorer.target(), scorer.canvas());

@@ -1,5 +1,6 @@
 // The run's side of scoring: the goodness trace, then the Scorer
-// (run/scorer.cpp) measures the program.
+// (run/scorer.cpp) measures the program: a child by its difference to the
+// parent it was made from, where the parent keeps its drawing.
 #include <ostream>
 #include <string>
 
@@ -10,12 +11,13 @@
 namespace {
 
 // Scores a program, with the goodness and distance traces.
-Score measureTraced(Log& log, const Parameter& parameters, Scorer& scorer,
-                    const evopic::Program& program) {
+template <typename Scoring>
+Score measureTraced(Log& log, const Parameter& parameters, const evopic::Program& program,
+                    Scoring scoring) {
   if (parameters.traceGoodness()) {
     log << "goodness of : " << evopic::textOf(program) << std::endl;
   }
-  const Score score = scorer.score(program);
+  const Score score = scoring();
   if (score.drawn && parameters.traceDistance()) {
     log << '\n' << "Distance : " << score.distance << std::endl;
   }
@@ -30,14 +32,14 @@ double Environment::getGoodness(const evopic::Program& program) {
 
 Score scoreTraced(Log& log, const Parameter& parameters, Scorer& scorer,
                   const evopic::Program& program) {
-  return measureTraced(log, parameters, scorer, program);
+  return measureTraced(log, parameters, program, [&] { return scorer.score(program); });
 }
 
 Score Environment::scoreChild(Scorer& scorer, Log& log, const evopic::Program& program,
-                              const Individual* /*parent*/) const {
-  return scoreTraced(log, parameters_, scorer, program);
+                              const Individual* parent) const {
+  return measureTraced(log, parameters_, program, [&] { return scorer.score(program, parent); });
 }
 
 Score Environment::measure(const evopic::Program& program) {
-  return measureTraced(log_, parameters_, scorer_, program);
+  return scoreTraced(log_, parameters_, scorer_, program);
 }

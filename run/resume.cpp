@@ -81,6 +81,11 @@ bool Environment::restoreState(const evopic::RunState& state, std::string* err) 
     return false;
   }
   if (!population_.restore(state, err)) return false;
+  // The drawings the restored individuals keep, for scoring their children
+  // by difference (scoring changes nothing of the run's state).
+  for (Individual* individual : population_.individuals()) {
+    individual->drawing = scorer_.score(individual->program, nullptr).drawing;
+  }
   random.setState(state.randomWords, state.randomIndex);
   seed_ = state.seed;
   creationCounter = state.creationCounter;
