@@ -606,7 +606,7 @@ void FrontDoor::decideRunOptions(const CommandLine& line) {
     if (!resuming_ && given != runOptions_.end() && given + 1 != runOptions_.end()) {
       // A value the program entry refuses refuses the run there.
       const unsigned long n = std::strtoul(given[1].c_str(), nullptr, 10);
-      if (n >= 1 && n <= 1000000) threads = static_cast<unsigned>(n);
+      if (n >= 1 && n <= kMostThreads) threads = static_cast<unsigned>(n);
     }
     runOptions_.insert(runOptions_.end(), {"--batch", std::to_string(defaultBatch(threads))});
   }

@@ -561,14 +561,14 @@ bool parseIslandOptions(int argc, char** argv, IslandOptions* options, std::stri
   app.add_option("--threads", options->threads,
                  "each island breeds on N threads, in batches (so that each machine of the run "
                  "uses all its cores)")
-      ->check(CLI::Range(1u, 1000000u))
+      ->check(CLI::Range(1u, evopic::kMostThreads))
       ->capture_default_str();
   app.add_option(
          "--batch", options->batch,
          "each island breeds K children at a time from its population as it stands "
          "(default: 1 on one thread, else 4 a thread, at most 32); the run depends on K, not on "
          "--threads")
-      ->check(CLI::Range(1u, 1000000u));
+      ->check(CLI::Range(1u, evopic::kMostBatch));
   app.add_flag("--checkpoint", options->checkpoint,
                "write every island's checkpoint at a meeting every 600 seconds, named in "
                "islands.checkpoint");

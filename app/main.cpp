@@ -101,6 +101,7 @@ struct ValueOption {
   Kind kind;
   double Options::*number = nullptr;     // kSeconds, kRmse, kCount
   std::string Options::*file = nullptr;  // kFile
+  unsigned most = 0;                     // kCount: the largest count taken
 };
 
 // Reads the option's text into options; false with *error set when it is
@@ -125,8 +126,9 @@ bool readValue(const ValueOption& option, const std::string& text, Options* opti
     case ValueOption::Kind::kCount: {
       // A whole number from 1 up, as the run counts children and threads.
       double count = 0;
-      if (!parseNumber(text, false, &count) || count != std::floor(count) || count > 1e6) {
-        why = name + " needs a whole number from 1 to 1000000, not \"" + text + "\"";
+      if (!parseNumber(text, false, &count) || count != std::floor(count) || count > option.most) {
+        why = name + " needs a whole number from 1 to " + std::to_string(option.most) + ", not \"" +
+              text + "\"";
       } else {
         options->*option.number = count;
       }
@@ -177,12 +179,12 @@ const std::vector<ValueOption>& valueOptions() {
       {"--threads", "N",
        "breed on N threads (default: one, or every core the process may use for a run in "
        "batches or from a picture)",
-       Kind::kCount, &Options::threads},
+       Kind::kCount, &Options::threads, nullptr, evopic::kMostThreads},
       {"--batch", "K",
        "breed K children at a time from the population as it stands, scored on the threads; "
        "the run depends on the seed and K alone (default: 1 on one thread, else 4 a thread, at "
        "most 32)",
-       Kind::kCount, &Options::batch},
+       Kind::kCount, &Options::batch, nullptr, evopic::kMostBatch},
       {"--serve", "[ADDR:]PORT",
        "show the run live in a browser at http://ADDR:PORT/ (ADDR 127.0.0.1 unless given; "
        "PORT 0 picks a free one)",

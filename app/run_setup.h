@@ -38,6 +38,12 @@ unsigned availableCores();
 inline constexpr unsigned kBatchPerThread = 4;
 inline constexpr unsigned kLargestDefaultBatch = 32;
 unsigned defaultBatch(unsigned threads);
+// The most threads and the largest batch a run takes: a batch holds a copy
+// of a program for each of its children until they are offered, so its
+// size bounds the memory a batch needs (past a few children a thread,
+// larger batches only lose likeness).
+inline constexpr unsigned kMostThreads = 4096;
+inline constexpr unsigned kMostBatch = 256;
 
 // "time budget reached after N individuals (S s, C s of CPU time)".
 std::string budgetNote(unsigned created, const RunBudget& budget);

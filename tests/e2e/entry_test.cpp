@@ -576,6 +576,8 @@ TEST(Entry, CommandLineErrors) {
        "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"-1\"\n"},
       {"run.par --stop-at-rmse inf",
        "evopic: --stop-at-rmse needs an RMSE of 0 or more, not \"inf\"\n"},
+      {"run.par --threads 0", "evopic: --threads needs a whole number from 1 to 4096, not \"0\"\n"},
+      {"run.par --batch 257", "evopic: --batch needs a whole number from 1 to 256, not \"257\"\n"},
       {"-q run.par", "evopic: unknown option -q\n"},
       {"--max-seconds 5", "evopic: no parameter file given\n"},
       {"--resume nowhere",
