@@ -16,7 +16,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "tests/support/program_fixtures.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/random_arrays.h"
 #include "tests/support/reference_walk.h"
 
@@ -27,7 +27,7 @@ using evopic::testsupport::makeCanvas;
 using evopic::testsupport::RandomArrays;
 using evopic::testsupport::referenceDrawing;
 using evopic::testsupport::referenceTimeNeed;
-using evopic::testsupport::textOf;
+using evopic::textOf;
 constexpr uint64_t kUncounted = evopic::testsupport::reference::kUncounted;
 
 constexpr unsigned kPrograms = 2000;

@@ -16,6 +16,7 @@
 #include "picture/PicturMatrix.h"
 #include "program/Conc.h"
 #include "program/Point.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/list_fixtures.h"
 
 namespace evopic::testsupport {
@@ -128,33 +129,6 @@ inline PicturObject* randomTree(std::mt19937& rng, unsigned points, int lo = -20
   PicturObject* left = randomTree(rng, leftPoints, lo, hi, wideVectors);
   PicturObject* right = randomTree(rng, points - leftPoints, lo, hi, wideVectors);
   return new Conc(left, right);
-}
-
-// An empty picture of the given lengths with three colour components.
-inline std::unique_ptr<PicturMatrix> makeCanvas(uint32_t d0, uint32_t d1, uint32_t d2 = 1,
-                                                uint32_t d3 = 1) {
-  const uint32_t size[4] = {d0, d1, d2, d3};
-  const unsigned limits[3] = {256, 256, 256};
-  return std::make_unique<PicturMatrix>(size, 3, limits);
-}
-
-// The filled cells of a small picture, in cell order, as
-// "d0,d1,d2,d3=(components) ...".
-inline std::string drawnCells(const PicturMatrix& picture) {
-  std::ostringstream out;
-  uint32_t at[4];
-  for (at[0] = 0; at[0] < picture.getLength(0); ++at[0])
-    for (at[1] = 0; at[1] < picture.getLength(1); ++at[1])
-      for (at[2] = 0; at[2] < picture.getLength(2); ++at[2])
-        for (at[3] = 0; at[3] < picture.getLength(3); ++at[3]) {
-          if (!picture.isFilled(at)) continue;
-          std::unique_ptr<Color> color(picture.getColorOrBackground(at));
-          unsigned counter = 0;
-          if (out.tellp() > 0) out << ' ';
-          out << at[0] << ',' << at[1] << ',' << at[2] << ',' << at[3] << '=';
-          color->store(counter, out);
-        }
-  return out.str();
 }
 
 }  // namespace evopic::testsupport
