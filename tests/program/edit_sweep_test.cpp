@@ -195,9 +195,10 @@ void slotEdit(RandomArrays& r, Program& p) {
   uint32_t variable = kNone;
   if (op == 2 || op == 3) {
     const std::vector<uint32_t> scope = naive.scopeAt(ReferenceNumberings::nodesOf(slots), n);
-    variable = r.below(3) == 0 && !scope.empty() ? scope[r.below(static_cast<unsigned>(scope.size()))]
-               : names && r.below(4) != 0    ? pickFrom(r, around(before, at.node))
-                                             : pickFrom(r, listObjects(before));
+    variable = r.below(3) == 0 && !scope.empty()
+                   ? scope[r.below(static_cast<unsigned>(scope.size()))]
+               : names && r.below(4) != 0 ? pickFrom(r, around(before, at.node))
+                                          : pickFrom(r, listObjects(before));
     refused = names && variable != kNone && !contains(around(before, at.node), variable);
   }
   SCOPED_TRACE("slot edit " + std::to_string(op) + " at " + std::to_string(n) + ", variable " +
@@ -296,8 +297,10 @@ void listVectorEdit(RandomArrays& r, Program& p) {
     std::vector<Slot> vector{Slot::head(area ? 2 : 3)};
     for (uint32_t k = 0; k < (area ? 2u : 3u); ++k) vector.push_back(Slot::value(r.between(-5, 9)));
     const bool names = n >= 1 && n <= elements.size();
-    ASSERT_EQ(area ? evopic::insertAreaVector(p, n, vector.data() + 1, static_cast<uint32_t>(vector.size() - 1))
-                   : evopic::insertFunctionVector(p, n, vector.data() + 1, static_cast<uint32_t>(vector.size() - 1)),
+    ASSERT_EQ(area ? evopic::insertAreaVector(p, n, vector.data() + 1,
+                                              static_cast<uint32_t>(vector.size() - 1))
+                   : evopic::insertFunctionVector(p, n, vector.data() + 1,
+                                                  static_cast<uint32_t>(vector.size() - 1)),
               names);
     if (names) {
       const uint32_t end = before.slotEnd(elements[n - 1]);

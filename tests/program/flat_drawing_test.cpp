@@ -23,11 +23,11 @@
 namespace {
 
 using evopic::Program;
+using evopic::textOf;
 using evopic::testsupport::makeCanvas;
 using evopic::testsupport::RandomArrays;
 using evopic::testsupport::referenceDrawing;
 using evopic::testsupport::referenceTimeNeed;
-using evopic::textOf;
 constexpr uint64_t kUncounted = evopic::testsupport::reference::kUncounted;
 
 constexpr unsigned kPrograms = 2000;

@@ -41,8 +41,8 @@ TEST(Numberings, ScopeListsOfTheWorkedExample) {
   const struct {
     uint32_t value;
     Nodes scope;
-  } cases[] = {{0, {F}}, {1, {F}}, {8, {F}}, {9, {}}, {10, {}}, {12, {G}}, {14, {G}}, {15, {}},
-               {16, {}}, {19, {}}, {UINT32_MAX, {}}};
+  } cases[] = {{0, {F}},  {1, {F}}, {8, {F}}, {9, {}},  {10, {}},        {12, {G}},
+               {14, {G}}, {15, {}}, {16, {}}, {19, {}}, {UINT32_MAX, {}}};
   const evopic::testsupport::ReferenceNumberings r(p);
   const Nodes valueNodes = evopic::testsupport::ReferenceNumberings::nodesOf(r.values);
   for (const auto& c : cases) {

@@ -428,7 +428,6 @@ const MoveCase kMoves[] = {
      "p((1,1),(1,1,1))"},
 };
 
-
 bool move(Program& program, Through through, uint32_t movePoint, int steps) {
   if (through == Through::kRoot) return evopic::moveElement(program, movePoint, steps);
   program.append(NodeKind::kFunction, nullptr, 0, 0);
