@@ -477,6 +477,7 @@ TEST(EditSweep, RunsOfEditsHoldAgainstTheStraightforwardComputations) {
     for (int step = 0; step < 16; ++step) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
                    evopic::textOf(p));
+      const Program before = p;
       switch (maker.below(4)) {
         case 0:
         case 1:
@@ -489,6 +490,15 @@ TEST(EditSweep, RunsOfEditsHoldAgainstTheStraightforwardComputations) {
           structureEdit(maker, p);
       }
       expectWhole(p);
+      // The duplicate test compares digests first: a program equal to the
+      // one before has its digest, or one of them has none (0).
+      const Program* pair[] = {&p, &before};
+      for (int k = 0; k < 2; ++k) {
+        const Program &a = *pair[k], &b = *pair[1 - k];
+        if (!a.equalValue(b)) continue;
+        const uint64_t x = a.node(a.root()).counts.digest, y = b.node(b.root()).counts.digest;
+        EXPECT_TRUE(x == y || x == 0 || y == 0) << evopic::textOf(before);
+      }
       if (HasFailure()) return;
       // Programs stay small.
       if (p.size() > 50) p = maker.make(1 + maker.below(30));
