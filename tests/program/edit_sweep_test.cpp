@@ -257,8 +257,6 @@ void slotEdit(RandomArrays& r, Program& p) {
           }
         }
       }
-      done = true;
-      refused = false;
       EXPECT_TRUE(sameSlots(expected, p));
       return;
     }
