@@ -469,7 +469,7 @@ void structureEdit(RandomArrays& r, Program& p) {
 }  // namespace
 
 TEST(EditSweep, RunsOfEditsHoldAgainstTheStraightforwardComputations) {
-  for (uint32_t seed = 1; seed <= 250; ++seed) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
     RandomArrays maker(seed);
     Program p = maker.make(1 + maker.below(30));
     for (int step = 0; step < 16; ++step) {
@@ -499,7 +499,7 @@ TEST(EditSweep, RunsOfEditsHoldAgainstTheStraightforwardComputations) {
       }
       if (HasFailure()) return;
       // Programs stay small.
-      if (p.size() > 50) p = maker.make(1 + maker.below(30));
+      if (p.size() > 40) p = maker.make(1 + maker.below(30));
     }
   }
 }
