@@ -225,12 +225,13 @@ class Program {
   void appendListVector(const std::vector<uint32_t>& path, const Slot* slots, uint32_t count);
 
   // Text form (program/program_text.cpp) -------------------------------------
-  // Writes (appends to out) the text the tree's store writes, with the
-  // counter starting at 0.
+  // Writes (appends to out) the program's text (docs/text-form.md), with
+  // the counter starting at 0.
   void store(std::ostream& out) const;
   void store(std::string& out) const;
-  // Reads a whole program as PicturObject::restoreProgram does, refusing
-  // what it refuses; on false the program is empty.
+  // Reads a whole program from its text, refusing a text that is not one
+  // whole program (docs/text-form.md says what is read and what refused); on
+  // false the program is empty.
   bool restore(std::istream& in);
 
   // Slot edits (program/slot_edits.h) ---------------------------------------

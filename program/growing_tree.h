@@ -1,9 +1,10 @@
 // GrowingTree: the whole-picture program while it grows, one point at a time,
 // at drawn object numbers. It takes exactly the shape that
-// PicturObject::insertObjectInObject on a Conc/Point tree gives (and, where
-// that refuses, a new Conc over the whole program with the point second), but
-// finds an object number in O(log n) expected time instead of the depth of the
-// program, which for this program grows with its number of points.
+// insertObjectInObject (program/structure_edits.h) gives on a Conc/Point
+// program (and, where that refuses, a new Conc over the whole program with
+// the point second), but finds an object number in O(log n) expected time
+// instead of the depth of the program, which for this program grows with its
+// number of points.
 //
 // How: the object numbers of a Conc/Point tree are the in-order ranks of its
 // elements (a Conc's left sub-object first, then the Conc, then its right

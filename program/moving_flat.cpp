@@ -1,7 +1,8 @@
-// Moving an Area/Function element (X) through a flat program: the tree's
-// moveElement (program/moving.cpp), step for step, as loops over the array.
+// Moving an Area/Function element (X) through a flat program: the element
+// tree's moveElement, which the program was once held as, step for step, as
+// loops over the array; its rules, gaps included, are kept exactly.
 //
-// The tree's walk is recursive: it goes down to X and, moving outward, acts
+// The tree's walk was recursive: it goes down to X and, moving outward, acts
 // on every element on the way back up; moving deeper, it lifts X out and
 // carries it down, splitting it in two where both children of a Conc read its
 // variable (a copy alone, the twin, goes down the right side, whose slots now

@@ -1,5 +1,5 @@
-// The text form of a flat program: the same text the tree's elements write
-// (program/text_form.h), written and read directly on the array.
+// The text form of a flat program (program/text_form.h), written and read
+// directly on the array: the same text the element tree wrote.
 #include <charconv>
 #include <cstdint>
 #include <cstring>

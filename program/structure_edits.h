@@ -17,6 +17,9 @@
 // elements inside it or none, as every part that copy() gives does.
 //
 // Where the tree's result has no form as an array, the edit says so below.
+// ("The tree" is the tree of element objects the program was once held as;
+// its rules, quirks and wrap-arounds included, stay exactly, since seeded
+// runs depend on them.)
 // Nothing here keeps anything: the functions only read and change the
 // programs given.
 #pragma once

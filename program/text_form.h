@@ -6,31 +6,20 @@
 //   for(xN,RANGES,OBJECT)    an Area;  RANGES "_" or "{" vectors "}"
 //   fun(xN,TERMS,OBJECT)     a Function; TERMS likewise
 //
-// Everything the elements write and read lives in program/text_form.cpp:
-// store and restore of Point, Conc and the ListObject kinds (members of
-// those classes, declared with them), PicturObject::restoreElementTyp (the
-// one reader that knows every element kind), PicturObject::restoreProgram
-// (a whole program) and textOf below. A vector writes and reads its own
-// entries (vector/Vector.cpp), one floor down.
+// A program writes and reads its text in program/program_text.cpp
+// (Program::store, Program::restore, textOf in program/Program.h). Writing
+// numbers the Area/Function elements in pre-order from 1. A text is read with
+// no variable around it; a variable entry finds only the variables of the
+// elements around it.
 //
-// Writing numbers the Area/Function elements in pre-order with the store
-// counter, which every writer of a whole program starts at 0 (textOf). A text
-// is read with an empty variable list; a variable entry finds only the
-// variables of the elements around it.
+// This header holds the bounds every reader of a text keeps.
 #pragma once
 
 #include <cstddef>
-#include <string>
-
-class PicturObject;
 
 // Nesting bound for reading texts. Reading is recursive, so a text in which
 // more than kMaxTextDepth elements with children (conc, for, fun) enclose one
 // another is refused like a malformed text instead of exhausting the stack.
-// The same bound keeps the recursive walks over a program read from a text
-// (store, copy, equalValue, time need, deleteObject) inside the stack: at the
-// limit they need under 2 MB of an 8 MB stack, and under 5 MB in the
-// AddressSanitizer build.
 inline constexpr unsigned kMaxTextDepth = 10000;
 
 // The longest program text evopic reads back (from a checkpoint; a seeding
@@ -74,12 +63,3 @@ class TextDepthLimit {
  private:
   unsigned saved_;
 };
-
-namespace evopic {
-
-// The text of a whole program: store with a counter that starts at 0. This
-// is the text of the best-program file, the traces, checkpoints and the
-// islands' migrants.
-std::string textOf(const PicturObject& program);
-
-}  // namespace evopic

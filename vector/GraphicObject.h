@@ -1,6 +1,6 @@
-// GraphicObject: the common interface of everything evolution can change in a
-// picture program, the vectors (Color, Position, UnderFunction, UnderArea) and
-// the elements of the program tree (PicturObject and its kinds).
+// GraphicObject: the common interface of the vectors of a picture program
+// (Color, Position, UnderFunction, UnderArea), which evolution changes slot by
+// slot.
 //
 // Every slot operation addresses a slot by its value number or variable number,
 // counted from 1 over the whole object; 0 names nothing. Value slots own a

@@ -19,7 +19,6 @@
 #include "program/Program.h"
 #include "program/slot_values.h"
 #include "tests/support/flat_fixtures.h"
-#include "tests/support/program_fixtures.h"
 #include "tests/support/random_arrays.h"
 
 namespace {

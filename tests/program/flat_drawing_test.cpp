@@ -16,18 +16,18 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "tests/support/program_fixtures.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/random_arrays.h"
 #include "tests/support/reference_walk.h"
 
 namespace {
 
 using evopic::Program;
+using evopic::textOf;
 using evopic::testsupport::makeCanvas;
 using evopic::testsupport::RandomArrays;
 using evopic::testsupport::referenceDrawing;
 using evopic::testsupport::referenceTimeNeed;
-using evopic::testsupport::textOf;
 constexpr uint64_t kUncounted = evopic::testsupport::reference::kUncounted;
 
 constexpr unsigned kPrograms = 2000;
@@ -233,4 +233,80 @@ TEST(FlatDrawing, AProgramFarDeeperThanAStackIsDrawnAndMeasured) {
   // 1 + 3 * 6 for the loop, 7 for each point and its Conc.
   EXPECT_EQ(program.getTimeNeed(UINT32_MAX), 19u + 7 * kDepth);
   EXPECT_EQ(program.getTimeNeed(100), 19u + 7 * 12);
+}
+
+// The drawing rules as fixed cells, on a picture of 4 x 4 x 2 x 2 cells:
+// the cells past the edges left alone, a missing coordinate 0, the later
+// point winning a cell, loops over each whole
+// number of their ranges in turn (either order; more than 1000 numbers once,
+// at the second bound; a missing bound 0), functions of the sum of c * b^e
+// (b <= 0 adding nothing; exp(log(b) * e), which puts 5 just below).
+TEST(FlatDrawing, DrawsTheCellsItsRulesSay) {
+  const struct {
+    const char* text;
+    const char* cells;
+  } cases[] = {
+      {"p((3,2),(255,0,0))", "3,2,0,0=(255,0,0)"},
+      {"p((-1,0),(1,1,1))", ""},
+      {"p((0,4),(1,1,1))", ""},
+      {"p((2),(5,6,7))", "2,0,0,0=(5,6,7)"},
+      {"conc(p((0,0),(255,0,0)),p((0,0),(0,0,255)))", "0,0,0,0=(0,0,255)"},
+      {"conc(p((0,0),(0,0,255)),p((0,0),(255,0,0)))", "0,0,0,0=(255,0,0)"},
+      {"for(x1,{(1,3)},p((x1,0),(x1,1,1)))", "1,0,0,0=(1,1,1) 2,0,0,0=(2,1,1) 3,0,0,0=(3,1,1)"},
+      {"for(x1,{(3,1)},p((x1,x1),(x1,1,1)))", "1,1,0,0=(1,1,1) 2,2,0,0=(2,1,1) 3,3,0,0=(3,1,1)"},
+      {"for(x1,{(0,1000)},p((x1,0),(1,1,1)))", ""},
+      {"for(x1,{(1000,0)},p((x1,0),(1,1,1)))", "0,0,0,0=(1,1,1)"},
+      {"for(x1,{(1,2),(0,0),(2,1)},p((x1,3),(x1,9,9)))",
+       "0,3,0,0=(0,9,9) 1,3,0,0=(1,9,9) 2,3,0,0=(2,9,9)"},
+      {"for(x1,{(2)},p((x1,1),(x1,9,9)))", "0,1,0,0=(0,9,9) 1,1,0,0=(1,9,9) 2,1,0,0=(2,9,9)"},
+      {"for(x1,_,p((1,1),(4,4,4)))", ""},
+      {"fun(x1,{(3,4,1)},p((0,0),(x1,0,0)))", "0,0,0,0=(12,0,0)"},
+      {"fun(x1,{(3,4,1),(2,1,7)},p((0,0),(x1,0,0)))", "0,0,0,0=(14,0,0)"},
+      {"fun(x1,{(5,0,2),(5,-2,2)},p((x1,0),(7,7,7)))", "0,0,0,0=(7,7,7)"},
+      {"fun(x1,{(1,5,1)},p((0,0),(x1,0,0)))", "0,0,0,0=(4,0,0)"},
+      {"fun(x1,{(1,6,1)},p((0,0),(x1,0,0)))", "0,0,0,0=(6,0,0)"},
+      {"fun(x1,{(2,3)},p((x1,0),(7,7,7)))", "2,0,0,0=(7,7,7)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Program program = evopic::testsupport::restored(c.text);
+    auto canvas = makeCanvas(4, 4, 2, 2), plain = makeCanvas(4, 4, 2, 2);
+    program.makeMatrix(canvas.get());
+    referenceDrawing(program, plain.get());
+    EXPECT_EQ(evopic::testsupport::drawnCells(*canvas), c.cells);
+    EXPECT_EQ(evopic::testsupport::drawnCells(*plain), c.cells);
+  }
+}
+
+// The time need as fixed totals: a Point 1 and one a slot, a Conc 1 and its
+// children's (not asking the right child once the left one is past the
+// limit), a Function 1, 3 a term and its sub-object's, its variable set
+// first; an Area 1 and its sub-object's at each number of its ranges, with no
+// cap of 1000, until the total is past the limit.
+TEST(FlatDrawing, TimeNeedAtLimits) {
+  const struct {
+    const char* text;
+    uint32_t limit, timeNeed;
+  } cases[] = {
+      {"conc(p((0,0),(0,0,0)),p((0,0),(0,0,0)))", 100, 13},
+      {"conc(p((0,0),(0,0,0)),p((0,0),(0,0,0)))", 6, 13},
+      {"conc(p((0,0),(0,0,0)),p((0,0),(0,0,0)))", 5, 6},
+      {"conc(conc(p((1,2),(10,20,30)),p((3,4),(40,50,60))),p((5,6),(70,80,90)))", 13, 20},
+      {"conc(conc(p((1,2),(10,20,30)),p((3,4),(40,50,60))),p((5,6),(70,80,90)))", 12, 13},
+      {"for(x1,{(1,3)},p((0,0),(0,0,0)))", 100, 19},
+      {"for(x1,{(3,1)},p((0,0),(0,0,0)))", 100, 19},
+      {"for(x1,{(1,3)},p((0,0),(0,0,0)))", 10, 13},
+      {"for(x1,{(1,3)},p((0,0),(0,0,0)))", 0, 7},
+      {"for(x1,_,p((0,0),(0,0,0)))", 0, 1},
+      {"for(x1,{(0,1000000)},p((0,0),(0,0,0)))", 100, 103},
+      {"for(x1,{(2147483646,2147483647)},p((0,0),(0,0,0)))", 1000, 13},
+      {"for(x1,{(1,3)},for(x2,{(1,x1)},p((0,0),(0,0,0))))", 1000, 40},
+      {"fun(x1,{(1,1,1),(2,2,2)},p((0,0),(0,0,0)))", 0, 13},
+      {"fun(x1,{(6,1,1)},for(x2,{(1,x1)},p((0,0),(0,0,0))))", 1000, 41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Program program = evopic::testsupport::restored(c.text);
+    EXPECT_EQ(program.getTimeNeed(c.limit), c.timeNeed) << c.limit;
+  }
 }

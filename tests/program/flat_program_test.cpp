@@ -11,11 +11,14 @@
 
 #include "program/Program.h"
 #include "program/numbering.h"
+#include "program/structure_edits.h"
 #include "program/text_form.h"
 #include "tests/support/flat_fixtures.h"
+#include "tests/support/random_arrays.h"
 
 namespace {
 
+using evopic::testsupport::expectCountsHold;
 using evopic::testsupport::restored;
 
 using evopic::Counted;
@@ -296,4 +299,48 @@ TEST(FlatProgramTest, AProgramFarDeeperThanAStackIsWritten) {
   const std::string text = evopic::textOf(p);
   EXPECT_EQ(text.size(), 16 * (size_t{kDepth} + 1) + 7 * size_t{kDepth});
   EXPECT_EQ(text.substr(0, 25), "conc(conc(conc(conc(conc(");
+}
+
+// A text damaged anywhere (a character inserted, dropped, changed, cut off or
+// repeated) reads as a whole program whose counts hold and whose text reads
+// back the same, or not at all, leaving the program empty.
+TEST(FlatProgramTest, DamagedTextsReadWholeOrNotAtAll) {
+  unsigned read = 0;
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
+    evopic::testsupport::RandomArrays maker(seed);
+    const std::string text = evopic::textOf(maker.make(1 + maker.below(30)));
+    for (int k = 0; k < 6; ++k) {
+      std::string damaged = text;
+      const size_t at = maker.below(static_cast<unsigned>(damaged.size()));
+      switch (maker.below(5)) {
+        case 0:
+          damaged.insert(at, maker.below(2) ? " " : "\n\t");
+          break;
+        case 1:
+          damaged.erase(at, 1);
+          break;
+        case 2:
+          damaged.resize(at);
+          break;
+        case 3:
+          damaged[at] = "0123456789x-,()_{}cpfou"[maker.below(23)];
+          break;
+        default:
+          damaged.insert(at, damaged.substr(at, maker.below(12)));
+      }
+      SCOPED_TRACE(damaged);
+      std::istringstream in(damaged);
+      Program p;
+      if (!p.restore(in)) {
+        EXPECT_TRUE(p.empty());
+        continue;
+      }
+      ++read;
+      expectCountsHold(p);
+      EXPECT_TRUE(evopic::isScopeSound(p));
+      EXPECT_EQ(evopic::textOf(restored(evopic::textOf(p))), evopic::textOf(p));
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(read, 0u);
 }

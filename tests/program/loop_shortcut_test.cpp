@@ -14,7 +14,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
-#include "tests/support/program_fixtures.h"
+#include "tests/support/flat_fixtures.h"
 #include "tests/support/reference_walk.h"
 
 using evopic::testsupport::drawnCells;

@@ -1,107 +1,58 @@
 // The numberings routed down the kept counts (program/numbering.h) against a
-// naive walk over the whole program (tests/support/reference_walk.h), on
-// random programs with loops and functions: every number of each numbering,
-// a few past the end, 0 and numbers that wrap; and a move point's object
-// number, its Area's or Function's rank in order.
+// naive walk over the whole program (tests/support/numbering_check.h), on
+// random programs with loops and functions; the numberings after edits are
+// checked in edit_sweep_test.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <string>
+#include <sstream>
 #include <vector>
 
 #include "program/Program.h"
-#include "program/numbering.h"
+#include "tests/support/numbering_check.h"
 #include "tests/support/random_arrays.h"
-#include "tests/support/reference_walk.h"
 
 namespace {
 
 using evopic::Program;
 using evopic::testsupport::RandomArrays;
-using evopic::testsupport::ReferenceNumberings;
-constexpr uint32_t kNone = Program::kNone;
-
-// Numbers to ask a numbering of count parts: all of them, a few past them,
-// and some that wrap.
-std::vector<uint32_t> numbersFor(size_t count) {
-  std::vector<uint32_t> numbers;
-  for (uint32_t n = 0; n <= count + 2; ++n) numbers.push_back(n);
-  for (uint32_t n : {UINT32_MAX, UINT32_MAX - 1, 1u << 31}) numbers.push_back(n);
-  return numbers;
-}
-
-// The n-th (from 1) of a list, or `none` where n names nothing.
-template <typename T>
-T nth(const std::vector<T>& list, uint32_t n, T none) {
-  return n >= 1 && n <= list.size() ? list[n - 1] : none;
-}
 
 TEST(Numberings, AgreeWithANaiveWalkOnRandomPrograms) {
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     RandomArrays maker(seed);
     const Program p = maker.make(1 + maker.below(40));
     SCOPED_TRACE(evopic::textOf(p));
-    const ReferenceNumberings r(p);
-    const ReferenceNumberings::SlotAt noSlot{kNone, kNone};
-    for (uint32_t n : numbersFor(r.values.size())) {
-      const ReferenceNumberings::SlotAt at = nth(r.values, n, noSlot);
-      EXPECT_EQ(evopic::getValue(p, n),
-                at.node == kNone ? 0 : evopic::truncToInt32(p.slot(at.entry).constant))
-          << n;
-    }
-    for (uint32_t n : numbersFor(r.variables.size())) {
-      const ReferenceNumberings::SlotAt at = nth(r.variables, n, noSlot);
-      EXPECT_EQ(evopic::getVariable(p, n),
-                at.node == kNone ? kNone : r.definingNode(at.node, p.slot(at.entry).number))
-          << n;
-    }
-    for (uint32_t n : numbersFor(r.listVectors.size())) {
-      const ReferenceNumberings::SlotAt at = nth(r.listVectors, n, noSlot);
-      const evopic::VectorAt found = evopic::getListVectorFrom(p, n);
-      EXPECT_EQ(found.node, at.node) << n;
-      if (at.node != kNone) {
-        EXPECT_EQ(found.head, at.entry) << n;
-      }
-    }
-    for (uint32_t m : numbersFor(r.movePoints.size())) {
-      EXPECT_EQ(evopic::getDefinedVariableFrom(p, m), nth(r.movePoints, m, kNone)) << m;
-    }
-    // A move point's object number is its Area's or Function's rank in order.
-    for (uint32_t m = 1; m <= r.movePoints.size(); ++m) {
-      const auto& order = r.inOrderElements;
-      const uint32_t rank = static_cast<uint32_t>(
-          std::find(order.begin(), order.end(), r.movePoints[m - 1]) - order.begin() + 1);
-      EXPECT_EQ(evopic::movePointToObjectPoint(p, m), rank) << m;
-    }
-    EXPECT_EQ(evopic::movePointToObjectPoint(p, 0), 0u);
-    const struct {
-      evopic::Counted what;
-      const std::vector<uint32_t>& nodes;
-    } counted[] = {{evopic::Counted::kMovePoints, r.movePoints},
-                   {evopic::Counted::kFunctions, r.functions},
-                   {evopic::Counted::kAreas, r.areas},
-                   {evopic::Counted::kConcs, r.concs}};
-    for (const auto& c : counted) {
-      for (uint32_t n : numbersFor(c.nodes.size())) {
-        evopic::Path path;
-        const evopic::Place place = evopic::locate(p, p.root(), c.what, n, &path);
-        EXPECT_EQ(place.node, nth(c.nodes, n, kNone)) << static_cast<int>(c.what) << " " << n;
-        if (place.node != kNone) {
-          EXPECT_EQ(path.back(), place.node);
-        }
-      }
-    }
-    for (uint32_t k : numbersFor(p.size())) {
-      evopic::Path path;
-      const uint32_t found = evopic::getObjectFrom(p, k, &path);
-      EXPECT_EQ(found, r.objectAt(p.root(), k)) << k;
-      if (found != kNone) {
-        EXPECT_EQ(path.back(), found);
-      }
-    }
+    evopic::testsupport::expectNumberingsAsTheNaiveWalk(p);
     if (HasFailure()) return;
   }
+}
+
+// The scope lists of the worked example of program/numbering.h, which the
+// naive walk's rule must give too: an Area/Function does not see the last
+// slot of its sub-object, nor its own.
+TEST(Numberings, ScopeListsOfTheWorkedExample) {
+  std::istringstream in(
+      "conc(for(x1,{(0,3)},conc(p((x1,0),(1,2,3)),p((4,5),(6,7,8)))),"
+      "fun(x2,{(1,2,1)},p((x2,1),(9,9,9))))");
+  Program p;
+  ASSERT_TRUE(p.restore(in));
+  enum : uint32_t { A, B, C1, F, D, G, C2 };
+  using Nodes = std::vector<uint32_t>;
+  const struct {
+    uint32_t value;
+    Nodes scope;
+  } cases[] = {{0, {F}},  {1, {F}}, {8, {F}}, {9, {}},  {10, {}},        {12, {G}},
+               {14, {G}}, {15, {}}, {16, {}}, {19, {}}, {UINT32_MAX, {}}};
+  const evopic::testsupport::ReferenceNumberings r(p);
+  const Nodes valueNodes = evopic::testsupport::ReferenceNumberings::nodesOf(r.values);
+  for (const auto& c : cases) {
+    EXPECT_EQ(evopic::getAllDefinedVariableOverValue(p, c.value), c.scope) << c.value;
+    EXPECT_EQ(r.scopeAt(valueNodes, c.value), c.scope) << c.value;
+  }
+  EXPECT_EQ(evopic::getAllDefinedVariableOverVariable(p, 1), Nodes{});
+  EXPECT_EQ(evopic::getAllDefinedVariableOverVariable(p, 2), Nodes{});
+  EXPECT_EQ(evopic::getAllDefinedVariableOver(p, 1), Nodes{});
+  EXPECT_EQ(evopic::getAllDefinedVariableOver(p, 2), Nodes{});
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The slot and list vector edits of the flat program: on small programs, what
-// each edit makes of them; on random programs with loops and functions, long
-// runs of edits with random numbers applied to a tree and to its array alike,
-// each with the tree's result, the tree's program after it (the array of the
-// edited tree, bit for bit) and kept counts that a fresh count confirms.
+// each edit makes of them, and on random programs the refusal of a variable
+// that does not enclose the slot. Runs of random edits, checked against the
+// naive numbering entry by entry, are in edit_sweep_test.cpp.
 #include "program/slot_edits.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "program/ListObject.h"
-#include "program/program_tree.h"
-#include "program/scope.h"
 #include "tests/support/flat_fixtures.h"
-#include "tests/support/program_fixtures.h"
-#include "tests/support/random_programs.h"
+#include "tests/support/random_arrays.h"
+#include "tests/support/reference_walk.h"
 
 namespace {
 
@@ -33,9 +29,8 @@ using evopic::NodeKind;
 using evopic::Path;
 using evopic::Program;
 using evopic::Slot;
-using evopic::testsupport::RandomPrograms;
-using evopic::testsupport::textOf;
-using evopic::testsupport::Tree;
+using evopic::testsupport::RandomArrays;
+using evopic::testsupport::ReferenceNumberings;
 
 constexpr uint32_t kNone = Program::kNone;
 
@@ -201,316 +196,33 @@ TEST(SlotEditsTest, WrapsAProgramAsTheFunctionAndAreaOperatorsDo) {
   expectCountsHold(q);
 }
 
-namespace {
-
-// A tree and its array, edited alike.
-struct Pair {
-  Tree tree;
-  Program program;
-  std::vector<const PicturObject*> elements;  // the tree's element of every node
-
-  double* variableOf(uint32_t node) const {
-    if (node == kNone) return nullptr;
-    return static_cast<const ListObject*>(elements[node])->definedVariablePointer();
-  }
-  PicturObject* element(uint32_t node) const { return const_cast<PicturObject*>(elements[node]); }
-};
-
-// A number to address count parts with: mostly one of them, often 0, the
-// count itself, just past it, or far past it (where a subtraction on the way
-// down would wrap).
-uint32_t numberFor(RandomPrograms& r, uint32_t count) {
-  switch (r.below(10)) {
-    case 0:
-      return 0;
-    case 1:
-      return count;
-    case 2:
-      return count + 1 + r.below(3);
-    case 3:
-      return UINT32_MAX - r.below(2);
-    default:
-      return count == 0 ? r.below(2) : 1 + r.below(count);
-  }
-}
-
-// The Area/Function elements of the program, and those around the own slots
-// of path.back() (above it on path), outermost first.
-std::vector<uint32_t> listObjects(const Program& p) {
-  std::vector<uint32_t> all;
-  for (uint32_t i = 0; i < p.size(); ++i) {
-    if (evopic::isListObject(p.kind(i))) all.push_back(i);
-  }
-  return all;
-}
-std::vector<uint32_t> around(const Program& p, const Path& path) {
-  std::vector<uint32_t> nodes;
-  for (size_t k = 0; k + 1 < path.size(); ++k) {
-    if (evopic::isListObject(p.kind(path[k]))) nodes.push_back(path[k]);
-  }
-  return nodes;
-}
-
-uint32_t pickFrom(RandomPrograms& r, const std::vector<uint32_t>& nodes) {
-  if (nodes.empty() || r.below(6) == 0) return kNone;
-  return nodes[r.below(static_cast<unsigned>(nodes.size()))];
-}
-
-// A variable that slot n of a numbering may read: one around it or none (any
-// element or none where n names no slot), or now and then one of the
-// operators' scope list there.
-uint32_t variableFor(RandomPrograms& r, const Pair& pair, Counted what, uint32_t n) {
-  const Program& p = pair.program;
-  const PicturObject& t = *pair.tree;
-  if (r.below(3) == 0) {
-    const VariableList scope = what == Counted::kValues ? t.getAllDefinedVariableOverValue(n)
-                                                        : t.getAllDefinedVariableOverVariable(n);
-    if (!scope.empty()) {
-      const double* chosen = scope[r.below(static_cast<unsigned>(scope.size()))];
-      for (uint32_t i : listObjects(p)) {
-        if (pair.variableOf(i) == chosen) return i;
-      }
-      ADD_FAILURE() << "a scope list names a variable of no element";
-    }
-  }
-  Path path;
-  if (evopic::locate(p, p.root(), what, n, &path).node == kNone) return pickFrom(r, listObjects(p));
-  return pickFrom(r, around(p, path));
-}
-
-// A vector of count value slots, in both forms.
-std::vector<Slot> valueSlots(RandomPrograms& r, Vector& v) {
-  std::vector<Slot> slots;
-  for (unsigned k = 1; k <= v.getNumberOfSlots(); ++k) {
-    const int value = r.between(-5, 99);
-    v.setValueToValue(k, value);
-    slots.push_back(Slot::value(value));
-  }
-  return slots;
-}
-
-// One edit with random arguments, made to both, with the same result.
-void editBoth(RandomPrograms& r, Pair& pair) {
-  Program& p = pair.program;
-  PicturObject& t = *pair.tree;
-  const uint32_t values = t.getNumberOfValue();
-  const uint32_t variables = t.getNumberOfVariable();
-  switch (r.below(11)) {
-    case 0: {
-      const uint32_t n = numberFor(r, values);
-      const int value = r.below(20) == 0 ? INT_MIN : r.between(-30, 300);
-      SCOPED_TRACE("setValueToValue " + std::to_string(n));
-      EXPECT_EQ(evopic::setValueToValue(p, n, value), t.setValueToValue(n, value));
-      break;
-    }
-    case 1: {
-      const uint32_t n = numberFor(r, values);
-      const int d = r.below(20) == 0 ? INT_MAX : r.between(-20, 20);
-      SCOPED_TRACE("changeValueAbout " + std::to_string(n));
-      EXPECT_EQ(evopic::changeValueAbout(p, n, d), t.changeValueAbout(n, d));
-      break;
-    }
-    case 2: {
-      const uint32_t n = numberFor(r, values);
-      const uint32_t v = variableFor(r, pair, Counted::kValues, n);
-      SCOPED_TRACE("setValueToVariable " + std::to_string(n) + " " + std::to_string(v));
-      EXPECT_EQ(evopic::setValueToVariable(p, n, v), t.setValueToVariable(n, pair.variableOf(v)));
-      break;
-    }
-    case 3: {
-      const uint32_t n = numberFor(r, variables);
-      const uint32_t v = variableFor(r, pair, Counted::kVariables, n);
-      SCOPED_TRACE("setVariableToVariable " + std::to_string(n) + " " + std::to_string(v));
-      EXPECT_EQ(evopic::setVariableToVariable(p, n, v),
-                t.setVariableToVariable(n, pair.variableOf(v)));
-      break;
-    }
-    case 4: {
-      const uint32_t n = numberFor(r, variables);
-      const int value = r.between(0, 50);
-      SCOPED_TRACE("setVariableToValue " + std::to_string(n));
-      EXPECT_EQ(evopic::setVariableToValue(p, n, value), t.setVariableToValue(n, value));
-      break;
-    }
-    case 5: {
-      // Any subtree; the old variable any element's or none, the new one an
-      // element around the whole subtree or none.
-      const uint32_t at = r.below(p.size());
-      const Path path = evopic::pathTo(p, at);
-      const uint32_t oldVariable = pickFrom(r, listObjects(p));
-      const uint32_t newVariable = pickFrom(r, around(p, path));
-      SCOPED_TRACE("setVariableToVariable at " + std::to_string(at) + " " +
-                   std::to_string(oldVariable) + " to " + std::to_string(newVariable));
-      EXPECT_EQ(evopic::setVariableToVariable(p, path, oldVariable, newVariable),
-                pair.element(at)->setVariableToVariable(pair.variableOf(oldVariable),
-                                                        pair.variableOf(newVariable)));
-      break;
-    }
-    case 6: {
-      const uint32_t n = numberFor(r, t.getNumberOfListVectors());
-      SCOPED_TRACE("removeListVector " + std::to_string(n));
-      EXPECT_EQ(evopic::removeListVector(p, n), t.removeListVector(n));
-      break;
-    }
-    case 7:
-    case 8: {
-      const bool area = r.below(2) == 0;
-      const uint32_t n = numberFor(r, area ? t.getNumberOfArea() : t.getNumberOfFunctions());
-      Vector* v = area ? static_cast<Vector*>(new UnderArea()) : new UnderFunction();
-      const std::vector<Slot> slots = valueSlots(r, *v);
-      const auto count = static_cast<uint32_t>(slots.size());
-      SCOPED_TRACE((area ? "insertAreaVector " : "insertFunctionVector ") + std::to_string(n));
-      const bool inserted = area ? t.insertAreaVector(n, static_cast<UnderArea*>(v))
-                                 : t.insertFunctionVector(n, static_cast<UnderFunction*>(v));
-      if (!inserted) delete v;
-      EXPECT_EQ(area ? evopic::insertAreaVector(p, n, slots.data(), count)
-                     : evopic::insertFunctionVector(p, n, slots.data(), count),
-                inserted);
-      break;
-    }
-    case 9: {
-      // What a new Function or Area around the program does: one of the
-      // program's values (or none, for 0) becomes a reference to its
-      // variable. Now and then only: the programs stay small.
-      if (r.below(3) != 0) break;
-      const bool area = r.below(2) == 0;
-      const uint32_t n = r.below(values + 1);
-      Vector* v = area ? static_cast<Vector*>(new UnderArea()) : new UnderFunction();
-      const std::vector<Slot> slots = valueSlots(r, *v);
-      ListObject* wrapper = area ? static_cast<ListObject*>(new Area(pair.tree.release(), {v}))
-                                 : new Function(pair.tree.release(), {v});
-      pair.tree.reset(wrapper);
-      evopic::wrapInListObject(p, area ? NodeKind::kArea : NodeKind::kFunction, slots.data(),
-                               static_cast<uint32_t>(slots.size()));
-      SCOPED_TRACE("wrapped, then setValueToVariable " + std::to_string(n));
-      EXPECT_EQ(evopic::setValueToVariable(p, n, p.root()),
-                wrapper->setValueToVariable(
-                    n, wrapper->getDefinedVariableFrom(wrapper->getNumberOfMovePoints())));
-      break;
-    }
-    default: {
-      const uint32_t at = r.below(p.size());
-      const Path path = evopic::pathTo(p, at);
-      const uint32_t v = pickFrom(r, listObjects(p));
-      const double* variable = pair.variableOf(v);
-      EXPECT_EQ(evopic::isUsedVariable(p, path, v), pair.elements[at]->isUsedVariable(variable))
-          << at << " " << v;
-      EXPECT_EQ(evopic::isUsedVariableInElement(p, path, v),
-                pair.elements[at]->isUsedVariableInElement(variable))
-          << at << " " << v;
-    }
-  }
-}
-
-// The lookups the operators make before an edit, at random numbers.
-void expectReadsAgree(RandomPrograms& r, const Pair& pair) {
-  const Program& p = pair.program;
-  const PicturObject& t = *pair.tree;
-  const auto nodeOf = [&pair](const double* variable) {
-    for (uint32_t i : listObjects(pair.program)) {
-      if (pair.variableOf(i) == variable) return i;
-    }
-    return kNone;
-  };
-  const auto nodesOf = [&nodeOf](const VariableList& scope) {
-    std::vector<uint32_t> nodes;
-    for (const double* v : scope) nodes.push_back(nodeOf(v));
-    return nodes;
-  };
-  const uint32_t n = numberFor(r, t.getNumberOfValue());
-  EXPECT_EQ(evopic::getValue(p, n), t.getValue(n)) << n;
-  EXPECT_EQ(evopic::getAllDefinedVariableOverValue(p, n),
-            nodesOf(t.getAllDefinedVariableOverValue(n)))
-      << n;
-  const uint32_t m = numberFor(r, t.getNumberOfVariable());
-  EXPECT_EQ(evopic::getVariable(p, m), nodeOf(t.getVariable(m))) << m;
-  EXPECT_EQ(evopic::getAllDefinedVariableOverVariable(p, m),
-            nodesOf(t.getAllDefinedVariableOverVariable(m)))
-      << m;
-  const uint32_t k = numberFor(r, t.getNumberOfListVectors());
-  const Vector* v = t.getListVectorFrom(k);
-  const evopic::VectorAt at = evopic::getListVectorFrom(p, k);
-  ASSERT_EQ(at.node == kNone, v == nullptr) << k;
-  if (v == nullptr) return;
-  ASSERT_EQ(p.slot(at.head).number, v->getNumberOfSlots()) << k;
-  for (unsigned e = 0; e < v->getNumberOfSlots(); ++e) {
-    const Slot& mine = p.slot(at.head + 1 + e);
-    EXPECT_EQ(mine.isValue(), v->slot(e).isValue) << k;
-    if (mine.isValue()) {
-      EXPECT_EQ(mine.constant, v->slot(e).constant) << k;
-    }
-  }
-}
-
-template <typename Check>
-void forEachProgram(unsigned count, Check check) {
-  for (unsigned seed = 1; seed <= count; ++seed) {
-    RandomPrograms maker(seed);
-    Pair pair;
-    pair.tree.reset(maker.make(1 + maker.below(40)));
-    SCOPED_TRACE(textOf(pair.tree.get()));
-    ASSERT_TRUE(evopic::programFromTree(*pair.tree, &pair.program, &pair.elements));
-    check(pair, maker);
-    if (::testing::Test::HasFailure()) return;
-  }
-}
-
-}  // namespace
-
-TEST(SlotEditsTest, RunsOfEditsAgreeWithTheTree) {
-  forEachProgram(800, [](Pair& pair, RandomPrograms& maker) {
-    for (int step = 0; step < 30; ++step) {
-      const Tree before(pair.tree->copy());
-      const Program previous = pair.program;
-      editBoth(maker, pair);
-      // The tree's program after the edit, as an array: the same, bit for
-      // bit, kept counts included.
-      Program fresh;
-      ASSERT_TRUE(evopic::programFromTree(*pair.tree, &fresh, &pair.elements))
-          << "the tree's edit left a slot reading a variable not around it";
-      ASSERT_EQ(evopic::textOf(pair.program), textOf(pair.tree.get()));
-      ASSERT_TRUE(identical(pair.program, fresh));
-      expectCountsHold(pair.program);
-      expectReadsAgree(maker, pair);
-      // The duplicate test between parent and child answers as the tree's.
-      EXPECT_EQ(pair.program.equalValue(previous), pair.tree->equalValue(before.get()));
-      EXPECT_EQ(previous.equalValue(pair.program), before->equalValue(pair.tree.get()));
-      if (::testing::Test::HasFailure()) return;
-    }
-  });
-}
-
-// The one place where the array cannot do what the tree does: a slot made to
-// read a variable that does not enclose it. The tree takes it and breaks its
-// own scope rule; the array refuses.
+// The one rule the array adds: a slot made to read a variable that does not
+// enclose it is refused, and the program stays as it was.
 TEST(SlotEditsTest, RefusesAVariableThatDoesNotEncloseTheSlot) {
   unsigned refused = 0;
-  forEachProgram(400, [&refused](Pair& pair, RandomPrograms& maker) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    RandomArrays maker(seed);
+    const Program program = maker.make(1 + maker.below(40));
+    SCOPED_TRACE(evopic::textOf(program));
+    const ReferenceNumberings naive(program);
     for (const Counted what : {Counted::kValues, Counted::kVariables}) {
-      const uint32_t count = evopic::countOf(pair.program.node(pair.program.root()), what);
-      if (count == 0) continue;
-      const uint32_t n = 1 + maker.below(count);
-      Path path;
-      evopic::locate(pair.program, pair.program.root(), what, n, &path);
-      const std::vector<uint32_t> inScope = around(pair.program, path);
-      for (uint32_t v : listObjects(pair.program)) {
-        if (std::find(inScope.begin(), inScope.end(), v) != inScope.end()) continue;
-        Program p = pair.program;
-        const bool flat = what == Counted::kValues ? evopic::setValueToVariable(p, n, v)
-                                                   : evopic::setVariableToVariable(p, n, v);
-        EXPECT_FALSE(flat);
-        EXPECT_TRUE(identical(p, pair.program));
-        Tree t(pair.tree->copy());
-        Pair copied{std::move(t), Program(), {}};
-        ASSERT_TRUE(evopic::programFromTree(*copied.tree, &copied.program, &copied.elements));
-        PicturObject& edited = *copied.tree;
-        double* variable = copied.variableOf(v);
-        EXPECT_TRUE(what == Counted::kValues ? edited.setValueToVariable(n, variable)
-                                             : edited.setVariableToVariable(n, variable));
-        EXPECT_FALSE(evopic::isScopeSound(&edited));
+      const auto& slots = what == Counted::kValues ? naive.values : naive.variables;
+      if (slots.empty()) continue;
+      const uint32_t n = 1 + maker.below(static_cast<unsigned>(slots.size()));
+      const uint32_t node = slots[n - 1].node;
+      for (uint32_t v = 0; v < program.size(); ++v) {
+        // The Area/Function elements that do not enclose the slot's node.
+        if (!evopic::isListObject(program.kind(v)) || (program.firstOf(v) <= node && v > node)) {
+          continue;
+        }
+        Program p = program;
+        EXPECT_FALSE(what == Counted::kValues ? evopic::setValueToVariable(p, n, v)
+                                              : evopic::setVariableToVariable(p, n, v));
+        EXPECT_TRUE(identical(p, program));
         ++refused;
       }
     }
-  });
+    if (HasFailure()) return;
+  }
   EXPECT_GT(refused, 0u);
 }

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "program/Conc.h"
-#include "program/ListObject.h"
 #include "run/checkpoint.h"
 #include "tests/support/run_fixtures.h"
 

@@ -195,6 +195,46 @@ struct ReferenceNumberings {
     return evopic::Program::kNone;
   }
 
+  // The scope list at number n of a numbering whose members lie at the nodes
+  // `at`, in its order: the Area/Function elements around n's node, from the
+  // root inward up to the first whose sub-object ends with member n (that
+  // one and those inside it see nothing), innermost first. Number 0 follows
+  // the first children down, passing each Area/Function whose sub-object
+  // holds a member; a number past the members sees none.
+  std::vector<uint32_t> scopeAt(const std::vector<uint32_t>& at, uint32_t n) const {
+    std::vector<uint32_t> scope;
+    const auto membersIn = [&at](uint32_t from, uint32_t to, size_t after) {
+      size_t found = 0;
+      for (size_t m = after; m < at.size(); ++m) found += at[m] >= from && at[m] <= to;
+      return found;
+    };
+    if (n > at.size() || program_.empty()) return scope;
+    if (n == 0) {
+      for (uint32_t i = program_.root(); program_.kind(i) != evopic::NodeKind::kPoint;) {
+        if (program_.kind(i) == evopic::NodeKind::kConc) {
+          i = program_.leftOf(i);
+          continue;
+        }
+        if (membersIn(program_.firstOf(i), i - 1, 0) == 0) break;
+        scope.insert(scope.begin(), i);
+        i -= 1;
+      }
+      return scope;
+    }
+    const uint32_t node = at[n - 1];
+    for (uint32_t i = program_.size(); i-- > node + 1;) {
+      if (program_.firstOf(i) > node || !evopic::isListObject(program_.kind(i))) continue;
+      if (membersIn(program_.firstOf(i), i - 1, n) == 0) break;
+      scope.insert(scope.begin(), i);
+    }
+    return scope;
+  }
+  static std::vector<uint32_t> nodesOf(const std::vector<SlotAt>& slots) {
+    std::vector<uint32_t> nodes;
+    for (const SlotAt& s : slots) nodes.push_back(s.node);
+    return nodes;
+  }
+
   // The elements of the subtree at i.
   uint32_t objects(uint32_t i) const {
     switch (program_.kind(i)) {

@@ -17,7 +17,6 @@
 #include "program/Program.h"
 #include "run/scorer.h"
 #include "starters/starters.h"
-#include "tests/support/list_fixtures.h"
 #include "tests/support/run_fixtures.h"
 #include "vector/Color.h"
 
