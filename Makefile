@@ -37,17 +37,20 @@ endef
 build: deps-run
 	$(build-found)
 
-# Everything the tests need is installed first.
+# Everything the tests need is installed first. A test that hangs fails
+# after TEST_TIMEOUT seconds instead of holding the suite (the slowest take
+# a few seconds, under the sanitizers under a minute).
+TEST_TIMEOUT ?= 600
 test: deps
 	$(build-found)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DEVOPIC_SANITIZE=ON -DEVOPIC_BENCH=OFF \
 	  -DEVOPIC_WERROR=$(WERROR) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 # The tests that run threads (runs in batches, their checkpoints, the live
 # view) under ThreadSanitizer, built with clang++ and LLVM's OpenMP runtime,
@@ -62,7 +65,7 @@ tsan: deps
 	  -DEVOPIC_BENCH=OFF -DEVOPIC_WERROR=OFF >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 	TSAN_OPTIONS=halt_on_error=1:ignore_noninstrumented_modules=1 OMP_TOOL_LIBRARIES=$(ARCHER) \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) -R '$(TSAN_TESTS)'
 
 # libFuzzer programs (clang++), FUZZ_SECONDS each; see docs/robustness.md.
 FUZZ_SECONDS ?= 60
