@@ -24,6 +24,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
+#include "program/cell_boxes.h"
 #include "program/slot_values.h"
 #include "program/structure_edits.h"
 #include "run/operators/unit.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using evopic::CellBox;
 using evopic::Node;
 using evopic::NodeKind;
 using evopic::Program;
@@ -49,6 +51,8 @@ struct Element {
   uint64_t timeNeed = 0;
   bool walked = false;
   uint32_t table = kNone;
+  // The outermost Area/Function above it (kNone where none is).
+  uint32_t outer = kNone;
 };
 
 // Sub-trees of points and joins cost their kept time need and draw no loop.
@@ -295,11 +299,125 @@ class DrawingWalk {
   std::vector<int32_t> colour_;
 };
 
+// Each node's part's terms, the sum over the cells it draws of the terms of
+// its colour there less the empty canvas's (modulo 2^64), from the strokes
+// of one drawing of the whole program: a node's strokes are its children's
+// merged, the later stroke of a cell winning.
+void termsFromStrokes(const Program& program, std::vector<Element>& elements,
+                      const PicturMatrix& target, const PicturMatrix& canvas,
+                      std::vector<uint64_t>* terms) {
+  std::vector<Table> tables;
+  DrawingWalk(program, elements, tables, target, canvas).run();
+  // Bottom-up: children lie before their parent.
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    Element& e = elements[at];
+    const Node& n = program.node(at);
+    if (n.kind != NodeKind::kPoint) {
+      const uint32_t l = elements[firstChild(program, at)].table;
+      const uint32_t r = n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
+      if (l == kNone || r == kNone) {
+        e.table = l == kNone ? r : l;
+      } else if (tables[l].size() >= tables[r].size()) {
+        tables[l].take(tables[r]);
+        e.table = l;
+      } else {
+        tables[r].take(tables[l]);
+        e.table = r;
+      }
+    }
+    (*terms)[at] = e.table != kNone ? tables[e.table].terms : 0;
+  }
+}
+
+// The overlap of a join's children's boxes inside the picture: outside it a
+// cell is drawn by one child at most.
+CellBox overlapOf(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
+                  uint32_t cols) {
+  return boxes[program.leftOf(conc)].meet(boxes[program.rightOf(conc)]).within(rows, cols);
+}
+
+// What drawing a join's part again costs, in cells and nodes: inside the
+// overlap its part and both children's (with the children's terms known),
+// or else its whole box.
+uint64_t joinCost(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
+                  uint32_t cols, bool* whole) {
+  const CellBox overlap = overlapOf(program, boxes, conc, rows, cols);
+  *whole = false;
+  if (overlap.empty()) return 0;
+  const uint64_t nodes = uint64_t{program.node(conc).length} + 1;
+  const uint64_t inOverlap = 3 * (overlap.cells() + nodes);
+  const uint64_t inBox = boxes[conc].within(rows, cols).cells() + nodes;
+  *whole = inBox <= inOverlap;
+  return std::min(inOverlap, inBox);
+}
+
+// The same terms from the boxes: a point's part drawn alone inside its box;
+// an Area/Function draws what its sub-object's part draws; a join's part
+// its children's terms, corrected where their boxes overlap (its part and
+// theirs drawn there), or its part drawn inside its box where that costs
+// less.
+void termsFromBoxes(Scorer& scorer, const Program& program, const std::vector<Element>& elements,
+                    const CellBox* boxes, std::vector<uint64_t>* terms) {
+  const uint32_t rows = scorer.target().getLength(0), cols = scorer.target().getLength(1);
+  const auto part = [&](uint32_t at, const CellBox& clip) {
+    const uint32_t outer = elements[at].outer != kNone ? elements[at].outer : at;
+    return scorer.partTermsIn(program, boxes, outer, at, clip);
+  };
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    const NodeKind kind = program.kind(at);
+    uint64_t& t = (*terms)[at];
+    if (kind == NodeKind::kPoint) {
+      const CellBox clip = boxes[at].within(rows, cols);
+      t = clip.empty() ? 0 : part(at, clip);
+    } else if (kind != NodeKind::kConc) {
+      t = (*terms)[at - 1];
+    } else {
+      const uint32_t l = program.leftOf(at), r = program.rightOf(at);
+      bool whole;
+      if (joinCost(program, boxes, at, rows, cols, &whole) == 0) {
+        t = (*terms)[l] + (*terms)[r];
+      } else if (whole) {
+        t = part(at, boxes[at].within(rows, cols));
+      } else {
+        const CellBox overlap = overlapOf(program, boxes, at, rows, cols);
+        t = (*terms)[l] + (*terms)[r] - part(l, overlap) - part(r, overlap) + part(at, overlap);
+      }
+    }
+  }
+}
+
+// A drawing walk with tables costs about this many times a cell's terms in
+// a box.
+constexpr uint64_t kStrokeCost = 4;
+
+// Whether the boxes give the terms for less than the strokes do: the
+// strokes cost every cell the points draw, the boxes those cells once and
+// the joins' overlaps.
+bool boxesCostLess(const Program& program, const CellBox* boxes, uint32_t rows, uint32_t cols) {
+  uint64_t strokes = 0, fromBoxes = 0;
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    const NodeKind kind = program.kind(at);
+    if (kind == NodeKind::kPoint) {
+      const uint64_t cells = boxes[at].within(rows, cols).cells();
+      strokes += kStrokeCost * cells + 1;
+      fromBoxes += cells + 1;
+    } else if (kind == NodeKind::kConc) {
+      bool whole;
+      fromBoxes += joinCost(program, boxes, at, rows, cols, &whole);
+      if (fromBoxes > strokes + kStrokeCost * (uint64_t{program.root()} - at) * rows * cols) {
+        return false;  // no point can make up for it
+      }
+    }
+  }
+  return fromBoxes < strokes;
+}
+
 }  // namespace
 
 namespace evopic::operators {
 
-bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<double>* weights) {
+bool weighPartsAtOnce(Scorer& scorer, const Program& program, const std::vector<CellBox>* boxes,
+                      std::vector<double>* weights, PartTerms how) {
   if (program.empty()) return false;
   const uint32_t root = program.root();
   const Node& whole = program.node(root);
@@ -341,37 +459,40 @@ bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<
     }
     e.aroundGreatness = p.aroundGreatness;
     e.aroundTimeNeed = p.aroundTimeNeed;
+    e.outer = p.outer;
     if (evopic::isListObject(pn.kind)) {
+      if (e.outer == kNone) e.outer = e.parent;
       // A wrapper adds itself and its list vectors.
       e.aroundGreatness += pn.greatness() - n.greatness();
       e.aroundTimeNeed += ownTimeNeed(program, e.parent) * p.reached;
     }
   }
 
-  std::vector<Table> tables;
-  DrawingWalk(program, elements, tables, target, canvas).run();
+  // The boxes speak of pictures of one layer; the donor's kept ones where
+  // it keeps them.
+  std::vector<CellBox> ownBoxes;
+  bool fromBoxes = false;
+  if (how != PartTerms::kFromStrokes && scorer.boxable()) {
+    if (boxes == nullptr || boxes->size() != program.size()) {
+      evopic::cellBoxesOf(program, &ownBoxes);
+      boxes = &ownBoxes;
+    }
+    fromBoxes = how == PartTerms::kFromBoxes ||
+                boxesCostLess(program, boxes->data(), target.getLength(0), target.getLength(1));
+  }
+  std::vector<uint64_t> terms(program.size(), 0);
+  if (fromBoxes) {
+    termsFromBoxes(scorer, program, elements, boxes->data(), &terms);
+  } else {
+    termsFromStrokes(program, elements, target, canvas, &terms);
+  }
 
-  // Bottom-up: children lie before their parent.
   const uint64_t base = target.emptyCanvasDistance(canvas);
   std::vector<double> goodness(program.size(), 0.0);
   for (uint32_t at = 0; at <= root; ++at) {
-    Element& e = elements[at];
+    const Element& e = elements[at];
     const Node& n = program.node(at);
-    if (n.kind != NodeKind::kPoint) {
-      const uint32_t l = elements[firstChild(program, at)].table;
-      const uint32_t r = n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
-      if (l == kNone || r == kNone) {
-        e.table = l == kNone ? r : l;
-      } else if (tables[l].size() >= tables[r].size()) {
-        tables[l].take(tables[r]);
-        e.table = l;
-      } else {
-        tables[r].take(tables[l]);
-        e.table = r;
-      }
-    }
-    uint64_t distance = base;
-    if (e.table != kNone) distance += tables[e.table].terms;
+    const uint64_t distance = base + terms[at];
     const uint64_t timeNeed = e.aroundTimeNeed + e.timeNeed;
     goodness[at] =
         scorer.goodnessOf(distance, n.greatness() + e.aroundGreatness,

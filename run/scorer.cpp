@@ -282,6 +282,37 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   return score;
 }
 
+uint64_t Scorer::partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                             uint32_t outer, uint32_t at, const evopic::CellBox& clip) {
+  canvas_->clear();
+  if (clip.empty()) return 0;
+  evopic::drawPartInBox(program, boxes, outer, at, clip, canvas_.get());
+  const uint32_t cols = target_.getLength(1);
+  uint64_t terms = 0;
+  // Cells left empty add nothing: where the part drew few cells of the box,
+  // only those are costed.
+  const std::vector<uint64_t>* drawn = canvas_->drawnCells();
+  if (drawn != nullptr && drawn->size() * 8 < clip.cells()) {
+    for (const uint64_t index : *drawn) {
+      const uint32_t r = static_cast<uint32_t>(index / cols), c = static_cast<uint32_t>(index % cols);
+      uint32_t term;
+      target_.rowTerms(*canvas_, r, c, c, &term);
+      terms += uint64_t{term} - (*emptyRows_[r])[c];
+    }
+    return terms;
+  }
+  const uint32_t width = clip.col1 - clip.col0 + 1;
+  if (rowTerms_.size() < width) rowTerms_.resize(width);
+  for (uint32_t r = clip.row0; r <= clip.row1; ++r) {
+    terms += target_.rowTerms(*canvas_, r, clip.col0, clip.col1, rowTerms_.data());
+    const uint32_t* empty = emptyRows_[r]->data() + clip.col0;
+    uint64_t was = 0;
+    for (uint32_t c = 0; c < width; ++c) was += empty[c];
+    terms -= was;
+  }
+  return terms;
+}
+
 bool sameDrawing(const KeptDrawing& a, const KeptDrawing& b) {
   if (a.distance != b.distance || a.timeNeed != b.timeNeed || a.boxes != b.boxes ||
       a.rows.size() != b.rows.size()) {

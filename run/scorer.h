@@ -99,6 +99,17 @@ class Scorer {
   // past the limit gives the refused score; a sum of 0 the finite maximum.
   double goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const;
 
+  // Whether the target allows boxes and kept drawings: one layer, terms of
+  // 32 bits.
+  bool boxable() const { return boxable_; }
+  // Draws the part at node `at` of program alone on the canvas, inside clip
+  // (evopic::drawPartInBox, whose outer this is; boxes the program's), and
+  // returns its cells' terms there less the empty canvas's, modulo 2^64: the
+  // part's distance is the empty canvas's plus this, for a clip that holds
+  // the part's box. REQUIRES: boxable(), clip inside the target.
+  uint64_t partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes, uint32_t outer,
+                       uint32_t at, const evopic::CellBox& clip);
+
   const PicturMatrix& target() const { return target_; }
   // The last drawing (or the empty canvas).
   const PicturMatrix& canvas() const { return *canvas_; }
@@ -137,6 +148,7 @@ class Scorer {
   std::vector<evopic::ValueRange> ranges_;
   std::vector<uint32_t> path_;
   std::vector<uint8_t> touched_;
+  std::vector<uint32_t> rowTerms_;
   // The rows of the empty canvas's terms, which drawings share where they
   // leave a row empty (made with the target, then only read).
   std::vector<std::shared_ptr<const std::vector<uint32_t>>> emptyRows_;
