@@ -51,8 +51,10 @@ struct Element {
   uint64_t timeNeed = 0;
   bool walked = false;
   uint32_t table = kNone;
-  // The outermost Area/Function above it (kNone where none is).
+  // The outermost Area/Function above it (kNone where none is), and whether
+  // an Area is above it.
   uint32_t outer = kNone;
+  bool inLoop = false;
 };
 
 // Sub-trees of points and joins cost their kept time need and draw no loop.
@@ -185,6 +187,33 @@ class TimeNeedWalk {
         // Every number of every range counts, however many.
         values_.push_back(0.0);
         evopic::Passes passes;
+        if (pointsAndJoins(program_.node(at - 1))) {
+          // Each pass costs the sub-object's kept time need: the ranges'
+          // numbers counted at once (their bounds read no variable of
+          // this loop).
+          uint64_t count = 0;
+          if (passes.begin(own, n.vectors, false, top() - 1, values_.size() - 1)) {
+            do {
+              count += static_cast<uint64_t>(passes.last - passes.at) + 1;
+              passes.at = passes.last;
+            } while (passes.next(top() - 1, values_.size() - 1));
+          }
+          values_.pop_back();
+          const uint64_t pass = program_.node(at - 1).counts.timeNeed;
+          const uint64_t room = spent_ <= limit_ ? limit_ - spent_ : 0;
+          if (pass != 0 && count > room / pass) {
+            spent_ = limit_ + 1;  // over the limit: the walk gives up
+          } else {
+            Element& sub = elements_[at - 1];
+            sub.walked = sub.walked || count > 0;
+            sub.reached += count;
+            sub.timeNeed += count * pass;
+            spent_ += count * pass;
+            cost += count * pass;
+          }
+          elements_[at].timeNeed += cost;
+          return cost;
+        }
         if (passes.begin(own, n.vectors, false, top() - 1, values_.size() - 1)) {
           do {
             values_.back() = static_cast<double>(passes.at);
@@ -329,6 +358,9 @@ void termsFromStrokes(const Program& program, std::vector<Element>& elements,
   }
 }
 
+// Costing a cell's terms costs about this many times filling it.
+constexpr uint64_t kTermCost = 4;
+
 // The overlap of a join's children's boxes inside the picture: outside it a
 // cell is drawn by one child at most.
 CellBox overlapOf(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
@@ -336,17 +368,18 @@ CellBox overlapOf(const Program& program, const CellBox* boxes, uint32_t conc, u
   return boxes[program.leftOf(conc)].meet(boxes[program.rightOf(conc)]).within(rows, cols);
 }
 
-// What drawing a join's part again costs, in cells and nodes: inside the
-// overlap its part and both children's (with the children's terms known),
-// or else its whole box.
+// What a join's terms cost beyond its children's, in cells and nodes:
+// where their boxes overlap, both children drawn there and the cells the
+// second draws over the first costed, or else its part drawn and costed
+// inside its whole box, whichever costs less (*whole says which).
 uint64_t joinCost(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
                   uint32_t cols, bool* whole) {
   const CellBox overlap = overlapOf(program, boxes, conc, rows, cols);
   *whole = false;
   if (overlap.empty()) return 0;
   const uint64_t nodes = uint64_t{program.node(conc).length} + 1;
-  const uint64_t inOverlap = 3 * (overlap.cells() + nodes);
-  const uint64_t inBox = boxes[conc].within(rows, cols).cells() + nodes;
+  const uint64_t inOverlap = 2 * (overlap.cells() + nodes);
+  const uint64_t inBox = kTermCost * boxes[conc].within(rows, cols).cells() + nodes;
   *whole = inBox <= inOverlap;
   return std::min(inOverlap, inBox);
 }
@@ -379,16 +412,26 @@ void termsFromBoxes(Scorer& scorer, const Program& program, const std::vector<El
       } else if (whole) {
         t = part(at, boxes[at].within(rows, cols));
       } else {
+        // Inside the overlap the join draws what its right child draws, and
+        // its left child's cells elsewhere, unless a loop draws them by turns.
         const CellBox overlap = overlapOf(program, boxes, at, rows, cols);
-        t = (*terms)[l] + (*terms)[r] - part(l, overlap) - part(r, overlap) + part(at, overlap);
+        const auto outer = [&](uint32_t i) {
+          return elements[i].outer != kNone ? elements[i].outer : i;
+        };
+        uint64_t overdrawn;
+        if (!elements[at].inLoop && scorer.overdrawnTermsIn(program, boxes, outer(l), l, outer(r),
+                                                            r, overlap, &overdrawn)) {
+          t = (*terms)[l] + (*terms)[r] - overdrawn;
+        } else {
+          t = (*terms)[l] + (*terms)[r] - part(l, overlap) - part(r, overlap) + part(at, overlap);
+        }
       }
     }
   }
 }
 
-// A drawing walk with tables costs about this many times a cell's terms in
-// a box.
-constexpr uint64_t kStrokeCost = 4;
+// A drawing walk with tables costs about this many times filling a cell.
+constexpr uint64_t kStrokeCost = 50;
 
 // Whether the boxes give the terms for less than the strokes do: the
 // strokes cost every cell the points draw, the boxes those cells once and
@@ -400,7 +443,7 @@ bool boxesCostLess(const Program& program, const CellBox* boxes, uint32_t rows, 
     if (kind == NodeKind::kPoint) {
       const uint64_t cells = boxes[at].within(rows, cols).cells();
       strokes += kStrokeCost * cells + 1;
-      fromBoxes += cells + 1;
+      fromBoxes += kTermCost * cells + 1;
     } else if (kind == NodeKind::kConc) {
       bool whole;
       fromBoxes += joinCost(program, boxes, at, rows, cols, &whole);
@@ -460,6 +503,7 @@ bool weighPartsAtOnce(Scorer& scorer, const Program& program, const std::vector<
     e.aroundGreatness = p.aroundGreatness;
     e.aroundTimeNeed = p.aroundTimeNeed;
     e.outer = p.outer;
+    e.inLoop = p.inLoop || pn.kind == NodeKind::kArea;
     if (evopic::isListObject(pn.kind)) {
       if (e.outer == kNone) e.outer = e.parent;
       // A wrapper adds itself and its list vectors.

@@ -282,25 +282,35 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   return score;
 }
 
+uint64_t Scorer::cellTermsLessEmpty(const std::vector<uint64_t>& cells) {
+  const uint32_t cols = target_.getLength(1);
+  uint64_t terms = 0;
+  // A drawing lists the cells of a run along a row one after the other: each
+  // such stretch is costed in one go.
+  for (size_t k = 0; k < cells.size();) {
+    const uint64_t start = cells[k];
+    const uint32_t r = static_cast<uint32_t>(start / cols),
+                   c0 = static_cast<uint32_t>(start % cols);
+    uint32_t c1 = c0;
+    while (++k < cells.size() && c1 + 1 < cols && cells[k] == start + (c1 - c0) + 1) ++c1;
+    if (rowTerms_.size() < c1 - c0 + 1) rowTerms_.resize(c1 - c0 + 1);
+    terms += target_.rowTerms(*canvas_, r, c0, c1, rowTerms_.data());
+    const uint32_t* empty = emptyRows_[r]->data();
+    for (uint32_t c = c0; c <= c1; ++c) terms -= empty[c];
+  }
+  return terms;
+}
+
 uint64_t Scorer::partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
                              uint32_t outer, uint32_t at, const evopic::CellBox& clip) {
   canvas_->clear();
   if (clip.empty()) return 0;
   evopic::drawPartInBox(program, boxes, outer, at, clip, canvas_.get());
-  const uint32_t cols = target_.getLength(1);
   uint64_t terms = 0;
   // Cells left empty add nothing: where the part drew few cells of the box,
   // only those are costed.
   const std::vector<uint64_t>* drawn = canvas_->drawnCells();
-  if (drawn != nullptr && drawn->size() * 8 < clip.cells()) {
-    for (const uint64_t index : *drawn) {
-      const uint32_t r = static_cast<uint32_t>(index / cols), c = static_cast<uint32_t>(index % cols);
-      uint32_t term;
-      target_.rowTerms(*canvas_, r, c, c, &term);
-      terms += uint64_t{term} - (*emptyRows_[r])[c];
-    }
-    return terms;
-  }
+  if (drawn != nullptr && drawn->size() * 8 < clip.cells()) return cellTermsLessEmpty(*drawn);
   const uint32_t width = clip.col1 - clip.col0 + 1;
   if (rowTerms_.size() < width) rowTerms_.resize(width);
   for (uint32_t r = clip.row0; r <= clip.row1; ++r) {
@@ -311,6 +321,23 @@ uint64_t Scorer::partTermsIn(const evopic::Program& program, const evopic::CellB
     terms -= was;
   }
   return terms;
+}
+
+bool Scorer::overdrawnTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                              uint32_t outerFirst, uint32_t first, uint32_t outerSecond,
+                              uint32_t second, const evopic::CellBox& clip, uint64_t* terms) {
+  canvas_->clear();
+  *terms = 0;
+  if (clip.empty()) return true;
+  evopic::drawPartInBox(program, boxes, outerSecond, second, clip, canvas_.get());
+  const std::vector<uint64_t>* drawn = canvas_->drawnCells();
+  if (drawn == nullptr) return false;
+  cells_.assign(drawn->begin(), drawn->end());
+  canvas_->clear();
+  evopic::drawPartInBox(program, boxes, outerFirst, first, clip, canvas_.get());
+  // A cell the first left empty has the empty canvas's term: it adds 0.
+  *terms = cellTermsLessEmpty(cells_);
+  return true;
 }
 
 bool sameDrawing(const KeptDrawing& a, const KeptDrawing& b) {

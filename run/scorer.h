@@ -110,6 +110,14 @@ class Scorer {
   uint64_t partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes, uint32_t outer,
                        uint32_t at, const evopic::CellBox& clip);
 
+  // Of the cells inside clip that both parts draw (the second drawing over
+  // the first), the first's terms less the empty canvas's, modulo 2^64,
+  // into *terms: a join of the two parts has their terms less these. False
+  // where the second drew too much of the picture to list its cells.
+  bool overdrawnTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                        uint32_t outerFirst, uint32_t first, uint32_t outerSecond, uint32_t second,
+                        const evopic::CellBox& clip, uint64_t* terms);
+
   const PicturMatrix& target() const { return target_; }
   // The last drawing (or the empty canvas).
   const PicturMatrix& canvas() const { return *canvas_; }
@@ -132,6 +140,9 @@ class Scorer {
   // differs from it in part; ranges_ holds the ranges above the part.
   uint32_t timeNeedByDifference(const evopic::Program& program, const Individual& parent,
                                 const evopic::ChangedPart& part) const;
+  // The terms of the canvas's cells listed (flat indices of the target),
+  // less the empty canvas's, modulo 2^64.
+  uint64_t cellTermsLessEmpty(const std::vector<uint64_t>& cells);
   // EVOPIC_CHECK_DIFFERENCE: score by difference against the full redraw.
   void checkDifference(const evopic::Program& program, const Score& score);
 
@@ -149,6 +160,7 @@ class Scorer {
   std::vector<uint32_t> path_;
   std::vector<uint8_t> touched_;
   std::vector<uint32_t> rowTerms_;
+  std::vector<uint64_t> cells_;
   // The rows of the empty canvas's terms, which drawings share where they
   // leave a row empty (made with the target, then only read).
   std::vector<std::shared_ptr<const std::vector<uint32_t>>> emptyRows_;

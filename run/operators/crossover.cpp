@@ -22,7 +22,8 @@ std::vector<double> weighParts(const Program& donor, Breeding& breeding,
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = breeding.measure(donor).goodness;
   // Unless the log must show every part being scored.
-  if (n > kWeighedAtOnce && !breeding.traced && weighPartsAtOnce(breeding.scorer, donor, boxes, &weights))
+  if (n > kWeighedAtOnce && !breeding.traced &&
+      weighPartsAtOnce(breeding.scorer, donor, boxes, &weights))
     return weights;
   for (uint32_t i = 1; i <= n; ++i) {
     const PartAt part = partAt(donor, i);

@@ -67,9 +67,9 @@ bool expectLikeTheCopies(Environment& run, const evopic::Program& program) {
   // Each way of taking the parts' distances, and the choice between them.
   Scorer scorer(run.scorer());
   bool atOnce = false;
-  for (const auto how : {evopic::operators::PartTerms::kFromStrokes,
-                         evopic::operators::PartTerms::kFromBoxes,
-                         evopic::operators::PartTerms::kCheaper}) {
+  for (const auto how :
+       {evopic::operators::PartTerms::kFromStrokes, evopic::operators::PartTerms::kFromBoxes,
+        evopic::operators::PartTerms::kCheaper}) {
     SCOPED_TRACE(testing::Message() << "part terms " << static_cast<int>(how));
     std::vector<double> atOnceWeights(expected.size(), 0.0);
     atOnceWeights[0] = expected[0];
