@@ -10,8 +10,19 @@
 // besides, per node: how often the time need reaches it, its cost there, what
 // the wrappers of its part add, and the index of its table of cells.
 //
-// Memory: the per-node records and goodness (48 bytes a node) and the tables of drawn
-// cells, 24 bytes a cell in an array at least three eighths full. Each point
+// A part's distance is the empty canvas's corrected by the terms of the
+// cells it draws, and those come one of two ways, whichever costs less for
+// the program at hand: from the strokes of one drawing of the whole
+// program, merged up the tree in tables (below), or from the cell boxes,
+// each point's part drawn alone inside its box and each join's from its
+// children's, corrected where their boxes overlap (termsFromBoxes). Both
+// sum the same 32-bit terms, so they give the same numbers.
+//
+// Memory: the per-node records and goodness (56 bytes a node), the terms (8
+// bytes a node), for the boxes' way the boxes where the donor keeps none
+// (16 bytes a node) and the canvas the scorer owns; and for the strokes'
+// way the tables of drawn cells, 24 bytes a cell in an array at least three
+// eighths full. Each point
 // that draws has a table of the cells it drew; going up, a node's table is
 // its children's merged, the smaller into the larger, which is then freed.
 // The tables alive at once hold at most one entry per cell of the canvas for
