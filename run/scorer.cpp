@@ -64,7 +64,8 @@ Scorer::Scorer(const Scorer& other)
       weights_(other.weights_),
       boxable_(other.boxable_),
       checkDifference_(other.checkDifference_),
-      emptyRows_(other.emptyRows_) {}
+      emptyRows_(other.emptyRows_),
+      emptyRowSums_(other.emptyRowSums_) {}
 
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
   const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
@@ -74,12 +75,13 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
   boxable_ = loaded && target_.getLength(2) == 1 && target_.getLength(3) == 1 &&
              target_.getNumberOfCells() > 0 && target_.termsFit();
   emptyRows_.clear();
+  emptyRowSums_.clear();
   if (boxable_) {
     canvas_->clear();
     const uint32_t cols = target_.getLength(1);
     for (uint32_t r = 0; r < target_.getLength(0); ++r) {
       auto row = std::make_shared<std::vector<uint32_t>>(cols);
-      target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+      emptyRowSums_.push_back(target_.rowTerms(*canvas_, r, 0, cols - 1, row->data()));
       emptyRows_.push_back(std::move(row));
     }
   }
@@ -171,13 +173,18 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(const evopic::Program& prog
   }
   auto kept = std::make_shared<KeptDrawing>();
   kept->rows = emptyRows_;
+  // The distance is the sum of the rows' terms: no walk of its own.
+  uint64_t distance = 0;
   for (uint32_t r = 0; r < rows; ++r) {
-    if (touched_[r] == 0) continue;
+    if (touched_[r] == 0) {
+      distance += emptyRowSums_[r];
+      continue;
+    }
     auto row = std::make_shared<std::vector<uint32_t>>(cols);
-    target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+    distance += target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
     kept->rows[r] = std::move(row);
   }
-  kept->distance = score.distance;
+  kept->distance = distance;
   kept->timeNeed = score.timeNeed;
   if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
   kept->boxes = std::move(boxes);
@@ -185,10 +192,20 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(const evopic::Program& prog
 }
 
 Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes) {
-  Score score = this->score(program);
-  if (score.drawn && keepsDrawing(program)) {
+  if (!keepsDrawing(program)) return score(program);
+  // As score(program), with the distance from the kept rows where the
+  // drawing is kept.
+  Score score;
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  canvas_->clear();
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (score.drawn) {
+    program.makeMatrix(canvas_.get());
     score.drawing = keepWhole(program, score, std::move(boxes), false);
   }
+  score.distance = score.drawing ? score.drawing->distance : target_.distanceTo(*canvas_);
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   return score;
 }
 

@@ -129,7 +129,8 @@ class Scorer {
  private:
   // Drawn whole, with the drawing the program keeps.
   Score scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes);
-  // The kept drawing of a program drawn whole on the canvas; none, unless
+  // The kept drawing of a program drawn whole on the canvas (its distance
+  // summed from its rows' terms, its time need the score's); none, unless
   // always, where keeping costs more than the drawing did.
   // boxes: the program's, or none to box it afresh.
   std::shared_ptr<const KeptDrawing> keepWhole(const evopic::Program& program, const Score& score,
@@ -164,4 +165,5 @@ class Scorer {
   // The rows of the empty canvas's terms, which drawings share where they
   // leave a row empty (made with the target, then only read).
   std::vector<std::shared_ptr<const std::vector<uint32_t>>> emptyRows_;
+  std::vector<uint64_t> emptyRowSums_;  // each row's sum
 };
