@@ -53,6 +53,7 @@ class HistoryWriter : public RunObserver {
   }
   void warning(const std::string& text) override;
   void newBest(const NewBest& best) override;
+  bool wantsPicture() const override { return next_ != nullptr && next_->wantsPicture(); }
 
   // The seconds the writer gives an entry made now (tests set the clock).
   using Clock = std::chrono::steady_clock;

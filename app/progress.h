@@ -67,6 +67,7 @@ class RunProgress : public RunObserver {
   // Hands a new best's drawing to the live state, if any, so that the page
   // shows it at once (the best picture file may trail the run).
   void newBest(const NewBest& best) override;
+  bool wantsPicture() const override { return live_ != nullptr; }
 
   // Whether standard error is a terminal.
   static bool stderrIsTerminal();

@@ -125,6 +125,17 @@ uint64_t wholeSquares(const PicturMatrix& target, const PicturMatrix& picture) {
     unsigned n1 = 0, n2 = 0;
     const int32_t* mine = target.colorValuesAtIndex(index, &n1);
     const int32_t* theirs = picture.colorValuesAtIndex(index, &n2);
+    if (n == 3 && n1 >= 3 && n2 >= 3) {
+      // The usual cell: three values on both sides, no slot missing.
+      const int64_t d0 =
+          std::clamp<int32_t>(mine[0], 0, 255) - std::clamp<int32_t>(theirs[0], 0, 255);
+      const int64_t d1 =
+          std::clamp<int32_t>(mine[1], 0, 255) - std::clamp<int32_t>(theirs[1], 0, 255);
+      const int64_t d2 =
+          std::clamp<int32_t>(mine[2], 0, 255) - std::clamp<int32_t>(theirs[2], 0, 255);
+      squares += static_cast<uint64_t>(d0 * d0 + d1 * d1 + d2 * d2);
+      continue;
+    }
     for (unsigned k = 0; k < n; ++k) {
       const int64_t d = level(mine, n1, k) - level(theirs, n2, k);
       squares += static_cast<uint64_t>(d * d);

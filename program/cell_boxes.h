@@ -124,4 +124,12 @@ inline void reunite(const Program& program, uint32_t i, CellBox* boxes) {
 void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip,
                PicturMatrix* picture);
 
+// Draws inside clip what the part at node `at` draws as a program of its
+// own: its subtree inside every Area/Function around it, drawn as the whole
+// program draws it there (the loops' passes and the functions' values are
+// the same), and nothing else. outer is the outermost Area/Function above
+// at, or at itself where none is. REQUIRES: as drawInBox.
+void drawPartInBox(const Program& program, const CellBox* boxes, uint32_t outer, uint32_t at,
+                   const CellBox& clip, PicturMatrix* picture);
+
 }  // namespace evopic

@@ -343,6 +343,24 @@ void drawInBox(const Program& program, const CellBox* boxes, const CellBox& clip
   }
 }
 
+void drawPartInBox(const Program& program, const CellBox* boxes, uint32_t outer, uint32_t at,
+                   const CellBox& clip, PicturMatrix* picture) {
+  if (clip.empty() || program.empty()) return;
+  BoxCanvas canvas{picture, clip};
+  // The elements on the way from outer down to at (whose subtrees hold at)
+  // and the subtree of at; of those, what meets the box.
+  const uint32_t first = program.firstOf(at);
+  const auto reaches = [&program, boxes, &clip, at, first](uint32_t i) {
+    const CellBox& b = boxes[i];
+    if (!(b.row0 <= clip.row1 && clip.row0 <= b.row1 && b.col0 <= clip.col1 &&
+          clip.col0 <= b.col1)) {
+      return false;
+    }
+    return i <= at ? i >= first : program.firstOf(i) <= at;
+  };
+  drawProgram<true>(program, outer, &canvas, reaches);
+}
+
 // The time need -----------------------------------------------------------------
 
 namespace {

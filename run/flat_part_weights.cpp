@@ -10,8 +10,19 @@
 // besides, per node: how often the time need reaches it, its cost there, what
 // the wrappers of its part add, and the index of its table of cells.
 //
-// Memory: the per-node records and goodness (48 bytes a node) and the tables of drawn
-// cells, 24 bytes a cell in an array at least three eighths full. Each point
+// A part's distance is the empty canvas's corrected by the terms of the
+// cells it draws, and those come one of two ways, whichever costs less for
+// the program at hand: from the strokes of one drawing of the whole
+// program, merged up the tree in tables (below), or from the cell boxes,
+// each point's part drawn alone inside its box and each join's from its
+// children's, corrected where their boxes overlap (termsFromBoxes). Both
+// sum the same 32-bit terms, so they give the same numbers.
+//
+// Memory: the per-node records and goodness (56 bytes a node), the terms (8
+// bytes a node), for the boxes' way the boxes where the donor keeps none
+// (16 bytes a node) and the canvas the scorer owns; and for the strokes'
+// way the tables of drawn cells, 24 bytes a cell in an array at least three
+// eighths full. Each point
 // that draws has a table of the cells it drew; going up, a node's table is
 // its children's merged, the smaller into the larger, which is then freed.
 // The tables alive at once hold at most one entry per cell of the canvas for
@@ -24,6 +35,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
+#include "program/cell_boxes.h"
 #include "program/slot_values.h"
 #include "program/structure_edits.h"
 #include "run/operators/unit.h"
@@ -32,6 +44,7 @@
 
 namespace {
 
+using evopic::CellBox;
 using evopic::Node;
 using evopic::NodeKind;
 using evopic::Program;
@@ -49,6 +62,10 @@ struct Element {
   uint64_t timeNeed = 0;
   bool walked = false;
   uint32_t table = kNone;
+  // The outermost Area/Function above it (kNone where none is), and whether
+  // an Area is above it.
+  uint32_t outer = kNone;
+  bool inLoop = false;
 };
 
 // Sub-trees of points and joins cost their kept time need and draw no loop.
@@ -181,6 +198,33 @@ class TimeNeedWalk {
         // Every number of every range counts, however many.
         values_.push_back(0.0);
         evopic::Passes passes;
+        if (pointsAndJoins(program_.node(at - 1))) {
+          // Each pass costs the sub-object's kept time need: the ranges'
+          // numbers counted at once (their bounds read no variable of
+          // this loop).
+          uint64_t count = 0;
+          if (passes.begin(own, n.vectors, false, top() - 1, values_.size() - 1)) {
+            do {
+              count += static_cast<uint64_t>(passes.last - passes.at) + 1;
+              passes.at = passes.last;
+            } while (passes.next(top() - 1, values_.size() - 1));
+          }
+          values_.pop_back();
+          const uint64_t pass = program_.node(at - 1).counts.timeNeed;
+          const uint64_t room = spent_ <= limit_ ? limit_ - spent_ : 0;
+          if (pass != 0 && count > room / pass) {
+            spent_ = limit_ + 1;  // over the limit: the walk gives up
+          } else {
+            Element& sub = elements_[at - 1];
+            sub.walked = sub.walked || count > 0;
+            sub.reached += count;
+            sub.timeNeed += count * pass;
+            spent_ += count * pass;
+            cost += count * pass;
+          }
+          elements_[at].timeNeed += cost;
+          return cost;
+        }
         if (passes.begin(own, n.vectors, false, top() - 1, values_.size() - 1)) {
           do {
             values_.back() = static_cast<double>(passes.at);
@@ -295,11 +339,139 @@ class DrawingWalk {
   std::vector<int32_t> colour_;
 };
 
+// Each node's part's terms, the sum over the cells it draws of the terms of
+// its colour there less the empty canvas's (modulo 2^64), from the strokes
+// of one drawing of the whole program: a node's strokes are its children's
+// merged, the later stroke of a cell winning.
+void termsFromStrokes(const Program& program, std::vector<Element>& elements,
+                      const PicturMatrix& target, const PicturMatrix& canvas,
+                      std::vector<uint64_t>* terms) {
+  std::vector<Table> tables;
+  DrawingWalk(program, elements, tables, target, canvas).run();
+  // Bottom-up: children lie before their parent.
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    Element& e = elements[at];
+    const Node& n = program.node(at);
+    if (n.kind != NodeKind::kPoint) {
+      const uint32_t l = elements[firstChild(program, at)].table;
+      const uint32_t r = n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
+      if (l == kNone || r == kNone) {
+        e.table = l == kNone ? r : l;
+      } else if (tables[l].size() >= tables[r].size()) {
+        tables[l].take(tables[r]);
+        e.table = l;
+      } else {
+        tables[r].take(tables[l]);
+        e.table = r;
+      }
+    }
+    (*terms)[at] = e.table != kNone ? tables[e.table].terms : 0;
+  }
+}
+
+// Costing a cell's terms costs about this many times filling it.
+constexpr uint64_t kTermCost = 4;
+
+// The overlap of a join's children's boxes inside the picture: outside it a
+// cell is drawn by one child at most.
+CellBox overlapOf(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
+                  uint32_t cols) {
+  return boxes[program.leftOf(conc)].meet(boxes[program.rightOf(conc)]).within(rows, cols);
+}
+
+// What a join's terms cost beyond its children's, in cells and nodes:
+// where their boxes overlap, both children drawn there and the cells the
+// second draws over the first costed, or else its part drawn and costed
+// inside its whole box, whichever costs less (*whole says which).
+uint64_t joinCost(const Program& program, const CellBox* boxes, uint32_t conc, uint32_t rows,
+                  uint32_t cols, bool* whole) {
+  const CellBox overlap = overlapOf(program, boxes, conc, rows, cols);
+  *whole = false;
+  if (overlap.empty()) return 0;
+  const uint64_t nodes = uint64_t{program.node(conc).length} + 1;
+  const uint64_t inOverlap = 2 * (overlap.cells() + nodes);
+  const uint64_t inBox = kTermCost * boxes[conc].within(rows, cols).cells() + nodes;
+  *whole = inBox <= inOverlap;
+  return std::min(inOverlap, inBox);
+}
+
+// The same terms from the boxes: a point's part drawn alone inside its box;
+// an Area/Function draws what its sub-object's part draws; a join's part
+// its children's terms, corrected where their boxes overlap (its part and
+// theirs drawn there), or its part drawn inside its box where that costs
+// less.
+void termsFromBoxes(Scorer& scorer, const Program& program, const std::vector<Element>& elements,
+                    const CellBox* boxes, std::vector<uint64_t>* terms) {
+  const uint32_t rows = scorer.target().getLength(0), cols = scorer.target().getLength(1);
+  const auto part = [&](uint32_t at, const CellBox& clip) {
+    const uint32_t outer = elements[at].outer != kNone ? elements[at].outer : at;
+    return scorer.partTermsIn(program, boxes, outer, at, clip);
+  };
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    const NodeKind kind = program.kind(at);
+    uint64_t& t = (*terms)[at];
+    if (kind == NodeKind::kPoint) {
+      const CellBox clip = boxes[at].within(rows, cols);
+      t = clip.empty() ? 0 : part(at, clip);
+    } else if (kind != NodeKind::kConc) {
+      t = (*terms)[at - 1];
+    } else {
+      const uint32_t l = program.leftOf(at), r = program.rightOf(at);
+      bool whole;
+      if (joinCost(program, boxes, at, rows, cols, &whole) == 0) {
+        t = (*terms)[l] + (*terms)[r];
+      } else if (whole) {
+        t = part(at, boxes[at].within(rows, cols));
+      } else {
+        // Inside the overlap the join draws what its right child draws, and
+        // its left child's cells elsewhere, unless a loop draws them by turns.
+        const CellBox overlap = overlapOf(program, boxes, at, rows, cols);
+        const auto outer = [&](uint32_t i) {
+          return elements[i].outer != kNone ? elements[i].outer : i;
+        };
+        uint64_t overdrawn;
+        if (!elements[at].inLoop && scorer.overdrawnTermsIn(program, boxes, outer(l), l, outer(r),
+                                                            r, overlap, &overdrawn)) {
+          t = (*terms)[l] + (*terms)[r] - overdrawn;
+        } else {
+          t = (*terms)[l] + (*terms)[r] - part(l, overlap) - part(r, overlap) + part(at, overlap);
+        }
+      }
+    }
+  }
+}
+
+// A drawing walk with tables costs about this many times filling a cell.
+constexpr uint64_t kStrokeCost = 50;
+
+// Whether the boxes give the terms for less than the strokes do: the
+// strokes cost every cell the points draw, the boxes those cells once and
+// the joins' overlaps.
+bool boxesCostLess(const Program& program, const CellBox* boxes, uint32_t rows, uint32_t cols) {
+  uint64_t strokes = 0, fromBoxes = 0;
+  for (uint32_t at = 0; at <= program.root(); ++at) {
+    const NodeKind kind = program.kind(at);
+    if (kind == NodeKind::kPoint) {
+      const uint64_t cells = boxes[at].within(rows, cols).cells();
+      strokes += kStrokeCost * cells + 1;
+      fromBoxes += kTermCost * cells + 1;
+    } else if (kind == NodeKind::kConc) {
+      bool whole;
+      fromBoxes += joinCost(program, boxes, at, rows, cols, &whole);
+      if (fromBoxes > strokes + kStrokeCost * (uint64_t{program.root()} - at) * rows * cols) {
+        return false;  // no point can make up for it
+      }
+    }
+  }
+  return fromBoxes < strokes;
+}
+
 }  // namespace
 
 namespace evopic::operators {
 
-bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<double>* weights) {
+bool weighPartsAtOnce(Scorer& scorer, const Program& program, const std::vector<CellBox>* boxes,
+                      std::vector<double>* weights, PartTerms how) {
   if (program.empty()) return false;
   const uint32_t root = program.root();
   const Node& whole = program.node(root);
@@ -341,37 +513,41 @@ bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<
     }
     e.aroundGreatness = p.aroundGreatness;
     e.aroundTimeNeed = p.aroundTimeNeed;
+    e.outer = p.outer;
+    e.inLoop = p.inLoop || pn.kind == NodeKind::kArea;
     if (evopic::isListObject(pn.kind)) {
+      if (e.outer == kNone) e.outer = e.parent;
       // A wrapper adds itself and its list vectors.
       e.aroundGreatness += pn.greatness() - n.greatness();
       e.aroundTimeNeed += ownTimeNeed(program, e.parent) * p.reached;
     }
   }
 
-  std::vector<Table> tables;
-  DrawingWalk(program, elements, tables, target, canvas).run();
+  // The boxes speak of pictures of one layer; the donor's kept ones where
+  // it keeps them.
+  std::vector<CellBox> ownBoxes;
+  bool fromBoxes = false;
+  if (how != PartTerms::kFromStrokes && scorer.boxable()) {
+    if (boxes == nullptr || boxes->size() != program.size()) {
+      evopic::cellBoxesOf(program, &ownBoxes);
+      boxes = &ownBoxes;
+    }
+    fromBoxes = how == PartTerms::kFromBoxes ||
+                boxesCostLess(program, boxes->data(), target.getLength(0), target.getLength(1));
+  }
+  std::vector<uint64_t> terms(program.size(), 0);
+  if (fromBoxes) {
+    termsFromBoxes(scorer, program, elements, boxes->data(), &terms);
+  } else {
+    termsFromStrokes(program, elements, target, canvas, &terms);
+  }
 
-  // Bottom-up: children lie before their parent.
   const uint64_t base = target.emptyCanvasDistance(canvas);
   std::vector<double> goodness(program.size(), 0.0);
   for (uint32_t at = 0; at <= root; ++at) {
-    Element& e = elements[at];
+    const Element& e = elements[at];
     const Node& n = program.node(at);
-    if (n.kind != NodeKind::kPoint) {
-      const uint32_t l = elements[firstChild(program, at)].table;
-      const uint32_t r = n.kind == NodeKind::kConc ? elements[program.rightOf(at)].table : kNone;
-      if (l == kNone || r == kNone) {
-        e.table = l == kNone ? r : l;
-      } else if (tables[l].size() >= tables[r].size()) {
-        tables[l].take(tables[r]);
-        e.table = l;
-      } else {
-        tables[r].take(tables[l]);
-        e.table = r;
-      }
-    }
-    uint64_t distance = base;
-    if (e.table != kNone) distance += tables[e.table].terms;
+    const uint64_t distance = base + terms[at];
     const uint64_t timeNeed = e.aroundTimeNeed + e.timeNeed;
     goodness[at] =
         scorer.goodnessOf(distance, n.greatness() + e.aroundGreatness,

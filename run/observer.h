@@ -28,7 +28,8 @@ struct NewBest {
   unsigned ident;  // the individual's identifier: individuals created so far
   double rmse;     // of its drawing against the target (0..255); below 0: not measured
   // Its drawing, at the target's size; null when it was not drawn (its time
-  // need is above the limit).
+  // need is above the limit), or when the observer wants no pictures and
+  // the run would have to draw it again (wantsPicture).
   const PicturMatrix* picture;
   // The program's text form, when the run made it (for the best-program
   // file); null otherwise.
@@ -53,4 +54,7 @@ class RunObserver {
   virtual void warning(const std::string& text) = 0;
   // A new best was admitted (also while the initial population is made).
   virtual void newBest(const NewBest& /*best*/) {}
+  // Whether newBest reads the picture: on a large target a new best scored
+  // by difference costs a whole drawing again to hand on.
+  virtual bool wantsPicture() const { return true; }
 };

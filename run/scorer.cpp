@@ -64,7 +64,8 @@ Scorer::Scorer(const Scorer& other)
       weights_(other.weights_),
       boxable_(other.boxable_),
       checkDifference_(other.checkDifference_),
-      emptyRows_(other.emptyRows_) {}
+      emptyRows_(other.emptyRows_),
+      emptyRowSums_(other.emptyRowSums_) {}
 
 bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err, Log* log) {
   const bool loaded = log != nullptr ? target_.load(file, *log, err) : target_.load(file, err);
@@ -74,12 +75,13 @@ bool Scorer::loadTarget(const char* file, unsigned timeFactor, std::string* err,
   boxable_ = loaded && target_.getLength(2) == 1 && target_.getLength(3) == 1 &&
              target_.getNumberOfCells() > 0 && target_.termsFit();
   emptyRows_.clear();
+  emptyRowSums_.clear();
   if (boxable_) {
     canvas_->clear();
     const uint32_t cols = target_.getLength(1);
     for (uint32_t r = 0; r < target_.getLength(0); ++r) {
       auto row = std::make_shared<std::vector<uint32_t>>(cols);
-      target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+      emptyRowSums_.push_back(target_.rowTerms(*canvas_, r, 0, cols - 1, row->data()));
       emptyRows_.push_back(std::move(row));
     }
   }
@@ -171,13 +173,18 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(const evopic::Program& prog
   }
   auto kept = std::make_shared<KeptDrawing>();
   kept->rows = emptyRows_;
+  // The distance is the sum of the rows' terms: no walk of its own.
+  uint64_t distance = 0;
   for (uint32_t r = 0; r < rows; ++r) {
-    if (touched_[r] == 0) continue;
+    if (touched_[r] == 0) {
+      distance += emptyRowSums_[r];
+      continue;
+    }
     auto row = std::make_shared<std::vector<uint32_t>>(cols);
-    target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
+    distance += target_.rowTerms(*canvas_, r, 0, cols - 1, row->data());
     kept->rows[r] = std::move(row);
   }
-  kept->distance = score.distance;
+  kept->distance = distance;
   kept->timeNeed = score.timeNeed;
   if (boxes.size() != program.size()) evopic::cellBoxesOf(program, &boxes);
   kept->boxes = std::move(boxes);
@@ -185,10 +192,20 @@ std::shared_ptr<const KeptDrawing> Scorer::keepWhole(const evopic::Program& prog
 }
 
 Score Scorer::scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes) {
-  Score score = this->score(program);
-  if (score.drawn && keepsDrawing(program)) {
+  if (!keepsDrawing(program)) return score(program);
+  // As score(program), with the distance from the kept rows where the
+  // drawing is kept.
+  Score score;
+  score.timeNeed = program.getTimeNeed(timeLimit_);
+  canvas_->clear();
+  score.drawn = score.timeNeed <= timeLimit_;
+  if (score.drawn) {
+    program.makeMatrix(canvas_.get());
     score.drawing = keepWhole(program, score, std::move(boxes), false);
   }
+  score.distance = score.drawing ? score.drawing->distance : target_.distanceTo(*canvas_);
+  score.greatness = program.getGreatness();
+  score.goodness = goodnessOf(score.distance, score.greatness, score.timeNeed);
   return score;
 }
 
@@ -280,6 +297,64 @@ Score Scorer::score(const evopic::Program& program, const Individual* parent) {
   score.drawing = std::move(kept);
   if (checkDifference_) checkDifference(program, score);
   return score;
+}
+
+uint64_t Scorer::cellTermsLessEmpty(const std::vector<uint64_t>& cells) {
+  const uint32_t cols = target_.getLength(1);
+  uint64_t terms = 0;
+  // A drawing lists the cells of a run along a row one after the other: each
+  // such stretch is costed in one go.
+  for (size_t k = 0; k < cells.size();) {
+    const uint64_t start = cells[k];
+    const uint32_t r = static_cast<uint32_t>(start / cols),
+                   c0 = static_cast<uint32_t>(start % cols);
+    uint32_t c1 = c0;
+    while (++k < cells.size() && c1 + 1 < cols && cells[k] == start + (c1 - c0) + 1) ++c1;
+    if (rowTerms_.size() < c1 - c0 + 1) rowTerms_.resize(c1 - c0 + 1);
+    terms += target_.rowTerms(*canvas_, r, c0, c1, rowTerms_.data());
+    const uint32_t* empty = emptyRows_[r]->data();
+    for (uint32_t c = c0; c <= c1; ++c) terms -= empty[c];
+  }
+  return terms;
+}
+
+uint64_t Scorer::partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                             uint32_t outer, uint32_t at, const evopic::CellBox& clip) {
+  canvas_->clear();
+  if (clip.empty()) return 0;
+  evopic::drawPartInBox(program, boxes, outer, at, clip, canvas_.get());
+  uint64_t terms = 0;
+  // Cells left empty add nothing: where the part drew few cells of the box,
+  // only those are costed.
+  const std::vector<uint64_t>* drawn = canvas_->drawnCells();
+  if (drawn != nullptr && drawn->size() * 8 < clip.cells()) return cellTermsLessEmpty(*drawn);
+  const uint32_t width = clip.col1 - clip.col0 + 1;
+  if (rowTerms_.size() < width) rowTerms_.resize(width);
+  for (uint32_t r = clip.row0; r <= clip.row1; ++r) {
+    terms += target_.rowTerms(*canvas_, r, clip.col0, clip.col1, rowTerms_.data());
+    const uint32_t* empty = emptyRows_[r]->data() + clip.col0;
+    uint64_t was = 0;
+    for (uint32_t c = 0; c < width; ++c) was += empty[c];
+    terms -= was;
+  }
+  return terms;
+}
+
+bool Scorer::overdrawnTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                              uint32_t outerFirst, uint32_t first, uint32_t outerSecond,
+                              uint32_t second, const evopic::CellBox& clip, uint64_t* terms) {
+  canvas_->clear();
+  *terms = 0;
+  if (clip.empty()) return true;
+  evopic::drawPartInBox(program, boxes, outerSecond, second, clip, canvas_.get());
+  const std::vector<uint64_t>* drawn = canvas_->drawnCells();
+  if (drawn == nullptr) return false;
+  cells_.assign(drawn->begin(), drawn->end());
+  canvas_->clear();
+  evopic::drawPartInBox(program, boxes, outerFirst, first, clip, canvas_.get());
+  // A cell the first left empty has the empty canvas's term: it adds 0.
+  *terms = cellTermsLessEmpty(cells_);
+  return true;
 }
 
 bool sameDrawing(const KeptDrawing& a, const KeptDrawing& b) {

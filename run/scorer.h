@@ -99,6 +99,25 @@ class Scorer {
   // past the limit gives the refused score; a sum of 0 the finite maximum.
   double goodnessOf(uint64_t distance, unsigned greatness, unsigned timeNeed) const;
 
+  // Whether the target allows boxes and kept drawings: one layer, terms of
+  // 32 bits.
+  bool boxable() const { return boxable_; }
+  // Draws the part at node `at` of program alone on the canvas, inside clip
+  // (evopic::drawPartInBox, whose outer this is; boxes the program's), and
+  // returns its cells' terms there less the empty canvas's, modulo 2^64: the
+  // part's distance is the empty canvas's plus this, for a clip that holds
+  // the part's box. REQUIRES: boxable(), clip inside the target.
+  uint64_t partTermsIn(const evopic::Program& program, const evopic::CellBox* boxes, uint32_t outer,
+                       uint32_t at, const evopic::CellBox& clip);
+
+  // Of the cells inside clip that both parts draw (the second drawing over
+  // the first), the first's terms less the empty canvas's, modulo 2^64,
+  // into *terms: a join of the two parts has their terms less these. False
+  // where the second drew too much of the picture to list its cells.
+  bool overdrawnTermsIn(const evopic::Program& program, const evopic::CellBox* boxes,
+                        uint32_t outerFirst, uint32_t first, uint32_t outerSecond, uint32_t second,
+                        const evopic::CellBox& clip, uint64_t* terms);
+
   const PicturMatrix& target() const { return target_; }
   // The last drawing (or the empty canvas).
   const PicturMatrix& canvas() const { return *canvas_; }
@@ -110,7 +129,8 @@ class Scorer {
  private:
   // Drawn whole, with the drawing the program keeps.
   Score scoreWhole(const evopic::Program& program, std::vector<evopic::CellBox> boxes);
-  // The kept drawing of a program drawn whole on the canvas; none, unless
+  // The kept drawing of a program drawn whole on the canvas (its distance
+  // summed from its rows' terms, its time need the score's); none, unless
   // always, where keeping costs more than the drawing did.
   // boxes: the program's, or none to box it afresh.
   std::shared_ptr<const KeptDrawing> keepWhole(const evopic::Program& program, const Score& score,
@@ -121,6 +141,9 @@ class Scorer {
   // differs from it in part; ranges_ holds the ranges above the part.
   uint32_t timeNeedByDifference(const evopic::Program& program, const Individual& parent,
                                 const evopic::ChangedPart& part) const;
+  // The terms of the canvas's cells listed (flat indices of the target),
+  // less the empty canvas's, modulo 2^64.
+  uint64_t cellTermsLessEmpty(const std::vector<uint64_t>& cells);
   // EVOPIC_CHECK_DIFFERENCE: score by difference against the full redraw.
   void checkDifference(const evopic::Program& program, const Score& score);
 
@@ -137,7 +160,10 @@ class Scorer {
   std::vector<evopic::ValueRange> ranges_;
   std::vector<uint32_t> path_;
   std::vector<uint8_t> touched_;
+  std::vector<uint32_t> rowTerms_;
+  std::vector<uint64_t> cells_;
   // The rows of the empty canvas's terms, which drawings share where they
   // leave a row empty (made with the target, then only read).
   std::vector<std::shared_ptr<const std::vector<uint32_t>>> emptyRows_;
+  std::vector<uint64_t> emptyRowSums_;  // each row's sum
 };

@@ -16,12 +16,14 @@ constexpr unsigned kWeighedAtOnce = 64;
 
 }  // namespace
 
-std::vector<double> weighParts(const Program& donor, Breeding& breeding) {
+std::vector<double> weighParts(const Program& donor, Breeding& breeding,
+                               const std::vector<CellBox>* boxes) {
   const uint32_t n = 2 * donor.node(donor.root()).counts.concs;
   std::vector<double> weights(static_cast<size_t>(n) + 1, 0.0);
   weights[0] = breeding.measure(donor).goodness;
   // Unless the log must show every part being scored.
-  if (n > kWeighedAtOnce && !breeding.traced && weighPartsAtOnce(breeding.scorer, donor, &weights))
+  if (n > kWeighedAtOnce && !breeding.traced &&
+      weighPartsAtOnce(breeding.scorer, donor, boxes, &weights))
     return weights;
   for (uint32_t i = 1; i <= n; ++i) {
     const PartAt part = partAt(donor, i);
@@ -32,8 +34,13 @@ std::vector<double> weighParts(const Program& donor, Breeding& breeding) {
   return weights;
 }
 
-std::optional<Program> selectPart(const Program& donor, Breeding& breeding) {
-  const std::vector<double> weights = weighParts(donor, breeding);
+std::optional<Program> selectPart(const Individual& donor, Breeding& breeding) {
+  return selectPart(donor.program, breeding, donor.drawing ? &donor.drawing->boxes : nullptr);
+}
+
+std::optional<Program> selectPart(const Program& donor, Breeding& breeding,
+                                  const std::vector<CellBox>* boxes) {
+  const std::vector<double> weights = weighParts(donor, breeding, boxes);
   long double total = 0;
   for (double w : weights) total += w;
   long double x = breeding.draws(total);

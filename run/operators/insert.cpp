@@ -104,13 +104,13 @@ std::optional<Child> insertRandomPointSecond(const Individual* const* parents, B
 // A part of the first parent (the donor) grafted into a copy of the second
 // (the host).
 std::optional<Child> graftPartFirst(const Individual* const* parents, Breeding& breeding) {
-  const std::optional<Program> part = selectPart(parents[0]->program, breeding);
+  const std::optional<Program> part = selectPart(*parents[0], breeding);
   if (!part) return std::nullopt;
   return graftIntoCopy(*part, *parents[1], true, breeding.draws);
 }
 
 std::optional<Child> graftPartSecond(const Individual* const* parents, Breeding& breeding) {
-  const std::optional<Program> part = selectPart(parents[0]->program, breeding);
+  const std::optional<Program> part = selectPart(*parents[0], breeding);
   if (!part) return std::nullopt;
   return graftIntoCopy(*part, *parents[1], false, breeding.draws);
 }

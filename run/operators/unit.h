@@ -23,6 +23,7 @@
 
 #include "picture/PicturMatrix.h"
 #include "program/Program.h"
+#include "program/cell_boxes.h"
 #include "run/Individual.h"
 #include "run/scorer.h"
 
@@ -45,9 +46,9 @@ class Draws {
 // What an operator reads besides its parents.
 struct Breeding {
   Draws draws;
-  // The target, its time limit and the fitness weights (for the weighing of
-  // every part at once, which draws nothing).
-  const Scorer& scorer;
+  // The target, its time limit and the fitness weights, and the canvas the
+  // weighing of every part at once draws parts on (the breeding thread's).
+  Scorer& scorer;
   // Scores a program as the run scores it, with its goodness and distance
   // traces.
   std::function<Score(const Program&)> measure;
@@ -115,14 +116,27 @@ Program targetColouredPointProgram(const PicturMatrix& target, const Draws& draw
 // Crossover's choice of a part of donor, in proportion to goodness: weight 0
 // is the whole program, weight i the part at object point i (0 where none),
 // each scored as a program of its own (crossover.cpp). selectPart draws once
-// against the weights; nullopt where the draw names no part.
-std::vector<double> weighParts(const Program& donor, Breeding& breeding);
-std::optional<Program> selectPart(const Program& donor, Breeding& breeding);
+// against the weights; nullopt where the draw names no part. boxes: the
+// donor's cell boxes where it keeps them (a donor of the population does),
+// or null.
+std::vector<double> weighParts(const Program& donor, Breeding& breeding,
+                               const std::vector<CellBox>* boxes = nullptr);
+std::optional<Program> selectPart(const Program& donor, Breeding& breeding,
+                                  const std::vector<CellBox>* boxes = nullptr);
+std::optional<Program> selectPart(const Individual& donor, Breeding& breeding);
+// Where the weighing at once takes each part's distance from: the strokes
+// of one drawing of the whole program merged up the tree, or each part
+// drawn inside its cell box (a join only where its children's boxes
+// overlap), or whichever costs less for the program at hand. All give the
+// same numbers.
+enum class PartTerms { kCheaper, kFromStrokes, kFromBoxes };
 // The weights of parts 1 to n all at once, from one walk of the time need
-// and one drawing; false, and the weights untouched, where the parts must be
-// scored one by one: a program with loops whose time need is above the
-// limit, or whose slots refer to variables outside their scope
-// (run/flat_part_weights.cpp).
-bool weighPartsAtOnce(const Scorer& scorer, const Program& program, std::vector<double>* weights);
+// and the parts' drawings; false, and the weights untouched, where the
+// parts must be scored one by one: a program with loops whose time need is
+// above the limit, or whose slots refer to variables outside their scope
+// (run/flat_part_weights.cpp). boxes as above (the boxes are made where
+// they are needed and not given); the parts are drawn on scorer's canvas.
+bool weighPartsAtOnce(Scorer& scorer, const Program& program, const std::vector<CellBox>* boxes,
+                      std::vector<double>* weights, PartTerms how = PartTerms::kCheaper);
 
 }  // namespace evopic::operators

@@ -64,12 +64,20 @@ std::vector<double> weightsByCopies(Environment& run, const evopic::Program& pro
 // Returns whether the weights came all at once.
 bool expectLikeTheCopies(Environment& run, const evopic::Program& program) {
   const std::vector<double> expected = weightsByCopies(run, program);
-  std::vector<double> atOnceWeights(expected.size(), 0.0);
-  atOnceWeights[0] = expected[0];
-  const bool atOnce = evopic::operators::weighPartsAtOnce(run.scorer(), program, &atOnceWeights);
-  // Bit for bit: the same doubles, not merely close ones.
-  if (atOnce) {
-    EXPECT_EQ(atOnceWeights, expected);
+  // Each way of taking the parts' distances, and the choice between them.
+  Scorer scorer(run.scorer());
+  bool atOnce = false;
+  for (const auto how :
+       {evopic::operators::PartTerms::kFromStrokes, evopic::operators::PartTerms::kFromBoxes,
+        evopic::operators::PartTerms::kCheaper}) {
+    SCOPED_TRACE(testing::Message() << "part terms " << static_cast<int>(how));
+    std::vector<double> atOnceWeights(expected.size(), 0.0);
+    atOnceWeights[0] = expected[0];
+    atOnce = evopic::operators::weighPartsAtOnce(scorer, program, nullptr, &atOnceWeights, how);
+    // Bit for bit: the same doubles, not merely close ones.
+    if (atOnce) {
+      EXPECT_EQ(atOnceWeights, expected);
+    }
   }
   evopic::operators::Breeding breeding = run.breeding();
   const std::vector<double> weights = evopic::operators::weighParts(program, breeding);
@@ -223,8 +231,9 @@ TEST(FlatPartWeights, EqualTheCopiesOnRandomProgramsWithLoopsAndFunctions) {
 // The loops random programs seldom reach within the limit: a point that
 // draws the same in every pass under one that draws over it in the middle
 // pass only, a range of more than 1000 numbers (drawn once, counted in
-// full), a loop without ranges, a range that follows an outer variable, and
-// a function whose term does; each under joins enough to be weighed at once.
+// full), a loop without ranges, a range that follows an outer variable, a
+// function whose term does, and rectangles over the edges; each under joins
+// enough to be weighed at once.
 TEST(FlatPartWeights, EqualTheCopiesOnSpecialLoops) {
   SeededRun bench(noisyTarget(30, 9));
   const std::string p1 = "p((1,2),(10,20,30))", p2 = "p((3,4),(40,50,60))";
@@ -238,6 +247,11 @@ TEST(FlatPartWeights, EqualTheCopiesOnSpecialLoops) {
           ")),conc(p((x1,x1),(200,0,0))," + p2 + ")))",
       "for(x1,{(2,5),(0,1)},fun(x2,{(x1,2,1)},conc(conc(p((x2,1),(x1,2,3))," + p2 +
           "),for(x3,{(x2,3)},conc(" + p1 + ",p((x3,x3),(5,6,7)))))))",
+      // Rectangles over the picture's edges that overlap one another and
+      // the points around.
+      "conc(conc(for(x1,{(-3,12)},for(x2,{(20,40)},p((x1,x2),(90,20,30)))),"
+      "for(x3,{(10,35)},for(x4,{(-2,29)},p((x4,x3),(5,200,9))))),"
+      "for(x5,{(0,29)},for(x6,{(28,31)},p((x6,x5),(x5,7,250)))))",
   };
   // Forty points around, so that the whole is past the size weighed at once.
   std::string points = "p((0,0),(1,1,1))";
