@@ -371,7 +371,7 @@ std::vector<Pixel> noisyGradient(uint32_t height, uint32_t width, int noise, uin
 }
 
 // A box drawn in its fitted plane, all slopes kept or pruned as the plane
-// starter prunes them, is never further from a target than the same box in
+// and ramp starters prune them, is never further from a target than the same box in
 // its mean colour, however little of a plane the target holds.
 TEST(Starters, APlaneBoxIsNoFurtherThanItsMeanColour) {
   const struct {
@@ -404,9 +404,11 @@ TEST(Starters, APlaneBoxIsNoFurtherThanItsMeanColour) {
       EXPECT_LE(target->distanceTo(*draw(*target, *planeProgram)), flatDistance);
       if (c.box.top == 0 && c.box.left == 0 && c.box.bottom + 1 == c.height &&
           c.box.right + 1 == c.width) {
-        auto pruned = readBack(*target, evopic::planeBoxes(*target, 1));
-        ASSERT_TRUE(pruned);
-        EXPECT_LE(target->distanceTo(*draw(*target, *pruned)), flatDistance);
+        for (auto boxes : {evopic::planeBoxes, evopic::rampBoxes}) {
+          auto pruned = readBack(*target, boxes(*target, 1));
+          ASSERT_TRUE(pruned);
+          EXPECT_LE(target->distanceTo(*draw(*target, *pruned)), flatDistance);
+        }
       }
     }
   }
@@ -414,7 +416,7 @@ TEST(Starters, APlaneBoxIsNoFurtherThanItsMeanColour) {
 
 // The cuts follow the detail: on a picture that is smooth except for noise
 // in its top left quarter (one colour around it for boxes in one colour, a
-// gradient for plane boxes), most boxes lie in that quarter, and they are
+// gradient for plane and ramp boxes), most boxes lie in that quarter, and they are
 // smaller than the rest.
 TEST(Starters, BoxesAreSmallerWhereTheDetailIs) {
   const uint32_t height = 32, width = 32;
@@ -432,6 +434,7 @@ TEST(Starters, BoxesAreSmallerWhereTheDetailIs) {
   } kinds[] = {
       {"partition", std::vector<Pixel>(height * width, {90, 160, 30}), evopic::partitionBoxes},
       {"plane", noisyGradient(height, width, 0, 1), evopic::planeBoxes},
+      {"ramp", noisyGradient(height, width, 0, 1), evopic::rampBoxes},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind);
@@ -454,6 +457,64 @@ TEST(Starters, BoxesAreSmallerWhereTheDetailIs) {
     EXPECT_GT(cornerBoxes, 2 * otherBoxes);
     ASSERT_GT(otherBoxes, 0u);
     EXPECT_LT(cornerCells * otherBoxes, otherCells * cornerBoxes);  // smaller on average
+  }
+}
+
+// A ramp box's colour changes along one direction only, its loop outside, so
+// it draws its cells as a box in one colour does: on a gradient down the rows
+// and one across the columns it draws the target exactly in one box, and on
+// any picture each box costs a box in one colour plus a function a component
+// for each number of its outer loop.
+TEST(Starters, RampBoxesChangeAlongOneDirection) {
+  const uint32_t height = 14, width = 11;
+  const struct {
+    const char* name;
+    std::vector<Pixel> pixels;
+    bool exact;
+  } cases[] = {
+      {"down the rows", {}, true},
+      {"across the columns", {}, true},
+      {"a gradient under noise", noisyGradient(height, width, 90, 5), false},
+      {"noise", noisyGradient(height, width, 255, 9), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Pixel> pixels = c.pixels;
+    for (uint32_t r = 0; c.exact && r < height; ++r) {
+      for (uint32_t col = 0; col < width; ++col) {
+        const uint32_t t = c.name[0] == 'd' ? r : col;
+        pixels.push_back({static_cast<uint8_t>(10 + 17 * t), static_cast<uint8_t>(250 - 9 * t),
+                          static_cast<uint8_t>(77)});
+      }
+    }
+    RunDir dir;
+    auto target = loadTarget(dir, "target.bmp", height, width, pixels);
+    const std::vector<StarterBox> boxes = evopic::rampBoxes(*target, c.exact ? 1 : 12);
+    expectTiling(*target, boxes);
+    for (const StarterBox& box : boxes) {
+      ASSERT_TRUE(box.isPlane());
+      bool alongRows = false, alongColumns = false;
+      for (size_t k = 0; k < box.colour.size(); ++k) {
+        alongRows = alongRows || box.perRow[k] != 0;
+        alongColumns = alongColumns || box.perColumn[k] != 0;
+      }
+      EXPECT_FALSE(alongRows && alongColumns);
+      StarterBox flat = box;
+      flat.perRow.clear();
+      flat.perColumn.clear();
+      const uint64_t rows = box.bottom - box.top + 1, columns = box.right - box.left + 1;
+      const uint64_t outer = alongRows ? rows : columns;
+      // The loops may go the other way round: one more or less a number.
+      EXPECT_LE(evopic::boxTimeNeed(*target, box), evopic::boxTimeNeed(*target, flat) +
+                                                       std::max(rows, columns) +
+                                                       box.colour.size() * (4 + 7 * outer));
+    }
+    auto program = readBack(*target, boxes);
+    ASSERT_TRUE(program);
+    if (c.exact) {
+      EXPECT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(target->distanceTo(*draw(*target, *program)), 0u);
+    }
   }
 }
 
