@@ -367,8 +367,8 @@ std::string parameterToToml(const Parameter& p, bool commented,
   return out.str();
 }
 
-// The paint preset's starters: a flat picture and 63 boxes.
-const char* const kTemplateStarters = "starters = { flat = [\"mean\"], partition = [63] }";
+// The paint preset's starters: a flat picture and 255 ramp boxes.
+const char* const kTemplateStarters = "starters = { flat = [\"mean\"], ramp = [255] }";
 
 std::string parameterTemplate(const std::vector<std::string>& operatorNotes) {
   std::string examples;
