@@ -32,9 +32,10 @@
 //             to each part; each box's colour follows its plane (below).
 //   ramp      n plane boxes whose colours change along rows only or along
 //             columns only, whichever takes out more error, cut where such
-//             planes fit best. The slope's function goes in the outer loop,
-//             so a ramp box draws its cells at the cost of a box in one
-//             colour (a plane box computes a function for every cell).
+//             planes fit best. The slope's function goes in the outer loop
+//             and runs once a row (or column), so each cell is a plain
+//             point, as in a box of one colour (a plane box computes a
+//             function for every cell).
 // Several boxes are joined with conc in a balanced tree, the first half of
 // the boxes on the left.
 //

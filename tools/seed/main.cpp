@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 1u << 20));
   app.add_option("--ramp", ramp,
                  "the same with each box's colour changing along its rows only or its columns "
-                 "only: a box draws as fast as one in one colour; one program for each N")
+                 "only, so that each cell is drawn as a plain point; one program for each N")
       ->delimiter(',')
       ->allow_extra_args(false)
       ->check(CLI::Range(1u, 1u << 20));
