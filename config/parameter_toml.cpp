@@ -129,7 +129,7 @@ class Reader {
   }
 
   // starters = { flat = ["mean"], mosaic = [8], partition = [63], layers = [400],
-  //              plane = [63] }
+  //              plane = [63], ramp = [63] }
   bool readStarters(const toml::node& node) {
     const std::string name = kStarters;
     const auto* table = node.as_table();
@@ -157,10 +157,11 @@ class Reader {
                                       : kind == "partition" ? &read.partition
                                       : kind == "layers"    ? &read.layers
                                       : kind == "plane"     ? &read.plane
+                                      : kind == "ramp"      ? &read.ramp
                                                             : nullptr;
       if (counts == nullptr) {
         return fail(key.source(), where,
-                    "unknown kind of starter (flat, mosaic, partition, layers or plane)");
+                    "unknown kind of starter (flat, mosaic, partition, layers, plane or ramp)");
       }
       const int64_t most = kind == "mosaic" ? 4096 : int64_t{1} << 20;
       const std::string wanted =
@@ -323,6 +324,7 @@ std::string startersToToml(const StarterOptions& options) {
   list("partition", options.partition, false);
   list("layers", options.layers, false);
   list("plane", options.plane, false);
+  list("ramp", options.ramp, false);
   return std::string(kStarters) + " = { " + out.str() + " }";
 }
 
@@ -365,8 +367,8 @@ std::string parameterToToml(const Parameter& p, bool commented,
   return out.str();
 }
 
-// The paint preset's starters: a flat picture and 63 boxes.
-const char* const kTemplateStarters = "starters = { flat = [\"mean\"], partition = [63] }";
+// The paint preset's starters: a flat picture and 255 ramp boxes.
+const char* const kTemplateStarters = "starters = { flat = [\"mean\"], ramp = [255] }";
 
 std::string parameterTemplate(const std::vector<std::string>& operatorNotes) {
   std::string examples;
@@ -387,7 +389,7 @@ std::string parameterTemplate(const std::vector<std::string>& operatorNotes) {
          parameterToToml(p, true, operatorNotes) +
          "\n# Starter programs made from the target when a run starts from a picture\n"
          "# (one per entry; flat: \"mean\", \"median\"; mosaic: columns; partition,\n"
-         "# layers and plane: boxes). evopic-param build leaves them out of the binary\n"
-         "# file.\n" +
+         "# layers, plane and ramp: boxes). evopic-param build leaves them out of the\n"
+         "# binary file.\n" +
          kTemplateStarters + "\n";
 }

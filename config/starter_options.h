@@ -13,8 +13,10 @@ struct StarterOptions {
   std::vector<unsigned> partition;  // boxes that follow the detail, 1 to 2^20
   std::vector<unsigned> layers;     // the same drawn over the boxes they come from
   std::vector<unsigned> plane;      // boxes whose colours follow fitted planes, 1 to 2^20
+  std::vector<unsigned> ramp;       // the same with slopes along one direction, 1 to 2^20
 
   bool empty() const {
-    return flat.empty() && mosaic.empty() && partition.empty() && layers.empty() && plane.empty();
+    return flat.empty() && mosaic.empty() && partition.empty() && layers.empty() && plane.empty() &&
+           ramp.empty();
   }
 };

@@ -115,6 +115,22 @@ class CellSums {
     }
     return std::max(error, 0.0);
   }
+  // The squared error of the box drawn in its fitted planes with the slopes
+  // of one direction only, rows or columns, whichever leaves less.
+  double rampError(const StarterBox& b) const {
+    const double n = static_cast<double>(cells(b));
+    const double rowSquares = centredSquares(b.top, b.bottom) * (n / rowsOf(b));
+    const double columnSquares = centredSquares(b.left, b.right) * (n / columnsOf(b));
+    double flat = 0, byRows = 0, byColumns = 0;
+    for (unsigned k = 0; k < components_; ++k) {
+      double mean, perRow, perColumn;
+      plane(k, b, &mean, &perRow, &perColumn);
+      flat += over(squares_[k], b) - mean * mean * n;
+      byRows += perRow * perRow * rowSquares;
+      byColumns += perColumn * perColumn * columnSquares;
+    }
+    return std::max(flat - std::max(byRows, byColumns), 0.0);
+  }
   // The sum of (i - centre)^2 over i = lo..hi.
   static double centredSquares(uint32_t lo, uint32_t hi) {
     const double m = static_cast<double>(hi) - lo + 1;
@@ -478,13 +494,18 @@ struct CutNode {
   unsigned cutAt = UINT_MAX;  // the number of the cut that split it (from 1)
 };
 
+// How the boxes of a partition are to be drawn, which decides where it cuts.
+enum class BoxFill { kFlat, kPlane, kRamp };
+
 // Cuts the picture into count boxes, each time the box with the largest
 // squared error at the row or column that leaves the least.
 std::vector<CutNode> cutPicture(const PicturMatrix& target, const CellSums& sums, unsigned count,
-                                bool planes = false) {
-  // The squared error of a box drawn in its mean colour, or in its planes.
+                                BoxFill fill = BoxFill::kFlat) {
+  // The squared error of a box drawn as fill draws it.
   auto errorOf = [&](const StarterBox& b) {
-    return planes ? sums.planeError(b) : sums.squaredError(b);
+    return fill == BoxFill::kPlane  ? sums.planeError(b)
+           : fill == BoxFill::kRamp ? sums.rampError(b)
+                                    : sums.squaredError(b);
   };
   std::vector<CutNode> nodes(1);
   nodes[0].box = wholePicture(target);
@@ -651,9 +672,34 @@ std::vector<StarterBox> planeBoxes(const PicturMatrix& target, unsigned count) {
   if (isEmpty(target) || count == 0) return {};
   CellSums sums(target, true);
   std::vector<StarterBox> boxes;
-  collectBoxes(cutPicture(target, sums, count, true), 0, UINT_MAX, &boxes);
+  collectBoxes(cutPicture(target, sums, count, BoxFill::kPlane), 0, UINT_MAX, &boxes);
   for (StarterBox& box : boxes) {
     setPlane(sums, &box);
+    pruneSlopes(target, sums.depth(), &box);
+  }
+  return boxes;
+}
+
+std::vector<StarterBox> rampBoxes(const PicturMatrix& target, unsigned count) {
+  if (isEmpty(target) || count == 0) return {};
+  CellSums sums(target, true);
+  std::vector<StarterBox> boxes;
+  collectBoxes(cutPicture(target, sums, count, BoxFill::kRamp), 0, UINT_MAX, &boxes);
+  for (StarterBox& box : boxes) {
+    setPlane(sums, &box);
+    // Keep the direction whose slopes take out more error; the other one's
+    // would be computed for every cell.
+    const double rows = CellSums::centredSquares(box.top, box.bottom) *
+                        (static_cast<double>(box.right) - box.left + 1);
+    const double columns = CellSums::centredSquares(box.left, box.right) *
+                           (static_cast<double>(box.bottom) - box.top + 1);
+    double byRows = 0, byColumns = 0;
+    for (size_t k = 0; k < box.colour.size(); ++k) {
+      byRows += box.perRow[k] * box.perRow[k] * rows;
+      byColumns += box.perColumn[k] * box.perColumn[k] * columns;
+    }
+    std::vector<double>& dropped = byRows >= byColumns ? box.perColumn : box.perRow;
+    std::fill(dropped.begin(), dropped.end(), 0.0);
     pruneSlopes(target, sums.depth(), &box);
   }
   return boxes;
@@ -676,6 +722,7 @@ std::vector<std::string> starterPrograms(const PicturMatrix& target, const Start
   for (unsigned count : options.partition) programs.push_back(partitionBoxes(target, count));
   for (unsigned count : options.layers) programs.push_back(layeredBoxes(target, count));
   for (unsigned count : options.plane) programs.push_back(planeBoxes(target, count));
+  for (unsigned count : options.ramp) programs.push_back(rampBoxes(target, count));
   std::vector<std::string> texts;
   size_t total = 0;
   for (const std::vector<StarterBox>& program : programs) {

@@ -30,6 +30,12 @@
 //   plane     n boxes found by cutting as for partition, but at the row or
 //             column that leaves the least error of a colour plane fitted
 //             to each part; each box's colour follows its plane (below).
+//   ramp      n plane boxes whose colours change along rows only or along
+//             columns only, whichever takes out more error, cut where such
+//             planes fit best. The slope's function goes in the outer loop
+//             and runs once a row (or column), so each cell is a plain
+//             point, as in a box of one colour (a plane box computes a
+//             function for every cell).
 // Several boxes are joined with conc in a balanced tree, the first half of
 // the boxes on the left.
 //
@@ -96,6 +102,9 @@ std::vector<StarterBox> partitionBoxes(const PicturMatrix& target, unsigned coun
 std::vector<StarterBox> layeredBoxes(const PicturMatrix& target, unsigned count);
 // count plane boxes in tree order, their slopes pruned as described above.
 std::vector<StarterBox> planeBoxes(const PicturMatrix& target, unsigned count);
+// count ramp boxes in tree order: plane boxes whose colours change along one
+// direction only, cut where such planes fit best, pruned the same way.
+std::vector<StarterBox> rampBoxes(const PicturMatrix& target, unsigned count);
 
 // Makes box a plane box: its colour plane fitted by least squares to the
 // target's cells in it (all slopes kept). Empty cells count as the target's
@@ -110,7 +119,7 @@ unsigned long long boxTimeNeed(const PicturMatrix& target, const StarterBox& box
 Program boxesProgram(const PicturMatrix& target, const std::vector<StarterBox>& boxes);
 
 // The text form of every program options asks for, in the order flat,
-// mosaic, partition, layers, plane; a kind that gives no boxes (an empty
+// mosaic, partition, layers, plane, ramp; a kind that gives no boxes (an empty
 // picture) gives no program. *boxes, when given, gets the number of boxes in all.
 std::vector<std::string> starterPrograms(const PicturMatrix& target, const StarterOptions& options,
                                          size_t* boxes = nullptr);

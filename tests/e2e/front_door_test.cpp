@@ -90,7 +90,7 @@ TEST(FrontDoor, MakesTheRunsFolderAndItsRepeatCommandRepeatsTheRun) {
   EXPECT_EQ(p.seed(), 7u);
   const std::string toml = dir.read("run/run.toml");
   EXPECT_EQ(tomlCount(toml, "seed"), 7);
-  EXPECT_NE(toml.find("\nstarters = { flat = [\"mean\"], partition = [63] }\n"), std::string::npos)
+  EXPECT_NE(toml.find("\nstarters = { flat = [\"mean\"], ramp = [255] }\n"), std::string::npos)
       << toml;
   // run.toml builds run.par again, byte for byte.
   ASSERT_EQ(

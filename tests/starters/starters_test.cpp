@@ -70,6 +70,7 @@ void expectReadBack(const PicturMatrix& target, const std::string& name) {
       {"partition 40", evopic::partitionBoxes(target, 40)},
       {"layers 30", evopic::layeredBoxes(target, 30)},
       {"plane 25", evopic::planeBoxes(target, 25)},
+      {"ramp 25", evopic::rampBoxes(target, 25)},
   };
   for (const auto& [kind, boxes] : kinds) {
     ASSERT_FALSE(boxes.empty()) << name << ", " << kind;

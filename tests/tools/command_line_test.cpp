@@ -79,6 +79,8 @@ TEST(CommandLine, SeedTakesItsTargetBeforeOrAfterItsLists) {
       {"target.bmp --partition 4 6 -o seeds.txt", "target.bmp --partition=4,6"},
       {"--plane 2 5 --flat none target.bmp --partition 0 -o seeds.txt",
        "target.bmp --flat none --partition 0 --plane 2,5"},
+      {"--ramp 3 --flat none target.bmp --partition 0 -o seeds.txt",
+       "target.bmp --flat none --partition 0 --ramp 3"},
   };
   ScratchDir dir("seed_orders");
   evopic::testsupport::writeGradedTarget(dir.file("target.bmp"));

@@ -134,6 +134,8 @@ TEST(ParamTool, BuildRefusesBadInput) {
        "to 4096"},
       {"starters = { plane = [2000000] }",
        "starters.plane: must be a list of whole numbers from 1 to 1048576"},
+      {"starters = { ramp = [0] }",
+       "starters.ramp: must be a list of whole numbers from 1 to 1048576"},
       {"starters = { boxes = [3] }", "starters.boxes: unknown kind of starter"},
   };
   ScratchDir dir("param_refusals");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -346,6 +347,174 @@ TEST(Starters, PlaneBoxesKeepTheirCostOnNoise) {
   auto program = readBack(*target, planes);
   ASSERT_TRUE(program);
   EXPECT_LE(program->getTimeNeed(UINT_MAX), 12u * 12 * evopic::kPlaneTimeNeedPerCell + 40);
+}
+
+// Pixels of a height x width picture: a gradient per component under noise
+// of the given strength (0 to 255) from a fixed generator.
+std::vector<Pixel> noisyGradient(uint32_t height, uint32_t width, int noise, uint32_t seed) {
+  std::vector<Pixel> pixels;
+  uint32_t state = seed;
+  auto next = [&state, noise]() {
+    state = state * 1103515245u + 12345u;
+    return noise == 0 ? 0 : static_cast<int>((state >> 16) % static_cast<uint32_t>(noise + 1));
+  };
+  auto level = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
+  for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t c = 0; c < width; ++c) {
+      pixels.push_back({level(40 + 3.5 * r + next() - noise / 2.0),
+                        level(200 - 1.5 * c + 0.7 * r + next() - noise / 2.0),
+                        level(128 + next() - noise / 2.0)});
+    }
+  }
+  return pixels;
+}
+
+// A box drawn in its fitted plane, all slopes kept or pruned as the plane
+// and ramp starters prune them, is never further from a target than the same box in
+// its mean colour, however little of a plane the target holds.
+TEST(Starters, APlaneBoxIsNoFurtherThanItsMeanColour) {
+  const struct {
+    uint32_t height, width;
+    int noise;
+    StarterBox box;
+  } cases[] = {
+      {12, 16, 0, {0, 11, 0, 15, {}, {}, {}, {}}},     // a gradient alone
+      {12, 16, 60, {0, 11, 0, 15, {}, {}, {}, {}}},    // the gradient under noise
+      {12, 16, 255, {0, 11, 0, 15, {}, {}, {}, {}}},   // noise above all
+      {20, 9, 255, {3, 17, 2, 7, {}, {}, {}, {}}},     // a box inside the picture
+      {20, 9, 120, {5, 5, 0, 8, {}, {}, {}, {}}},      // one row
+      {30, 30, 255, {0, 29, 10, 11, {}, {}, {}, {}}},  // a narrow column pair
+  };
+  uint32_t seed = 7;
+  for (const auto& c : cases) {
+    for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
+      SCOPED_TRACE("noise " + std::to_string(c.noise) + ", seed " + std::to_string(seed));
+      RunDir dir;
+      auto target = loadTarget(dir, "target.bmp", c.height, c.width,
+                               noisyGradient(c.height, c.width, c.noise, seed));
+      StarterBox flat = c.box;
+      flat.colour = evopic::boxColour(*target, flat, evopic::ColourStatistic::kMean);
+      StarterBox plane = c.box;
+      evopic::fitPlane(*target, &plane);
+      auto flatProgram = readBack(*target, {flat});
+      auto planeProgram = readBack(*target, {plane});
+      ASSERT_TRUE(flatProgram && planeProgram);
+      const uint64_t flatDistance = target->distanceTo(*draw(*target, *flatProgram));
+      EXPECT_LE(target->distanceTo(*draw(*target, *planeProgram)), flatDistance);
+      if (c.box.top == 0 && c.box.left == 0 && c.box.bottom + 1 == c.height &&
+          c.box.right + 1 == c.width) {
+        for (auto boxes : {evopic::planeBoxes, evopic::rampBoxes}) {
+          auto pruned = readBack(*target, boxes(*target, 1));
+          ASSERT_TRUE(pruned);
+          EXPECT_LE(target->distanceTo(*draw(*target, *pruned)), flatDistance);
+        }
+      }
+    }
+  }
+}
+
+// The cuts follow the detail: on a picture that is smooth except for noise
+// in its top left quarter (one colour around it for boxes in one colour, a
+// gradient for plane and ramp boxes), most boxes lie in that quarter, and they are
+// smaller than the rest.
+TEST(Starters, BoxesAreSmallerWhereTheDetailIs) {
+  const uint32_t height = 32, width = 32;
+  const std::vector<Pixel> noise = noisyGradient(height, width, 255, 3);
+  auto cornerTarget = [&](const RunDir& dir, std::vector<Pixel> pixels) {
+    for (uint32_t r = 0; r < height / 2; ++r) {
+      for (uint32_t c = 0; c < width / 2; ++c) pixels[r * width + c] = noise[r * width + c];
+    }
+    return loadTarget(dir, "corner.bmp", height, width, pixels);
+  };
+  const struct {
+    const char* kind;
+    std::vector<Pixel> around;
+    std::vector<StarterBox> (*boxes)(const PicturMatrix&, unsigned);
+  } kinds[] = {
+      {"partition", std::vector<Pixel>(height * width, {90, 160, 30}), evopic::partitionBoxes},
+      {"plane", noisyGradient(height, width, 0, 1), evopic::planeBoxes},
+      {"ramp", noisyGradient(height, width, 0, 1), evopic::rampBoxes},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    RunDir dir;
+    auto target = cornerTarget(dir, k.around);
+    const std::vector<StarterBox> boxes = k.boxes(*target, 24);
+    ASSERT_EQ(boxes.size(), 24u);
+    expectTiling(*target, boxes);
+    uint64_t cornerBoxes = 0, cornerCells = 0, otherBoxes = 0, otherCells = 0;
+    for (const StarterBox& box : boxes) {
+      const uint64_t cells = (uint64_t{box.bottom} - box.top + 1) * (box.right - box.left + 1);
+      if (box.bottom < height / 2 && box.right < width / 2) {
+        ++cornerBoxes;
+        cornerCells += cells;
+      } else {
+        ++otherBoxes;
+        otherCells += cells;
+      }
+    }
+    EXPECT_GT(cornerBoxes, 2 * otherBoxes);
+    ASSERT_GT(otherBoxes, 0u);
+    EXPECT_LT(cornerCells * otherBoxes, otherCells * cornerBoxes);  // smaller on average
+  }
+}
+
+// A ramp box's colour changes along one direction only, its loop outside, so
+// it draws its cells as a box in one colour does: on a gradient down the rows
+// and one across the columns it draws the target exactly in one box, and on
+// any picture each box costs a box in one colour plus a function a component
+// for each number of its outer loop.
+TEST(Starters, RampBoxesChangeAlongOneDirection) {
+  const uint32_t height = 14, width = 11;
+  const struct {
+    const char* name;
+    std::vector<Pixel> pixels;
+    bool exact;
+  } cases[] = {
+      {"down the rows", {}, true},
+      {"across the columns", {}, true},
+      {"a gradient under noise", noisyGradient(height, width, 90, 5), false},
+      {"noise", noisyGradient(height, width, 255, 9), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Pixel> pixels = c.pixels;
+    for (uint32_t r = 0; c.exact && r < height; ++r) {
+      for (uint32_t col = 0; col < width; ++col) {
+        const uint32_t t = c.name[0] == 'd' ? r : col;
+        pixels.push_back({static_cast<uint8_t>(10 + 17 * t), static_cast<uint8_t>(250 - 9 * t),
+                          static_cast<uint8_t>(77)});
+      }
+    }
+    RunDir dir;
+    auto target = loadTarget(dir, "target.bmp", height, width, pixels);
+    const std::vector<StarterBox> boxes = evopic::rampBoxes(*target, c.exact ? 1 : 12);
+    expectTiling(*target, boxes);
+    for (const StarterBox& box : boxes) {
+      ASSERT_TRUE(box.isPlane());
+      bool alongRows = false, alongColumns = false;
+      for (size_t k = 0; k < box.colour.size(); ++k) {
+        alongRows = alongRows || box.perRow[k] != 0;
+        alongColumns = alongColumns || box.perColumn[k] != 0;
+      }
+      EXPECT_FALSE(alongRows && alongColumns);
+      StarterBox flat = box;
+      flat.perRow.clear();
+      flat.perColumn.clear();
+      const uint64_t rows = box.bottom - box.top + 1, columns = box.right - box.left + 1;
+      const uint64_t outer = alongRows ? rows : columns;
+      // The loops may go the other way round: one more or less a number.
+      EXPECT_LE(evopic::boxTimeNeed(*target, box), evopic::boxTimeNeed(*target, flat) +
+                                                       std::max(rows, columns) +
+                                                       box.colour.size() * (4 + 7 * outer));
+    }
+    auto program = readBack(*target, boxes);
+    ASSERT_TRUE(program);
+    if (c.exact) {
+      EXPECT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(target->distanceTo(*draw(*target, *program)), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // evopic-seed: writes starter programs for a target picture, one a line, in
 // the text form a run reads from its seeding file.
 //   evopic-seed TARGET [--flat mean,median] [--mosaic K,...] [--partition N,...]
-//               [--layers N,...] [--plane N,...] [-o FILE]
+//               [--layers N,...] [--plane N,...] [--ramp N,...] [-o FILE]
 //   evopic-seed TARGET --preset FILE.toml [-o FILE]
 // Exit status: 0 done, 1 the target could not be read or the output written,
 // 2 usage error.
@@ -57,11 +57,9 @@ std::vector<std::string> joinedLists(int argc, char** argv) {
   const struct {
     const char* name;
     bool (*isValue)(const std::string&);
-  } lists[] = {{"--flat", isFlatList},
-               {"--mosaic", isNumberList},
-               {"--partition", isNumberList},
-               {"--layers", isNumberList},
-               {"--plane", isNumberList}};
+  } lists[] = {{"--flat", isFlatList},        {"--mosaic", isNumberList},
+               {"--partition", isNumberList}, {"--layers", isNumberList},
+               {"--plane", isNumberList},     {"--ramp", isNumberList}};
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -94,6 +92,7 @@ int main(int argc, char** argv) {
   std::vector<unsigned> partition = {6, 16, 40};
   std::vector<unsigned> layers;
   std::vector<unsigned> plane;
+  std::vector<unsigned> ramp;
   app.add_option("TARGET", targetPath, "the target picture (bmp, png, jpeg or btx)")->required();
   app.add_option("--flat", flat,
                  "one box over the whole picture in the target's mean and/or median colour; "
@@ -129,11 +128,17 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->allow_extra_args(false)
       ->check(CLI::Range(1u, 1u << 20));
+  app.add_option("--ramp", ramp,
+                 "the same with each box's colour changing along its rows only or its columns "
+                 "only, so that each cell is drawn as a plain point; one program for each N")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(CLI::Range(1u, 1u << 20));
   std::string preset;
   app.add_option("--preset", preset,
                  "make the starter programs the preset FILE.toml names in its starters table "
                  "instead")
-      ->excludes("--flat", "--mosaic", "--partition", "--layers", "--plane");
+      ->excludes("--flat", "--mosaic", "--partition", "--layers", "--plane", "--ramp");
   app.add_option("-o,--output", output, "write the programs to this file instead of stdout");
   app.set_version_flag("--version", std::string("evopic-seed ") + EVOPIC_VERSION);
   app.footer(
@@ -181,6 +186,7 @@ int main(int argc, char** argv) {
     }
     options.layers = layers;
     options.plane = plane;
+    options.ramp = ramp;
   }
   size_t boxes = 0;
   const std::vector<std::string> programs = evopic::starterPrograms(target, options, &boxes);
