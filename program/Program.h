@@ -14,7 +14,7 @@
 // slots, slot 1 first. A Point has two vectors, its position and its colour;
 // a Conc none; an Area or Function its list vectors in list order. Node i's
 // own entries are [firstSlot(i), slotEnd(i)). A value slot holds its constant
-// (a whole number, kept as a double as the tree keeps it); a variable slot
+// (a whole number, kept as a double); a variable slot
 // names the Area/Function whose variable it reads by how many Area/Function
 // elements lie between: 0 is the innermost one enclosing the slot's element
 // (for the list vectors of an Area/Function, the innermost one enclosing that
@@ -51,7 +51,8 @@ class PicturMatrix;
 
 namespace evopic {
 
-// The element kinds; classnameOf gives the names the tree's elements have.
+// The element kinds; classnameOf gives their names as the text form and the
+// traces write them.
 enum class NodeKind : uint8_t { kPoint, kConc, kArea, kFunction };
 
 std::string_view classnameOf(NodeKind kind);
@@ -89,7 +90,7 @@ struct Slot {
 // functions + areas, greatness = values + variables + objects, points =
 // concs + 1, object points = 2 * concs.
 struct Counts {
-  // The digest the duplicate test compares first, the tree's: a program
+  // The digest the duplicate test compares first: a program
   // equal to another has the same digest, or one of them has 0 (none).
   uint64_t digest = 0;
   uint32_t values = 0, variables = 0, listVectors = 0, concs = 0, functions = 0, areas = 0;
@@ -187,21 +188,21 @@ class Program {
   // The measures of the whole program -----------------------------------------
   // REQUIRES: !empty().
   uint32_t getGreatness() const { return node(root()).greatness(); }
-  // The cost of drawing the program, the tree's getTimeNeed: counting may
-  // stop early once the running total is above limit, and the result is then
-  // the same total above limit as the tree's.
+  // The cost of drawing the program (its time need): counting may stop
+  // early once the running total is above limit, and the result is then a
+  // total above limit, the same one the rules' order of counting reaches.
   uint32_t getTimeNeed(uint32_t limit) const;
   // The same for the subtree of node at, counted as a program of its own.
   // REQUIRES: no Area/Function encloses at.
   uint32_t timeNeedOf(uint32_t at, uint32_t limit) const;
-  // Draws the program into picture; the picture ends as the tree's
-  // makeMatrix leaves it. Drawings that later ones cover are left out: a
+  // Draws the program into picture, as the drawing rules draw it (joins left
+  // before right, loops pass by pass). Drawings that later ones cover are left out: a
   // subtree whose slots read no variable draws the same at every pass of the
   // loops around it, so it is drawn at their last pass only.
   void makeMatrix(PicturMatrix* picture) const;
 
   // Equality --------------------------------------------------------------
-  // The tree's equalValue of this program's root with other's: the same
+  // Whether this program equals other as the duplicate test sees it: the same
   // elements in the same places with equal vectors, a Point's vectors
   // compared over the other's slots, an Area's or Function's list vectors as
   // sets. Variable slots compare by the variable they read, so a slot that
@@ -212,7 +213,7 @@ class Program {
   // Parts ---------------------------------------------------------------------
   // A new program of the subtree at node i inside copies of the Area/Function
   // elements `around` (outermost first), which must be the Area/Function
-  // elements above i, as the tree's copy(objectPoint) gives a part
+  // elements above i, as a copy of the part at an object point is made
   // (numbering.h, partAt): the slots need no change, since the same elements
   // enclose each.
   Program copyPart(uint32_t i, const std::vector<uint32_t>& around) const;

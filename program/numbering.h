@@ -122,8 +122,8 @@ uint32_t ownVector(const Program& program, uint32_t i, uint32_t ordinal);
 // for kNoVariable or an offset past them.
 uint32_t definingNode(const Program& program, const Path& path, uint32_t offset);
 
-// The lookups of the tree's operations of the same names, counted from the
-// root. Elements are given as nodes, variables as the node of the
+// The lookups the operators name by number (value, variable, element and
+// scope), counted from the root. Elements are given as nodes, variables as the node of the
 // Area/Function that defines them; kNone stands for null.
 int getValue(const Program& program, uint32_t valueNumber);
 uint32_t getVariable(const Program& program, uint32_t variableNumber);

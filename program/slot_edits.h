@@ -1,9 +1,8 @@
 // The edits of slots and list vectors on a flat program (program/Program.h):
 // the numbered slot operations of the elements, applied to a whole program,
 // the list vector edits of the Area/Function elements, and the questions of
-// which slots read a variable. Each does what the tree's operation of the
-// same name does on the root, with the same result and the same numbers that
-// name nothing (numbering.h counts them), and counts the path from the root
+// which slots read a variable. Each applies its rule to the whole program,
+// with the numbers that name nothing as numbering.h counts them, and counts the path from the root
 // to the changed element again.
 //
 // Variables are named as numbering.h names them: by the node of the
@@ -47,8 +46,7 @@ bool changeValueAbout(Program& program, uint32_t valueNumber, int difference);
 
 // Every variable slot of the subtree at path.back() (its own list vectors and
 // those of every element below it included) that reads oldVariable reads
-// newVariable instead; returns how many did (unsigned, wrapping as the
-// tree's count does). kNone as oldVariable names the slots that read none;
+// newVariable instead; returns how many did (unsigned, wrapping). kNone as oldVariable names the slots that read none;
 // a slot whose offset lies past the elements around it reads a variable
 // that is no longer in the program, which no variable named here matches.
 uint32_t setVariableToVariable(Program& program, const Path& path, uint32_t oldVariable,
