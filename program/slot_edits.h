@@ -46,9 +46,9 @@ bool changeValueAbout(Program& program, uint32_t valueNumber, int difference);
 
 // Every variable slot of the subtree at path.back() (its own list vectors and
 // those of every element below it included) that reads oldVariable reads
-// newVariable instead; returns how many did (unsigned, wrapping). kNone as oldVariable names the slots that read none;
-// a slot whose offset lies past the elements around it reads a variable
-// that is no longer in the program, which no variable named here matches.
+// newVariable instead; returns how many did (unsigned, wrapping). kNone as oldVariable names the
+// slots that read none; a slot whose offset lies past the elements around it reads a variable that
+// is no longer in the program, which no variable named here matches.
 uint32_t setVariableToVariable(Program& program, const Path& path, uint32_t oldVariable,
                                uint32_t newVariable);
 // Whether a variable slot of the subtree at path.back() reads variable.
