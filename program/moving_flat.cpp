@@ -40,34 +40,6 @@ constexpr uint32_t kFirstMark = Program::kLeftBehind - 1;
 
 bool isOffset(uint32_t number) { return number < kLowestMark; }
 
-// Calls visit(entry, depth) for every variable slot of the subtree of node
-// at, depth being the number of Area/Function elements between the slot's
-// element and at's parent (at counted when it encloses the element).
-template <typename Visit>
-void forEachVariable(const Program& program, uint32_t at, Visit visit) {
-  struct Open {
-    uint32_t first;
-    bool listObject;
-  };
-  std::vector<Open> open;
-  uint32_t depth = 0;
-  const uint32_t first = program.firstOf(at);
-  for (uint32_t j = at + 1; j-- > first;) {
-    while (!open.empty() && open.back().first > j) {
-      depth -= open.back().listObject ? 1 : 0;
-      open.pop_back();
-    }
-    for (uint32_t e = program.firstSlot(j); e < program.slotEnd(j); ++e) {
-      if (program.slot(e).isVariable()) visit(e, depth);
-    }
-    if (program.kind(j) != NodeKind::kPoint) {
-      const bool listObject = isListObject(program.kind(j));
-      open.push_back({program.firstOf(j), listObject});
-      depth += listObject ? 1 : 0;
-    }
-  }
-}
-
 class Mover {
  public:
   Mover(Program& program, int& steps) : p_(program), steps_(steps) {}
@@ -164,7 +136,7 @@ class Mover {
     Program rest;
     rest.appendSubtree(p_, x - 1);
     std::vector<std::pair<uint32_t, uint32_t>> rebound;
-    forEachVariable(rest, rest.root(), [&](uint32_t entry, uint32_t d) {
+    forEachVariableAtDepth(rest, rest.root(), [&](uint32_t entry, uint32_t d) {
       const uint32_t n = rest.slot(entry).number;
       if (isOffset(n) && n >= d) rebound.push_back({entry, n == d ? mark : n - 1});
     });
@@ -180,7 +152,7 @@ class Mover {
     Program part;
     part.appendSubtree(p_, place);
     std::vector<std::pair<uint32_t, uint32_t>> rebound;
-    forEachVariable(part, part.root(), [&](uint32_t entry, uint32_t d) {
+    forEachVariableAtDepth(part, part.root(), [&](uint32_t entry, uint32_t d) {
       const uint32_t n = part.slot(entry).number;
       if (n == c.mark) {
         rebound.push_back({entry, d});

@@ -31,12 +31,13 @@
 
 namespace evopic {
 
-// Calls visit(entry, escape) for every variable slot of the subtree of node
-// `at` that reads an Area/Function outside that subtree, escape 0 being the
-// innermost one around `at`. One loop over the subtree, from its root down,
-// with a stack of the elements open around the node: no recursion.
+// Calls visit(entry, depth) for every variable slot of the subtree of node
+// at, depth being the number of Area/Function elements between the slot's
+// element and at's parent (at counted when it encloses the element). One
+// loop over the subtree, from its root down, with a stack of the elements
+// open around the node: no recursion.
 template <typename Visit>
-void forEachEscape(const Program& program, uint32_t at, Visit visit) {
+void forEachVariableAtDepth(const Program& program, uint32_t at, Visit visit) {
   struct Open {
     uint32_t first;
     bool listObject;
@@ -50,9 +51,7 @@ void forEachEscape(const Program& program, uint32_t at, Visit visit) {
       open.pop_back();
     }
     for (uint32_t e = program.firstSlot(j); e < program.slotEnd(j); ++e) {
-      const Slot& s = program.slot(e);
-      if (!s.isVariable() || s.number == kNoVariable || s.number == Program::kLeftBehind) continue;
-      if (s.number >= depth) visit(e, s.number - depth);
+      if (program.slot(e).isVariable()) visit(e, depth);
     }
     if (program.kind(j) != NodeKind::kPoint) {
       const bool listObject = isListObject(program.kind(j));
@@ -60,6 +59,18 @@ void forEachEscape(const Program& program, uint32_t at, Visit visit) {
       depth += listObject ? 1 : 0;
     }
   }
+}
+
+// Calls visit(entry, escape) for every variable slot of the subtree of node
+// `at` that reads an Area/Function outside that subtree, escape 0 being the
+// innermost one around `at`.
+template <typename Visit>
+void forEachEscape(const Program& program, uint32_t at, Visit visit) {
+  forEachVariableAtDepth(program, at, [&](uint32_t e, uint32_t depth) {
+    const uint32_t number = program.slot(e).number;
+    if (number == kNoVariable || number == Program::kLeftBehind) return;
+    if (number >= depth) visit(e, number - depth);
+  });
 }
 
 // Whether every variable slot reads no variable or the variable of an

@@ -285,6 +285,11 @@ class Environment {
   // A new best was admitted: its best files, its RMSE, the observer. It is
   // scored again where fresh is null.
   void newBest(const Individual& individual, const Scored* fresh);
+  // Whether a new best's whole drawing is read: by an observer that shows
+  // pictures, or for its RMSE.
+  bool bestDrawingRead() const {
+    return (observer_ != nullptr && observer_->wantsPicture()) || rmseStop_ >= 0 || rmseMeasured_;
+  }
 
   // Scoring (fitness.cpp): every child the run breeds is scored here, on
   // scorer, with its goodness and distance traces to log: its program, and

@@ -74,10 +74,8 @@ void Environment::newBest(const Individual& individual, const Scored* fresh) {
   // The observer and the RMSE take the whole drawing: drawn again where the
   // score did not leave it on a canvas (a score by difference, or one a
   // worker made without keeping its drawing).
-  const bool canvasRead =
-      (observer_ != nullptr && observer_->wantsPicture()) || rmseStop_ >= 0 || rmseMeasured_;
   Scored again;
-  if (fresh == nullptr || (canvasRead && fresh->score.drawn && fresh->canvas == nullptr)) {
+  if (fresh == nullptr || (bestDrawingRead() && fresh->score.drawn && fresh->canvas == nullptr)) {
     again = {scorer_.score(individual.program), &scorer_.canvas(), -1};
     fresh = &again;
   }

@@ -74,8 +74,11 @@ void Environment::breedChild(uint64_t number, Scorer& scorer, BatchChild* out) c
     // Scored where admission would score it.
     if (offer.child && (!offer.child->knownGoodness || traced)) {
       Scored scored{scoreChild(scorer, log, offer.child->program, offer.child->parent)};
-      if (scored.score.drawn && scored.score.goodness > population_.bestGoodness()) {
-        // A score by difference left only the changed cells on the canvas.
+      // A child that may become the best keeps its whole drawing where that
+      // is read; a score by difference left only the changed cells on the
+      // canvas.
+      if (scored.score.drawn && scored.score.goodness > population_.bestGoodness() &&
+          bestDrawingRead()) {
         if (scored.score.byDifference) scorer.score(offer.child->program);
         offer.drawing = std::make_unique<PicturMatrix>(scorer.canvas());
         scored.canvas = offer.drawing.get();
